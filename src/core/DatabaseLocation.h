@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Where a database file configured by name or path is found at start.
+struct DatabaseLocation
+{
+    QString path;      // the file to open
+    QString shownName; // the file-name part shown in a status bar
+};
+
+// `configured` is taken as it stands (absolute, or relative to the working directory); when no
+// such file exists, `fallback` is used. A result without a directory part is looked up in
+// `folder`. The shown name is taken before that lookup.
+DatabaseLocation ResolveDatabaseFile(const QString &configured, const QString &fallback,
+                                     const QString &folder);

@@ -1,0 +1,78 @@
+#include "Language.h"
+
+#include "Ansi.h"
+#include "Home.h"
+#include "LineSplit.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+QStringList langStrings;
+
+namespace {
+LanguageFailureHandler failureHandler;
+}
+
+void SetLanguageFailureHandler(LanguageFailureHandler handler)
+{
+    failureHandler = std::move(handler);
+}
+
+void CreateLanguage()
+{
+    langStrings.clear();
+}
+
+bool LoadLanguage(const QString &alang)
+{
+    const QString path =
+        (HomeDir.isEmpty() ? ProgramDirectory() : HomeDir) + "LANGUAGE/" + alang + ".txt";
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QString message = "Language file " + path + " not found!";
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        if (failureHandler)
+            failureHandler(message);
+        std::exit(1);
+    }
+    langStrings = ReadTextLines(file.readAll());
+    return true;
+}
+
+int IndexOf(const QString &s)
+{
+    for (qsizetype i = 0; i < langStrings.size(); ++i) {
+        if (langStrings[i].compare(s, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+QString GetLanguageString(int i)
+{
+    // A missing section makes callers ask for negative indices too.
+    if (i >= 0 && i < langStrings.size())
+        return langStrings[i];
+    return QString::number(i) + " not found";
+}
+
+QStringList ReadTextLines(const QByteArray &bytes)
+{
+    std::optional<QStringConverter::Encoding> encoding;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        encoding = QStringConverter::Utf8;
+    else if (bytes.startsWith("\xFF\xFE"))
+        encoding = QStringConverter::Utf16LE;
+    else if (bytes.startsWith("\xFE\xFF"))
+        encoding = QStringConverter::Utf16BE;
+    // The decoder drops the byte-order mark itself.
+    const QString text = encoding ? QStringDecoder(*encoding).decode(bytes) : FromAnsi(bytes);
+    QStringList lines;
+    ForEachLine(text, [&](qsizetype begin, qsizetype end, qsizetype) {
+        lines.append(text.sliced(begin, end - begin));
+    });
+    return lines;
+}

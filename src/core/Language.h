@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The lines of the loaded language file; a section's entry n is the n-th line after its name.
+extern QStringList langStrings;
+
+void CreateLanguage();
+// Loads LANGUAGE/<alang>.txt of the program folder; a missing file ends the program (exit code 1).
+bool LoadLanguage(const QString &alang);
+// Index of the first line equal to s without regard to case, or -1.
+int IndexOf(const QString &s);
+// Line i, or i followed by " not found" when there is no such line.
+QString GetLanguageString(int i);
+
+// Lines of a text file: UTF-8 or UTF-16 by byte-order mark, else Windows-1252; not trimmed.
+QStringList ReadTextLines(const QByteArray &bytes);
+
+// Shows a missing language file to the user before the program ends.
+using LanguageFailureHandler = std::function<void(const QString &message)>;
+void SetLanguageFailureHandler(LanguageFailureHandler handler);

@@ -1,0 +1,162 @@
+#include "Profile.h"
+
+#include "Ansi.h"
+#include "LineSplit.h"
+
+#include <QFile>
+#include <QList>
+#include <QSaveFile>
+#include <optional>
+
+namespace {
+
+struct IniLine
+{
+    qsizetype begin, end, next; // content [begin, end), terminator [end, next)
+    enum Kind { Other, Section, Entry } kind;
+    bool blank;
+    QString name; // section name or key
+    QString value;
+};
+
+// Windows-1252 maps every byte to one UTF-16 unit, so offsets in the decoded text are also
+// offsets in the file's bytes.
+QList<IniLine> ParseIni(const QString &text)
+{
+    QList<IniLine> lines;
+    ForEachLine(text, [&](qsizetype begin, qsizetype end, qsizetype next) {
+        const QStringView content = QStringView(text).sliced(begin, end - begin).trimmed();
+        IniLine::Kind kind = IniLine::Other;
+        QStringView name, value;
+        if (content.startsWith(u'[')) {
+            if (const qsizetype close = content.lastIndexOf(u']'); close > 0) {
+                kind = IniLine::Section;
+                name = content.sliced(1, close - 1);
+            }
+        } else if (!content.startsWith(u';')) {
+            if (const qsizetype equals = content.indexOf(u'='); equals >= 0) {
+                kind = IniLine::Entry;
+                name = content.first(equals).trimmed();
+                value = content.sliced(equals + 1).trimmed();
+            }
+        }
+        lines.append(
+            {begin, end, next, kind, content.isEmpty(), name.toString(), value.toString()});
+    });
+    return lines;
+}
+
+struct Match
+{
+    qsizetype section = -1;
+    qsizetype key = -1;
+    qsizetype lastFilled = -1; // last non-blank line of the section
+};
+
+bool SameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+Match Find(const QList<IniLine> &lines, const QString &section, const QString &key)
+{
+    Match match;
+    for (qsizetype i = 0; i < lines.size() && match.section < 0; ++i) {
+        if (lines[i].kind == IniLine::Section && SameName(lines[i].name, section))
+            match.section = i;
+    }
+    if (match.section < 0)
+        return match;
+    match.lastFilled = match.section;
+    for (qsizetype i = match.section + 1; i < lines.size() && lines[i].kind != IniLine::Section;
+         ++i) {
+        if (match.key < 0 && lines[i].kind == IniLine::Entry && SameName(lines[i].name, key))
+            match.key = i;
+        if (!lines[i].blank)
+            match.lastFilled = i;
+    }
+    return match;
+}
+
+std::optional<QByteArray> ReadFile(const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return in.readAll();
+}
+
+// Windows drops one pair of matching quotes around a value.
+QString Unquoted(const QString &value)
+{
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front())
+        return value.sliced(1, value.size() - 2);
+    return value;
+}
+
+// Inserts text after line, ending that line first when it is the file's unterminated last line.
+void InsertAfter(QByteArray &bytes, const IniLine &line, QByteArray text)
+{
+    if (line.next == line.end)
+        text.prepend("\r\n");
+    bytes.insert(line.next, text);
+}
+
+} // namespace
+
+QString GetPrivateProfileString(const QString &section, const QString &key, const QString &def,
+                                int bufferSize, const QString &file)
+{
+    QString result = def;
+    if (const std::optional<QByteArray> bytes = ReadFile(file)) {
+        const QList<IniLine> lines = ParseIni(FromAnsi(*bytes));
+        if (const Match match = Find(lines, section, key); match.key >= 0)
+            result = Unquoted(lines[match.key].value);
+    }
+    return result.left(qMax(bufferSize - 1, 0));
+}
+
+int GetPrivateProfileInt(const QString &section, const QString &key, int def, const QString &file)
+{
+    const QString value = GetPrivateProfileString(section, key, QString(), 30, file);
+    if (value.isEmpty())
+        return def;
+    const bool negative = value.front() == u'-';
+    qsizetype i = negative || value.front() == u'+' ? 1 : 0;
+    // Like Windows, overflow wraps around.
+    quint32 number = 0;
+    for (; i < value.size() && value[i] >= u'0' && value[i] <= u'9'; ++i)
+        number = number * 10 + (value[i].unicode() - u'0');
+    return int(negative ? 0u - number : number);
+}
+
+bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
+                               const QString &file)
+{
+    QByteArray bytes;
+    if (QFile::exists(file)) {
+        // An unreadable file must not be replaced by one holding only the new key.
+        const std::optional<QByteArray> existing = ReadFile(file);
+        if (!existing)
+            return false;
+        bytes = *existing;
+    }
+    const QList<IniLine> lines = ParseIni(FromAnsi(bytes));
+    const Match match = Find(lines, section, key);
+    const QByteArray entry = ToAnsi(key + u'=' + value) + "\r\n";
+    if (match.key >= 0) {
+        const IniLine &line = lines[match.key];
+        bytes.replace(line.begin, line.next - line.begin, entry);
+    } else if (match.section >= 0) {
+        InsertAfter(bytes, lines[match.lastFilled], entry);
+    } else {
+        const QByteArray text = ToAnsi(u'[' + section + u']') + "\r\n" + entry;
+        if (lines.isEmpty())
+            bytes += text;
+        else
+            InsertAfter(bytes, lines.last(), text);
+    }
+    QSaveFile out(file);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Colour science of the program. CIELAB values are relative to the D50 white
+// (96.422, 100, 82.521).
+
+// The number at the start of text; a comma counts as the decimal point and the first '%' and
+// '"' are ignored. 0 when the text does not start with a number.
+double GetReal(const QString &text);
+void GetLab(double X, double Y, double Z, double &L, double &a, double &b);
+void GetXYZ(double L, double a, double b, double &X, double &Y, double &Z);
+// CIE 1976 colour difference.
+double GetDeltaE(double L1, double a1, double b1, double L2, double a2, double b2);
+// Screen colour of a D50 XYZ colour: red in bits 0-7, green in 8-15, blue in 16-23.
+qint32 GetRGBXYZ(double X, double Y, double Z);

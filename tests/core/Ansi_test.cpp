@@ -1,0 +1,45 @@
+#include "Ansi.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct AnsiCase
+{
+    const char *bytes;
+    const char16_t *text;
+};
+
+// Bytes 0x80-0x9F are where Windows-1252 differs from Latin-1; 0x81 is unassigned and kept.
+const AnsiCase ansiCases[] = {
+    {"plain", u"plain"},           {"\x80", u"\u20ac"}, {"Gr\xfcn", u"Gr\u00fcn"},
+    {"\x9f\x8a", u"\u0178\u0160"}, {"\x81", u"\u0081"},
+};
+
+TEST(Ansi, DecodesAndEncodesWindows1252)
+{
+    for (const AnsiCase &c : ansiCases) {
+        const QString text = QString::fromUtf16(c.text);
+        EXPECT_EQ(FromAnsi(c.bytes), text) << c.bytes;
+        EXPECT_EQ(ToAnsi(text), QByteArray(c.bytes)) << c.bytes;
+    }
+}
+
+TEST(Ansi, EveryByteRoundTrips)
+{
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        all.append(char(i));
+    const QString text = FromAnsi(all);
+    EXPECT_EQ(text.size(), 256);
+    EXPECT_EQ(ToAnsi(text), all);
+}
+
+TEST(Ansi, UnrepresentableCharactersBecomeQuestionMarks)
+{
+    // One '?' per character, also for a surrogate pair; a real SUB character stays SUB.
+    EXPECT_EQ(ToAnsi(QString::fromUtf16(u"\u20ac\u4e2d\x1a\U0001F600x")),
+              QByteArray("\x80?\x1a?x"));
+}
+
+} // namespace
