@@ -1,0 +1,130 @@
+#include "Schemas.h"
+
+#include "Database.h"
+#include "Table.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+FieldDef text(const QString &name, int size, bool required = false)
+{
+    return {name, FieldType::Text, size, required};
+}
+
+FieldDef field(const QString &name, FieldType type)
+{
+    return {name, type, 0, false};
+}
+
+QList<FieldDef> doubles(const QStringList &names)
+{
+    QList<FieldDef> fields;
+    for (const QString &name : names)
+        fields << field(name, FieldType::Double);
+    return fields;
+}
+
+struct TableSchema
+{
+    QString name;
+    QList<FieldDef> fields;
+    QList<IndexDef> indexes;
+};
+
+bool createDatabase(const QString &path, const QList<TableSchema> &tables, QString *error)
+{
+    QString message;
+    QFile file(path);
+    if (QFileInfo::exists(path))
+        message = QStringLiteral("File already exists: %1").arg(path);
+    else if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        message = QStringLiteral("Cannot create %1: %2").arg(path, file.errorString());
+    else {
+        file.close(); // an empty file is an empty SQLite database
+        Database database;
+        database.setFileName(path);
+        if (!database.connect())
+            message = database.lastError();
+        for (const TableSchema &schema : tables) {
+            Table table(&database);
+            table.setTableName(schema.name);
+            if (message.isEmpty() && !table.create(schema.fields, schema.indexes))
+                message = table.lastError();
+        }
+        database.disconnect(); // checkpoints the WAL, so the file alone holds everything
+        if (!message.isEmpty()) {
+            for (const char *suffix : {"", "-wal", "-shm"})
+                QFile::remove(path + QLatin1String(suffix));
+        }
+    }
+    if (error)
+        *error = message;
+    return message.isEmpty();
+}
+
+} // namespace
+
+QList<FieldDef> colorLibFields()
+{
+    return QList<FieldDef>{text(QStringLiteral("Name"), 20)}
+           << doubles({QStringLiteral("L"), QStringLiteral("a"), QStringLiteral("b"),
+                       QStringLiteral("dE"), QStringLiteral("C"), QStringLiteral("M"),
+                       QStringLiteral("Y"), QStringLiteral("K"), QStringLiteral("D-Tol")})
+           << text(QStringLiteral("Descr"), 255)
+           << field(QStringLiteral("RGB"), FieldType::Integer);
+}
+
+QList<FieldDef> jobLibFields()
+{
+    QList<FieldDef> fields = {text(QStringLiteral("JOBID"), 30, true),
+                              text(QStringLiteral("CUSTOMER"), 50)};
+    for (int slot = 1; slot <= 8; ++slot)
+        fields << text(QStringLiteral("COLOR%1").arg(slot), 20);
+    return fields << field(QStringLiteral("LOCK"), FieldType::Boolean);
+}
+
+QList<IndexDef> jobLibIndexes()
+{
+    return {{QStringLiteral("JOBID"), {QStringLiteral("JOBID")}, true},
+            {QStringLiteral("CUSTOMER"), {QStringLiteral("CUSTOMER")}, false}};
+}
+
+QList<FieldDef> customerFields()
+{
+    return {text(QStringLiteral("COMPANY"), 50), text(QStringLiteral("Address"), 100),
+            text(QStringLiteral("City"), 50), text(QStringLiteral("Info"), 0)};
+}
+
+QList<FieldDef> calRefFields()
+{
+    return QList<FieldDef>{text(QStringLiteral("Name"), 20),
+                           field(QStringLiteral("rgb"), FieldType::LargeInt)}
+           << doubles({QStringLiteral("L"), QStringLiteral("a"), QStringLiteral("b")});
+}
+
+QList<FieldDef> dataTabFields()
+{
+    return QList<FieldDef>{text(QStringLiteral("RGB"), 8)}
+           << doubles({QStringLiteral("L"), QStringLiteral("a"), QStringLiteral("b"),
+                       QStringLiteral("dE"), QStringLiteral("C"), QStringLiteral("M"),
+                       QStringLiteral("Y"), QStringLiteral("K")})
+           << text(QStringLiteral("REF"), 4)
+           << field(QStringLiteral("DATETIME"), FieldType::DateTime)
+           << text(QStringLiteral("INFO"), 255);
+}
+
+bool CreateColorDatabase(const QString &path, QString *error)
+{
+    return createDatabase(path,
+                          {{TableName::ColorLib, colorLibFields(), {}},
+                           {TableName::JobLib, jobLibFields(), jobLibIndexes()},
+                           {TableName::Customer, customerFields(), {}}},
+                          error);
+}
+
+bool CreateMeasurementDatabase(const QString &path, QString *error)
+{
+    return createDatabase(path, {{TableName::DataTab, dataTabFields(), {}}}, error);
+}

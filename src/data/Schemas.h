@@ -1,0 +1,26 @@
+#pragma once
+
+#include "FieldDef.h"
+
+// Tables of the colour database and of the measurement database.
+namespace TableName {
+inline const QString ColorLib = QStringLiteral("COLORLIB");
+inline const QString JobLib = QStringLiteral("JOBLIB");
+inline const QString Customer = QStringLiteral("CUSTOMER");
+inline const QString DataTab = QStringLiteral("DATATAB"); // template of every job's log table
+inline const QString CalRefPrefix = QStringLiteral("CALREF");
+} // namespace TableName
+
+// COLORLIB in the column order of the spreadsheet import, RGB last, so an exported sheet can be
+// imported again.
+QList<FieldDef> colorLibFields();
+QList<FieldDef> jobLibFields();
+QList<IndexDef> jobLibIndexes(); // "JOBID" (unique) and "CUSTOMER"
+QList<FieldDef> customerFields();
+QList<FieldDef> calRefFields();  // the fields of a "CALREF" + name table
+QList<FieldDef> dataTabFields(); // RGB must stay first: the job report paints it as swatch
+
+// A new file holding COLORLIB, JOBLIB and CUSTOMER, empty. Refuses to overwrite a file.
+bool CreateColorDatabase(const QString &path, QString *error);
+// A new file holding DATATAB, empty. Refuses to overwrite a file.
+bool CreateMeasurementDatabase(const QString &path, QString *error);

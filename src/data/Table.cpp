@@ -1,0 +1,1045 @@
+#include "Table.h"
+
+#include "Database.h"
+#include "Sql.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QScopedValueRollback>
+#include <cmath>
+
+namespace {
+
+// Date-times are stored as text in this form, so that comparing texts compares times.
+const QString DateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
+
+QString declaredType(const FieldDef &field)
+{
+    switch (field.type) {
+    case FieldType::Text:
+        return field.size > 0 ? QStringLiteral("VARCHAR(%1)").arg(field.size)
+                              : QStringLiteral("TEXT");
+    case FieldType::Integer:
+        return QStringLiteral("INTEGER");
+    case FieldType::LargeInt:
+        return QStringLiteral("BIGINT");
+    case FieldType::Double:
+        return QStringLiteral("DOUBLE");
+    case FieldType::Boolean:
+        return QStringLiteral("BOOLEAN");
+    case FieldType::DateTime:
+        return QStringLiteral("DATETIME");
+    }
+    return {};
+}
+
+FieldDef fieldOfDeclaration(const QString &name, const QString &declared, bool required)
+{
+    static const QRegularExpression varchar(QStringLiteral("^VARCHAR\\((\\d+)\\)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QList<std::pair<QString, FieldType>> types = {
+        {QStringLiteral("INTEGER"), FieldType::Integer},
+        {QStringLiteral("BIGINT"), FieldType::LargeInt},
+        {QStringLiteral("DOUBLE"), FieldType::Double},
+        {QStringLiteral("BOOLEAN"), FieldType::Boolean},
+        {QStringLiteral("DATETIME"), FieldType::DateTime}};
+    FieldDef field{name, FieldType::Text, 0, required};
+    const QString type = declared.trimmed();
+    if (const auto match = varchar.match(type); match.hasMatch())
+        field.size = match.captured(1).toInt();
+    for (const auto &[typeName, fieldType] : types)
+        if (type.compare(typeName, Qt::CaseInsensitive) == 0)
+            field.type = fieldType;
+    return field;
+}
+
+bool isText(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString;
+}
+
+// Numbers typed by a user arrive in the user's locale, those from files in the C locale.
+std::optional<double> toReal(const QVariant &value)
+{
+    bool ok = false;
+    double number = 0;
+    if (isText(value)) {
+        const QString text = value.toString().trimmed();
+        number = QLocale().toDouble(text, &ok);
+        if (!ok)
+            number = QLocale::c().toDouble(text, &ok);
+    } else {
+        number = value.toDouble(&ok);
+    }
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+std::optional<qlonglong> toInteger(const QVariant &value)
+{
+    bool ok = false;
+    if (isText(value)) {
+        const QString text = value.toString().trimmed();
+        const qlonglong number = QLocale().toLongLong(text, &ok);
+        if (ok)
+            return number;
+    } else if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float) {
+        const qlonglong number = value.toLongLong(&ok); // exact for 64-bit integers
+        if (ok)
+            return number;
+    }
+    if (const auto real = toReal(value))
+        return qRound64(*real);
+    return std::nullopt;
+}
+
+std::optional<bool> toBoolean(const QVariant &value)
+{
+    if (!isText(value))
+        return value.toBool();
+    const QString text = value.toString().trimmed().toLower();
+    if (text == QLatin1String("true") || text == QLatin1String("1"))
+        return true;
+    if (text == QLatin1String("false") || text == QLatin1String("0"))
+        return false;
+    return std::nullopt;
+}
+
+std::optional<QDateTime> toDateTime(const QVariant &value)
+{
+    QDateTime dateTime;
+    if (value.typeId() == QMetaType::QDate) {
+        dateTime = value.toDate().startOfDay();
+    } else if (isText(value)) {
+        const QString text = value.toString().trimmed();
+        dateTime = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (!dateTime.isValid())
+            dateTime = QLocale().toDateTime(text, QLocale::ShortFormat);
+    } else {
+        dateTime = value.toDateTime();
+    }
+    if (!dateTime.isValid())
+        return std::nullopt;
+    return dateTime.toLocalTime();
+}
+
+// The value as the file holds it: QString, qlonglong (also 0/1 for booleans), double, date-time
+// text, or null for an empty value. Values kept in memory have exactly these types, so they
+// compare equal to the same row read again from the file.
+std::optional<QVariant> toStored(const FieldDef &field, const QVariant &value, bool cutToSize)
+{
+    if (value.isNull() || (isText(value) && value.toString().isEmpty()))
+        return QVariant();
+    switch (field.type) {
+    case FieldType::Text: {
+        QString text = value.typeId() == QMetaType::QDateTime
+                           ? value.toDateTime().toString(DateTimeFormat)
+                           : value.toString();
+        if (cutToSize && field.size > 0)
+            text.truncate(field.size);
+        return QVariant(text);
+    }
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        if (const auto number = toInteger(value))
+            return QVariant(*number);
+        break;
+    case FieldType::Double:
+        if (const auto number = toReal(value))
+            return QVariant(*number);
+        break;
+    case FieldType::Boolean:
+        if (const auto flag = toBoolean(value))
+            return QVariant(qlonglong(*flag));
+        break;
+    case FieldType::DateTime:
+        if (const auto dateTime = toDateTime(value))
+            return QVariant(dateTime->toString(DateTimeFormat));
+        break;
+    }
+    return std::nullopt;
+}
+
+// Reads the stored form by position: grids and charts convert every date-time they show, and
+// the general parser costs tens of microseconds a value.
+QDateTime storedDateTime(const QString &text)
+{
+    if (text.size() != DateTimeFormat.size())
+        return QDateTime::fromString(text, DateTimeFormat);
+    const auto number = [&text](int position, int digits) {
+        int value = 0;
+        for (int i = position; i < position + digits; ++i) {
+            const unsigned digit = text[i].unicode() - u'0';
+            if (digit > 9)
+                return -1;
+            value = value * 10 + int(digit);
+        }
+        return value;
+    };
+    return QDateTime(QDate(number(0, 4), number(5, 2), number(8, 2)),
+                     QTime(number(11, 2), number(14, 2), number(17, 2), number(20, 3)));
+}
+
+QVariant toTyped(FieldType type, const QVariant &stored)
+{
+    if (stored.isNull())
+        return {};
+    switch (type) {
+    case FieldType::Text:
+        return stored.toString();
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        return stored.toLongLong();
+    case FieldType::Double:
+        return stored.toDouble();
+    case FieldType::Boolean:
+        return stored.toLongLong() != 0;
+    case FieldType::DateTime:
+        return storedDateTime(stored.toString());
+    }
+    return {};
+}
+
+QString toText(FieldType type, const QVariant &typed)
+{
+    if (typed.isNull())
+        return {};
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    switch (type) {
+    case FieldType::Double:
+        return locale.toString(typed.toDouble(), 'g', 15);
+    case FieldType::Boolean:
+        return typed.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::DateTime: {
+        const QDateTime dateTime = typed.toDateTime();
+        return locale.toString(dateTime.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+               dateTime.time().toString(QStringLiteral("HH:mm:ss"));
+    }
+    case FieldType::Text:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        break;
+    }
+    return typed.toString();
+}
+
+QVariant normalized(const QVariant &value)
+{
+    return value.isNull() ? QVariant() : value;
+}
+
+QString quotedList(const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted << sql::quoted(name);
+    return quoted.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+// ---- Field ----
+
+bool Field::isValid() const
+{
+    return m_table && m_index >= 0 && m_index < m_table->m_fields.size();
+}
+
+QString Field::name() const
+{
+    return isValid() ? m_table->m_fields[m_index].name : QString();
+}
+
+FieldType Field::type() const
+{
+    return isValid() ? m_table->m_fields[m_index].type : FieldType::Text;
+}
+
+QVariant Field::value() const
+{
+    return isValid() ? m_table->value(m_table->m_current, m_index) : QVariant();
+}
+
+QString Field::asString() const
+{
+    return toText(type(), value());
+}
+
+bool Field::setValue(const QVariant &value)
+{
+    return m_table && m_table->setCurrentValue(m_index, value);
+}
+
+// ---- Table ----
+
+Table::Table(Database *database, QObject *parent) : QObject(parent), m_database(database)
+{
+    // Prepared statements must be gone before the connection closes.
+    if (database)
+        connect(database, &Database::aboutToDisconnect, this, &Table::close);
+}
+
+Database *Table::database() const
+{
+    return m_database;
+}
+
+QSqlDatabase Table::connection() const
+{
+    return m_database ? m_database->connection() : QSqlDatabase();
+}
+
+bool Table::fail(const QString &message)
+{
+    m_lastError = message;
+    return false;
+}
+
+bool Table::connectedAndNamed(const QString &name)
+{
+    if (!m_database || !m_database->isConnected())
+        return fail(tr("The database is not connected"));
+    if (!sql::isValidName(name))
+        return fail(tr("Invalid table name: %1").arg(name));
+    return true;
+}
+
+void Table::setTableName(const QString &name)
+{
+    close();
+    m_name = name;
+}
+
+bool Table::exists() const
+{
+    return m_database && m_database->isConnected() && m_database->tableExists(m_name);
+}
+
+bool Table::exec(QSqlQuery &query, const QString &statement, const QVariantList &params)
+{
+    if (!query.prepare(statement))
+        return fail(sql::message(query.lastError()));
+    for (int i = 0; i < params.size(); ++i)
+        query.bindValue(i, params[i]);
+    return query.exec() || fail(sql::message(query.lastError()));
+}
+
+bool Table::readDefinition(const QString &name, QList<FieldDef> *fields, QList<IndexDef> *indexes)
+{
+    // The table name is a bound parameter of the pragma functions, never part of the text.
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    if (!exec(
+            query,
+            QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_info(?) ORDER BY cid"),
+            {name}))
+        return false;
+    while (query.next())
+        fields->append(fieldOfDeclaration(query.value(0).toString(), query.value(1).toString(),
+                                          query.value(2).toBool()));
+    if (fields->isEmpty())
+        return fail(tr("Table not found: %1").arg(name));
+
+    // Index names are unique per file, so they are stored as table + ":" + name.
+    if (!exec(query,
+              QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?) "
+                             "WHERE origin = 'c' ORDER BY name"),
+              {name}))
+        return false;
+    const QString prefix = name + QLatin1Char(':');
+    while (query.next()) {
+        const QString stored = query.value(0).toString();
+        const bool prefixed = stored.startsWith(prefix, Qt::CaseInsensitive);
+        indexes->append(
+            {prefixed ? stored.mid(prefix.size()) : stored, {stored}, query.value(1).toBool()});
+    }
+    for (IndexDef &index : *indexes) {
+        const QString stored = index.fields.takeFirst();
+        if (!exec(query, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"),
+                  {stored}))
+            return false;
+        while (query.next())
+            index.fields << query.value(0).toString();
+    }
+    return true;
+}
+
+bool Table::createTable(const QString &name, const QList<FieldDef> &fields,
+                        const QList<IndexDef> &indexes)
+{
+    if (fields.isEmpty())
+        return fail(tr("A table needs at least one field"));
+    QStringList columns, names;
+    for (const FieldDef &field : fields) {
+        if (!sql::isValidName(field.name))
+            return fail(tr("Invalid field name: %1").arg(field.name));
+        columns << sql::quoted(field.name) + QLatin1Char(' ') + declaredType(field) +
+                       (field.required ? QStringLiteral(" NOT NULL") : QString());
+        names << field.name;
+    }
+    QStringList statements = {QStringLiteral("CREATE TABLE %1 (%2)")
+                                  .arg(sql::quoted(name), columns.join(QStringLiteral(", ")))};
+    for (const IndexDef &index : indexes) {
+        // A quoted name that is no column would be taken as a text constant by SQLite.
+        for (const QString &field : index.fields)
+            if (!names.contains(field, Qt::CaseInsensitive))
+                return fail(tr("Index %1 names an unknown field: %2").arg(index.name, field));
+        statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                          .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+                               sql::quoted(name + QLatin1Char(':') + index.name), sql::quoted(name),
+                               quotedList(index.fields));
+    }
+    if (!m_database->transaction())
+        return fail(m_database->lastError());
+    QSqlQuery query(connection());
+    for (const QString &statement : std::as_const(statements)) {
+        if (!exec(query, statement)) {
+            m_database->rollback();
+            return false;
+        }
+    }
+    return m_database->commit() || fail(m_database->lastError());
+}
+
+bool Table::create(const QList<FieldDef> &fields, const QList<IndexDef> &indexes)
+{
+    if (!connectedAndNamed(m_name))
+        return false;
+    if (m_database->tableExists(m_name))
+        return fail(tr("Table already exists: %1").arg(m_name));
+    return createTable(m_name, fields, indexes);
+}
+
+bool Table::emptyTable()
+{
+    if (!connectedAndNamed(m_name))
+        return false;
+    cancel();
+    QSqlQuery query(connection());
+    if (!exec(query, QStringLiteral("DELETE FROM ") + sql::quoted(m_name)))
+        return false;
+    return !isActive() || reload(-1);
+}
+
+bool Table::copyTo(const QString &newName)
+{
+    if (!connectedAndNamed(m_name) || !connectedAndNamed(newName))
+        return false;
+    if (m_database->tableExists(newName))
+        return fail(tr("Table already exists: %1").arg(newName));
+    QList<FieldDef> fields;
+    QList<IndexDef> indexes;
+    if (!readDefinition(m_name, &fields, &indexes))
+        return false;
+    QStringList names;
+    for (const FieldDef &field : std::as_const(fields))
+        names << field.name;
+    // The rowids come along, so the copy has the same natural order.
+    const QString columns = QStringLiteral("rowid, ") + quotedList(names);
+    if (!m_database->transaction())
+        return fail(m_database->lastError());
+    QSqlQuery query(connection());
+    if (!createTable(newName, fields, indexes) ||
+        !exec(query, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                         .arg(sql::quoted(newName), columns, sql::quoted(m_name)))) {
+        m_database->rollback();
+        return false;
+    }
+    return m_database->commit() || fail(m_database->lastError());
+}
+
+QStringList Table::fieldNames() const
+{
+    QStringList names;
+    for (const FieldDef &field : m_fields)
+        names << field.name;
+    return names;
+}
+
+int Table::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+Field Table::field(const QString &name)
+{
+    const int index = fieldIndex(name);
+    if (index < 0) {
+        m_lastError = tr("Field not found in %1: %2").arg(m_name, name);
+        qWarning("%s", qUtf8Printable(m_lastError));
+    }
+    return Field(this, index);
+}
+
+const IndexDef *Table::findIndex(const QString &name) const
+{
+    for (const IndexDef &index : m_indexes)
+        if (index.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &index;
+    return nullptr;
+}
+
+bool Table::filterActive() const
+{
+    return m_filtered && !m_filter.isEmpty();
+}
+
+bool Table::filterCondition(QString *condition, QVariantList *params)
+{
+    static const char *const operators[] = {" IS ", " IS NOT ", " < ", " <= ", " > ", " >= "};
+    QStringList terms;
+    for (const FilterTerm &term : std::as_const(m_filter)) {
+        const int index = fieldIndex(term.field);
+        if (index < 0)
+            return fail(tr("Unknown field in filter: %1").arg(term.field));
+        const auto value = toStored(m_fields[index], term.value, false);
+        if (!value)
+            return fail(tr("Filter value for %1 does not fit the field").arg(term.field));
+        terms << sql::quoted(m_fields[index].name) + QLatin1String(operators[term.op]) +
+                     QLatin1Char('?');
+        params->append(*value);
+    }
+    *condition = terms.join(QStringLiteral(" AND "));
+    return true;
+}
+
+bool Table::load()
+{
+    QString condition;
+    QVariantList params;
+    if (filterActive() && !filterCondition(&condition, &params))
+        return false;
+    QStringList order;
+    if (const IndexDef *index = findIndex(m_indexName))
+        for (const QString &field : index->fields)
+            order << sql::quoted(field);
+    order << QStringLiteral("rowid");
+    QString statement = QStringLiteral("SELECT rowid, %1 FROM %2")
+                            .arg(quotedList(fieldNames()), sql::quoted(m_name));
+    if (!condition.isEmpty())
+        statement += QStringLiteral(" WHERE ") + condition;
+    statement += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    if (!exec(query, statement, params))
+        return false;
+    QList<Row> rows;
+    const int count = int(m_fields.size());
+    while (query.next()) {
+        Row row{query.value(0).toLongLong(), {}};
+        row.values.reserve(count);
+        for (int i = 1; i <= count; ++i)
+            row.values << normalized(query.value(i));
+        rows << std::move(row);
+    }
+    if (query.lastError().isValid())
+        return fail(sql::message(query.lastError()));
+    m_rows = std::move(rows);
+    return true;
+}
+
+qint64 Table::currentRowid() const
+{
+    return m_current >= 0 && m_current < m_rows.size() ? m_rows[m_current].rowid : -1;
+}
+
+bool Table::reload(qint64 keepRowid)
+{
+    if (!load())
+        return false;
+    int row = -1;
+    for (int i = 0; i < m_rows.size() && row < 0; ++i)
+        if (m_rows[i].rowid == keepRowid)
+            row = i;
+    if (row < 0)
+        row = m_rows.isEmpty() ? -1 : qBound(0, m_current, int(m_rows.size()) - 1);
+    m_current = row;
+    m_bof = m_eof = m_rows.isEmpty();
+    emit reloaded();
+    emit dataChanged();
+    emit currentChanged(m_current);
+    return true;
+}
+
+bool Table::prepareStatements()
+{
+    const QString table = sql::quoted(m_name);
+    const QString columns = quotedList(fieldNames());
+    QStringList assignments, placeholders;
+    for (const FieldDef &field : std::as_const(m_fields)) {
+        assignments << sql::quoted(field.name) + QStringLiteral(" = ?");
+        placeholders << QStringLiteral("?");
+    }
+    const std::pair<QSqlQuery *, QString> statements[] = {
+        {&m_statements.readRow,
+         QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columns, table)},
+        {&m_statements.insert, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(table, columns, placeholders.join(QStringLiteral(", ")))},
+        {&m_statements.update, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                   .arg(table, assignments.join(QStringLiteral(", ")))},
+        {&m_statements.remove, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table)}};
+    for (const auto &[query, statement] : statements) {
+        *query = QSqlQuery(connection());
+        if (!query->prepare(statement))
+            return fail(sql::message(query->lastError()));
+    }
+    return true;
+}
+
+bool Table::open()
+{
+    if (isActive())
+        return true;
+    if (!connectedAndNamed(m_name))
+        return false;
+    QList<FieldDef> fields;
+    QList<IndexDef> indexes;
+    if (!readDefinition(m_name, &fields, &indexes))
+        return false;
+    m_fields = fields;
+    m_indexes = indexes;
+    bool ok = true;
+    if (!m_indexName.isEmpty() && !findIndex(m_indexName))
+        ok = fail(tr("Index not found in %1: %2").arg(m_name, m_indexName));
+    ok = ok && prepareStatements() && load();
+    if (!ok) {
+        m_fields.clear();
+        m_indexes.clear();
+        m_statements = Statements();
+        return false;
+    }
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    setState(State::Browse);
+    emit reloaded();
+    emit dataChanged();
+    emit currentChanged(m_current);
+    return true;
+}
+
+void Table::close()
+{
+    if (!isActive())
+        return;
+    m_buffer.clear();
+    m_rows.clear();
+    m_fields.clear();
+    m_indexes.clear();
+    m_statements = Statements();
+    m_current = -1;
+    m_bof = m_eof = true;
+    setState(State::Inactive);
+    emit reloaded();
+    emit dataChanged();
+    emit currentChanged(m_current);
+}
+
+void Table::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+bool Table::setIndexName(const QString &name)
+{
+    if (isActive()) {
+        if (!name.isEmpty() && !findIndex(name))
+            return fail(tr("Index not found in %1: %2").arg(m_name, name));
+        if (!checkBrowseMode())
+            return false;
+    }
+    m_indexName = name;
+    return !isActive() || reload(currentRowid());
+}
+
+bool Table::setFilter(const QList<FilterTerm> &terms)
+{
+    if (isActive() && m_filtered && !checkBrowseMode())
+        return false;
+    const QList<FilterTerm> previous = m_filter;
+    m_filter = terms;
+    if (isActive() && m_filtered && !reload(currentRowid())) {
+        m_filter = previous;
+        return false;
+    }
+    return true;
+}
+
+bool Table::setFiltered(bool on)
+{
+    if (on == m_filtered)
+        return true;
+    if (isActive() && !checkBrowseMode())
+        return false;
+    m_filtered = on;
+    if (isActive() && !reload(currentRowid())) {
+        m_filtered = !on;
+        return false;
+    }
+    return true;
+}
+
+bool Table::checkBrowseMode()
+{
+    if (!isActive())
+        return fail(tr("Table %1 is not open").arg(m_name));
+    if (m_state == State::Browse)
+        return true;
+    if (m_handlingError) {
+        cancel();
+        return true;
+    }
+    return post();
+}
+
+void Table::setCursor(int row, bool bof, bool eof)
+{
+    if (m_rows.isEmpty()) {
+        m_current = -1;
+        m_bof = m_eof = true;
+    } else {
+        m_current = qBound(0, row, int(m_rows.size()) - 1);
+        m_bof = bof;
+        m_eof = eof;
+    }
+    emit currentChanged(m_current);
+}
+
+bool Table::first()
+{
+    if (!checkBrowseMode())
+        return false;
+    setCursor(0, true, false);
+    return true;
+}
+
+bool Table::next()
+{
+    if (!checkBrowseMode())
+        return false;
+    if (m_current >= recordCount() - 1)
+        setCursor(m_current, false, true);
+    else
+        setCursor(m_current + 1, false, false);
+    return true;
+}
+
+bool Table::prior()
+{
+    if (!checkBrowseMode())
+        return false;
+    if (m_current <= 0)
+        setCursor(m_current, true, false);
+    else
+        setCursor(m_current - 1, false, false);
+    return true;
+}
+
+bool Table::last()
+{
+    if (!checkBrowseMode())
+        return false;
+    setCursor(recordCount() - 1, false, true);
+    return true;
+}
+
+bool Table::setRecNo(int row)
+{
+    if (!checkBrowseMode())
+        return false;
+    if (row < 0 || row >= recordCount())
+        return fail(tr("Row %1 is outside table %2").arg(row).arg(m_name));
+    setCursor(row, false, false);
+    return true;
+}
+
+bool Table::locate(const QString &field, const QVariant &value)
+{
+    if (!checkBrowseMode())
+        return false;
+    const int index = fieldIndex(field);
+    if (index < 0)
+        return fail(tr("Field not found in %1: %2").arg(m_name, field));
+    const auto wanted = toStored(m_fields[index], value, false);
+    if (!wanted)
+        return false;
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (m_rows[row].values[index] == *wanted) {
+            setCursor(row, false, false);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Table::append()
+{
+    if (!checkBrowseMode())
+        return false;
+    m_currentBeforeInsert = m_current;
+    m_buffer = QVariantList(m_fields.size());
+    m_current = recordCount();
+    m_bof = m_eof = false;
+    setState(State::Insert);
+    emit rowInserted(m_current);
+    emit dataChanged();
+    emit currentChanged(m_current);
+    return true;
+}
+
+bool Table::edit()
+{
+    if (!isActive())
+        return fail(tr("Table %1 is not open").arg(m_name));
+    if (m_state != State::Browse)
+        return true;
+    if (m_rows.isEmpty())
+        return append();
+    if (m_database->isMultiUser()) {
+        if (const auto failure = checkUnchanged(m_rows[m_current], false))
+            return handleFailure(Operation::Edit, *failure);
+    }
+    m_buffer = m_rows[m_current].values;
+    setState(State::Edit);
+    return true;
+}
+
+Table::Failure Table::failureOf(const QSqlError &error) const
+{
+    const int code = sql::resultCode(error);
+    if (sql::isBusy(error))
+        return {EngineError::TableLocked, tr("Table %1 is locked by another user").arg(m_name)};
+    if (code == sql::Constraint)
+        return {EngineError::ConstraintFailed, sql::message(error)};
+    return {EngineError::Other, sql::message(error)};
+}
+
+std::optional<Table::Failure> Table::checkUnchanged(const Row &row, bool onDelete)
+{
+    QSqlQuery &query = m_statements.readRow;
+    query.bindValue(0, row.rowid);
+    if (!query.exec())
+        return failureOf(query.lastError());
+    if (!query.next()) {
+        query.finish();
+        return Failure{onDelete ? EngineError::DeletedBeforeDelete : EngineError::DeletedByOther,
+                       tr("The row has been deleted by another user")};
+    }
+    bool same = true;
+    for (int i = 0; i < row.values.size() && same; ++i)
+        same = normalized(query.value(i)) == row.values[i];
+    query.finish(); // a pending read would keep an old snapshot of the file
+    if (same)
+        return std::nullopt;
+    return Failure{onDelete ? EngineError::ChangedBeforeDelete : EngineError::ChangedByOther,
+                   tr("The row has been changed by another user since it was read")};
+}
+
+std::optional<Table::Failure> Table::writeRow(const std::function<std::optional<Failure>()> &write)
+{
+    QSqlError error;
+    if (!m_database->beginWrite(&error))
+        return failureOf(error);
+    auto failure = write();
+    if (failure)
+        m_database->endWrite(false, &error);
+    else if (!m_database->endWrite(true, &error))
+        failure = failureOf(error);
+    return failure;
+}
+
+bool Table::post()
+{
+    if (!isActive())
+        return fail(tr("Table %1 is not open").arg(m_name));
+    if (m_state == State::Browse)
+        return true;
+    const bool inserting = m_state == State::Insert;
+    qint64 rowid = inserting ? -1 : m_rows[m_current].rowid;
+    const auto failure = writeRow([&]() -> std::optional<Failure> {
+        if (!inserting && m_database->isMultiUser()) {
+            if (auto changed = checkUnchanged(m_rows[m_current], false))
+                return changed;
+        }
+        QSqlQuery &query = inserting ? m_statements.insert : m_statements.update;
+        for (int i = 0; i < m_buffer.size(); ++i)
+            query.bindValue(i, m_buffer[i]);
+        if (!inserting)
+            query.bindValue(int(m_buffer.size()), rowid);
+        if (!query.exec())
+            return failureOf(query.lastError());
+        if (inserting)
+            rowid = query.lastInsertId().toLongLong();
+        else if (query.numRowsAffected() == 0)
+            return Failure{EngineError::DeletedByOther,
+                           tr("The row has been deleted by another user")};
+        return std::nullopt;
+    });
+    if (failure)
+        return handleFailure(Operation::Post, *failure);
+    placePosted(rowid, inserting);
+    return true;
+}
+
+bool Table::isVisible(qint64 rowid)
+{
+    QString condition;
+    QVariantList params{rowid};
+    if (!filterCondition(&condition, &params))
+        return false;
+    QSqlQuery query(connection());
+    const bool visible = exec(query,
+                              QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND %2")
+                                  .arg(sql::quoted(m_name), condition),
+                              params) &&
+                         query.next();
+    query.finish();
+    return visible;
+}
+
+void Table::placePosted(qint64 rowid, bool inserted)
+{
+    Row row{rowid, m_buffer};
+    m_buffer.clear();
+    setState(State::Browse);
+    if (!m_indexName.isEmpty()) {
+        reload(rowid); // the row's place in the index order is the file's to tell
+        return;
+    }
+    // Natural order: a new row comes last, an edited one keeps its place; only the filter can
+    // hide it. Appends therefore never reload the table.
+    const int viewRow = m_current;
+    if (!filterActive() || isVisible(rowid)) {
+        if (inserted)
+            m_rows.append(row);
+        else
+            m_rows[viewRow] = row;
+        emit rowChanged(viewRow);
+        emit dataChanged();
+        return;
+    }
+    removeViewRow(viewRow, !inserted);
+    setCursor(inserted ? m_currentBeforeInsert : viewRow, false, false);
+}
+
+// The cached row (or, when not cached, the appended row just dropped) leaves the view.
+void Table::removeViewRow(int row, bool cached)
+{
+    emit rowAboutToBeRemoved(row);
+    if (cached)
+        m_rows.removeAt(row);
+    emit rowRemoved(row);
+    emit dataChanged();
+}
+
+void Table::cancel()
+{
+    if (m_state == State::Insert) {
+        m_buffer.clear();
+        setState(State::Browse);
+        removeViewRow(m_current, false);
+        setCursor(m_currentBeforeInsert, false, false);
+    } else if (m_state == State::Edit) {
+        m_buffer.clear();
+        setState(State::Browse);
+        emit rowChanged(m_current);
+        emit dataChanged();
+    }
+}
+
+bool Table::remove()
+{
+    if (!isActive())
+        return fail(tr("Table %1 is not open").arg(m_name));
+    if (m_state == State::Insert) {
+        cancel();
+        return true;
+    }
+    cancel();
+    if (m_rows.isEmpty())
+        return fail(tr("Table %1 is empty").arg(m_name));
+    const Row row = m_rows[m_current];
+    const auto failure = writeRow([&]() -> std::optional<Failure> {
+        if (m_database->isMultiUser()) {
+            if (auto changed = checkUnchanged(row, true))
+                return changed;
+        }
+        QSqlQuery &query = m_statements.remove;
+        query.bindValue(0, row.rowid);
+        if (!query.exec())
+            return failureOf(query.lastError());
+        if (query.numRowsAffected() == 0)
+            return Failure{EngineError::DeletedBeforeDelete,
+                           tr("The row has been deleted by another user")};
+        return std::nullopt;
+    });
+    if (failure)
+        return handleFailure(Operation::Delete, *failure);
+    const int removed = m_current;
+    removeViewRow(removed, true);
+    setCursor(removed, false, false);
+    return true;
+}
+
+bool Table::refresh()
+{
+    return checkBrowseMode() && reload(currentRowid());
+}
+
+bool Table::handleFailure(Operation operation, const Failure &failure)
+{
+    m_lastError = failure.message;
+    ErrorAction action = ErrorAction::Fail;
+    if (m_errorHandler) {
+        QScopedValueRollback guard(m_handlingError, true);
+        action = m_errorHandler(*this, operation, failure.code, failure.message);
+    }
+    if (action == ErrorAction::Abort)
+        cancel();
+    return false;
+}
+
+QVariant Table::value(int row, int column) const
+{
+    if (column < 0 || column >= m_fields.size())
+        return {};
+    const bool pending = m_state == State::Edit || m_state == State::Insert;
+    QVariant stored;
+    if (pending && row == m_current)
+        stored = m_buffer[column];
+    else if (row >= 0 && row < m_rows.size())
+        stored = m_rows[row].values[column];
+    return toTyped(m_fields[column].type, stored);
+}
+
+QString Table::text(int row, int column) const
+{
+    return column >= 0 && column < m_fields.size()
+               ? toText(m_fields[column].type, value(row, column))
+               : QString();
+}
+
+bool Table::setCurrentValue(int index, const QVariant &value)
+{
+    if (index < 0 || index >= m_fields.size())
+        return fail(tr("Field not found in %1").arg(m_name));
+    if (m_state != State::Edit && m_state != State::Insert)
+        return fail(tr("Table %1 is not in edit or insert mode").arg(m_name));
+    const auto stored = toStored(m_fields[index], value, true);
+    if (!stored)
+        return fail(
+            tr("Value %1 does not fit field %2").arg(value.toString(), m_fields[index].name));
+    m_buffer[index] = *stored;
+    emit rowChanged(m_current);
+    emit dataChanged();
+    return true;
+}

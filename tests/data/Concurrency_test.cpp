@@ -1,0 +1,217 @@
+#include "DataTestSupport.h"
+
+#include <functional>
+
+namespace {
+
+const QString Name = QStringLiteral("Name");
+
+// Two users of one colour database file: "mine" and "theirs", each with its own connection.
+class DataTwoUsers : public DataTest
+{
+protected:
+    void SetUp() override
+    {
+        DataTest::SetUp();
+        colorDb.disconnect();
+        colorDb.setBusyTimeout(100); // a locked table is reported after this wait
+        ASSERT_TRUE(colorDb.connect());
+        other.setFileName(colorPath());
+        other.setBusyTimeout(100);
+        ASSERT_TRUE(other.connect());
+        mine = openTable(colorDb, TableName::ColorLib);
+        appendRow(*mine, {{Name, "Red"}, {"L", 50.0}});
+        appendRow(*mine, {{Name, "Green"}, {"L", 60.0}});
+        theirs = openTable(other, TableName::ColorLib);
+        ASSERT_TRUE(mine->first());
+        mine->setErrorHandler(
+            [this](Table &, Table::Operation operation, int code, const QString &message) {
+                reported.push_back({operation, code});
+                EXPECT_FALSE(message.isEmpty());
+                return action;
+            });
+    }
+
+public:
+    // The other user changes, deletes or locks Red (named in the table of cases).
+    void change()
+    {
+        ASSERT_TRUE(theirs->locate(Name, "Red"));
+        ASSERT_TRUE(theirs->edit());
+        ASSERT_TRUE(theirs->field("L").setValue(51.0));
+        ASSERT_TRUE(theirs->post());
+    }
+    void erase()
+    {
+        ASSERT_TRUE(theirs->refresh());
+        ASSERT_TRUE(theirs->locate(Name, "Red"));
+        ASSERT_TRUE(theirs->remove());
+    }
+    void lock() { ASSERT_TRUE(other.transaction()); }
+
+protected:
+    // My post of an edit begun before the other user acted.
+    bool editThenPost(const std::function<void()> &byOther)
+    {
+        EXPECT_TRUE(mine->edit());
+        EXPECT_TRUE(mine->field("Descr").setValue("mine"));
+        byOther();
+        return mine->post();
+    }
+
+    Database other{QStringLiteral("ZRCOLORDB"), true};
+    std::unique_ptr<Table> mine, theirs;
+    Table::ErrorAction action = Table::ErrorAction::Fail;
+    std::vector<std::pair<Table::Operation, int>> reported;
+};
+
+struct ConflictCase
+{
+    const char *name;
+    void (DataTwoUsers::*byOther)();
+    Table::Operation operation;
+    int code;
+};
+
+void PrintTo(const ConflictCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Conflicts : public DataTwoUsers, public ::testing::WithParamInterface<ConflictCase>
+{};
+
+TEST_P(Conflicts, ReachTheErrorHandlerWithTheEngineCode)
+{
+    const ConflictCase &c = GetParam();
+    const auto byOther = [this, &c] { (this->*c.byOther)(); };
+    bool done = true;
+    switch (c.operation) {
+    case Table::Operation::Edit:
+        byOther();
+        done = mine->edit();
+        break;
+    case Table::Operation::Post:
+        done = editThenPost(byOther);
+        break;
+    case Table::Operation::Delete:
+        byOther();
+        done = mine->remove();
+        break;
+    }
+    EXPECT_FALSE(done);
+    EXPECT_EQ(reported, (std::vector<std::pair<Table::Operation, int>>{{c.operation, c.code}}));
+    EXPECT_FALSE(mine->lastError().isEmpty());
+    // Fail keeps the state: an edit that could not be posted is still being edited.
+    EXPECT_EQ(mine->state(),
+              c.operation == Table::Operation::Post ? Table::State::Edit : Table::State::Browse);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Data, Conflicts,
+    ::testing::Values(
+        ConflictCase{"ChangedThenEdit", &DataTwoUsers::change, Table::Operation::Edit, -4},
+        ConflictCase{"ChangedThenPost", &DataTwoUsers::change, Table::Operation::Post, -4},
+        ConflictCase{"ChangedThenDelete", &DataTwoUsers::change, Table::Operation::Delete, -5},
+        ConflictCase{"DeletedThenEdit", &DataTwoUsers::erase, Table::Operation::Edit, -6},
+        ConflictCase{"DeletedThenPost", &DataTwoUsers::erase, Table::Operation::Post, -6},
+        ConflictCase{"DeletedThenDelete", &DataTwoUsers::erase, Table::Operation::Delete, -7},
+        ConflictCase{"LockedThenPost", &DataTwoUsers::lock, Table::Operation::Post, -13},
+        ConflictCase{"LockedThenDelete", &DataTwoUsers::lock, Table::Operation::Delete, -13}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DataTwoUsers, ChangesOfTheOtherUserAppearOnRefresh)
+{
+    ASSERT_TRUE(mine->setRecNo(1));
+    change();
+    appendRow(*theirs, {{Name, "Blue"}});
+    EXPECT_EQ(mine->recordCount(), 2);
+    ASSERT_TRUE(mine->refresh());
+    EXPECT_EQ(column(*mine, Name), (QStringList{"Red", "Green", "Blue"}));
+    EXPECT_EQ(mine->field("L").asDouble(), 60.0); // still on Green
+    EXPECT_EQ(mine->text(0, mine->fieldIndex("L")), "51");
+}
+
+TEST_F(DataTwoUsers, AbortCancelsAndTheHandlerMayRefresh)
+{
+    mine->setErrorHandler([this](Table &table, Table::Operation, int code, const QString &) {
+        reported.push_back({Table::Operation::Post, code});
+        EXPECT_TRUE(table.refresh()); // as the library window does after -4
+        return Table::ErrorAction::Abort;
+    });
+    EXPECT_FALSE(editThenPost([this] { change(); }));
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_EQ(mine->state(), Table::State::Browse);
+    EXPECT_EQ(mine->field("L").asDouble(), 51.0);
+    EXPECT_TRUE(mine->field("Descr").isNull());
+    // Now that the row is read again, the same edit goes through.
+    ASSERT_TRUE(mine->edit());
+    ASSERT_TRUE(mine->field("Descr").setValue("mine"));
+    EXPECT_TRUE(mine->post());
+}
+
+TEST_F(DataTwoUsers, AbortOfAnAppendDropsTheNewRow)
+{
+    action = Table::ErrorAction::Abort;
+    lock();
+    ASSERT_TRUE(mine->append());
+    ASSERT_TRUE(mine->field(Name).setValue("Blue"));
+    EXPECT_FALSE(mine->post());
+    EXPECT_EQ(reported, (std::vector<std::pair<Table::Operation, int>>{
+                            {Table::Operation::Post, EngineError::TableLocked}}));
+    EXPECT_EQ(mine->state(), Table::State::Browse);
+    EXPECT_EQ(mine->viewRowCount(), 2);
+    ASSERT_TRUE(other.rollback());
+    appendRow(*mine, {{Name, "Blue"}});
+    EXPECT_EQ(mine->recordCount(), 3);
+}
+
+TEST_F(DataTwoUsers, WithoutHandlerFailKeepsTheEdit)
+{
+    mine->setErrorHandler(nullptr);
+    EXPECT_FALSE(editThenPost([this] { change(); }));
+    EXPECT_EQ(mine->state(), Table::State::Edit);
+    EXPECT_TRUE(mine->lastError().contains("changed by another user"));
+    EXPECT_FALSE(mine->next()); // a move must post first, which fails again
+    EXPECT_EQ(mine->recNo(), 0);
+}
+
+TEST_F(DataTwoUsers, ConstraintsFailOnPost)
+{
+    auto jobs = openTable(colorDb, TableName::JobLib);
+    jobs->setErrorHandler([this](Table &, Table::Operation operation, int code, const QString &) {
+        reported.push_back({operation, code});
+        return Table::ErrorAction::Abort;
+    });
+    ASSERT_TRUE(jobs->append());
+    ASSERT_TRUE(jobs->field("CUSTOMER").setValue("Beta")); // no JOBID
+    EXPECT_FALSE(jobs->post());
+    appendRow(*jobs, {{"JOBID", "J1"}});
+    ASSERT_TRUE(jobs->append());
+    ASSERT_TRUE(jobs->field("JOBID").setValue("J1"));
+    EXPECT_FALSE(jobs->post());
+    const std::pair<Table::Operation, int> constraint{Table::Operation::Post,
+                                                      EngineError::ConstraintFailed};
+    EXPECT_EQ(reported, (std::vector{constraint, constraint}));
+    EXPECT_EQ(jobs->recordCount(), 1);
+}
+
+// A single-user database checks only whether the row still exists.
+TEST_F(DataTwoUsers, SingleUserPostOverwritesButNoticesDeletion)
+{
+    Database single;
+    single.setFileName(colorPath());
+    single.setBusyTimeout(100);
+    ASSERT_TRUE(single.connect());
+    auto table = openTable(single, TableName::ColorLib);
+    ASSERT_TRUE(table->edit());
+    ASSERT_TRUE(table->field("L").setValue(40.0));
+    change();
+    EXPECT_TRUE(table->post());
+    ASSERT_TRUE(table->edit());
+    erase();
+    EXPECT_FALSE(table->post());
+    EXPECT_TRUE(table->lastError().contains("deleted"));
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+#include "DataTestSupport.h"
+#include "TableModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+namespace {
+
+class DataTableModel : public DataTest
+{
+protected:
+    void SetUp() override
+    {
+        DataTest::SetUp();
+        table = openTable(colorDb, TableName::ColorLib);
+        appendRow(*table, {{"Name", "Red"}, {"L", 50.5}, {"RGB", 255}});
+        appendRow(*table, {{"Name", "Green"}, {"L", 60.0}, {"RGB", 65280}});
+    }
+
+    // The Name column, as a view shows it.
+    QStringList names(const TableModel &model) const
+    {
+        QStringList texts;
+        for (int row = 0; row < model.rowCount(); ++row)
+            texts << model.index(row, 0).data().toString();
+        return texts;
+    }
+
+    std::unique_ptr<Table> table;
+};
+
+TEST_F(DataTableModel, ShowsTheChosenFieldsAndFollowsTheTable)
+{
+    TableModel model(table.get(), {"name", "RGB", "L"});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Name");
+    EXPECT_EQ(model.index(0, 1).data(Qt::EditRole).toLongLong(), 255);
+    EXPECT_EQ(model.index(0, 2).data().toString(), "50.5");
+    EXPECT_EQ(names(model), (QStringList{"Red", "Green"}));
+
+    // Appending shows a new row at once; cancelling takes it away; posting keeps it.
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    ASSERT_TRUE(table->append());
+    EXPECT_EQ(model.rowCount(), 3);
+    table->cancel();
+    EXPECT_EQ(model.rowCount(), 2);
+    appendRow(*table, {{"Name", "Blue"}});
+    EXPECT_EQ(names(model), (QStringList{"Red", "Green", "Blue"}));
+    EXPECT_EQ(resets.count(), 0);
+
+    ASSERT_TRUE(table->setRecNo(1));
+    ASSERT_TRUE(table->remove());
+    EXPECT_EQ(names(model), (QStringList{"Red", "Blue"}));
+
+    ASSERT_TRUE(table->setFilter({{"Name", FilterTerm::Eq, "Blue"}}));
+    ASSERT_TRUE(table->setFiltered(true));
+    EXPECT_EQ(names(model), QStringList{"Blue"});
+    table->close();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(DataTableModel, EditingACellEditsTheTableRow)
+{
+    TableModel model(table.get());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(model.columnCount(), 12);
+    EXPECT_TRUE(model.flags(model.index(1, 0)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(model.setData(model.index(1, 0), "Lime"));
+    EXPECT_EQ(table->recNo(), 1);
+    EXPECT_EQ(table->state(), Table::State::Edit);
+    EXPECT_EQ(model.index(1, 0).data().toString(), "Lime");
+    // Leaving the row stores the change.
+    ASSERT_TRUE(model.setData(model.index(0, 1), 42.0));
+    ASSERT_TRUE(table->post());
+    ASSERT_TRUE(table->refresh());
+    EXPECT_EQ(names(model), (QStringList{"Red", "Lime"}));
+    EXPECT_EQ(table->value(0, 1).toDouble(), 42.0);
+}
+
+} // namespace

@@ -1,0 +1,376 @@
+#include "DataTestSupport.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+const QString Name = QStringLiteral("Name");
+
+class DataTable : public DataTest
+{
+protected:
+    // COLORLIB with the colours in this order.
+    std::unique_ptr<Table> colors(const QStringList &names)
+    {
+        auto table = openTable(colorDb, TableName::ColorLib);
+        for (const QString &name : names)
+            appendRow(*table, {{Name, name}});
+        return table;
+    }
+};
+
+// The names met walking forward with next() until eof, and backward with prior() until bof.
+std::pair<QStringList, QStringList> walk(Table &table)
+{
+    QStringList forward, backward;
+    table.first();
+    while (!table.eof()) {
+        forward << table.field(Name).asString();
+        table.next();
+    }
+    table.last();
+    while (!table.bof()) {
+        backward << table.field(Name).asString();
+        table.prior();
+    }
+    return {forward, backward};
+}
+
+TEST_F(DataTable, CursorOnAnEmptyTable)
+{
+    auto table = colors({});
+    EXPECT_EQ(table->recordCount(), 0);
+    EXPECT_EQ(table->recNo(), -1);
+    EXPECT_TRUE(table->bof());
+    EXPECT_TRUE(table->eof());
+    for (bool (Table::*move)() : {&Table::first, &Table::next, &Table::prior, &Table::last}) {
+        EXPECT_TRUE((table.get()->*move)());
+        EXPECT_TRUE(table->bof() && table->eof());
+        EXPECT_EQ(table->recNo(), -1);
+    }
+    EXPECT_TRUE(table->field(Name).isNull());
+    EXPECT_FALSE(table->setRecNo(0));
+    EXPECT_EQ(walk(*table), (std::pair<QStringList, QStringList>{}));
+}
+
+TEST_F(DataTable, CursorWalksRowsInInsertionOrder)
+{
+    auto table = colors({"Red", "Green", "Blue"});
+    EXPECT_EQ(walk(*table), (std::pair<QStringList, QStringList>{{"Red", "Green", "Blue"},
+                                                                 {"Blue", "Green", "Red"}}));
+    table->last();
+    EXPECT_EQ(table->recNo(), 2);
+    EXPECT_TRUE(table->eof());
+    table->next();
+    EXPECT_EQ(table->recNo(), 2); // stays on the last row
+    ASSERT_TRUE(table->setRecNo(1));
+    EXPECT_FALSE(table->bof() || table->eof());
+    EXPECT_EQ(table->field(Name).asString(), "Green");
+    EXPECT_FALSE(table->setRecNo(3));
+    EXPECT_EQ(table->recNo(), 1);
+
+    // A reopened table starts on its first row, in the same order.
+    table->close();
+    EXPECT_EQ(table->recNo(), -1);
+    ASSERT_TRUE(table->open());
+    EXPECT_EQ(table->recNo(), 0);
+    EXPECT_EQ(column(*table, Name), (QStringList{"Red", "Green", "Blue"}));
+}
+
+TEST_F(DataTable, DeletingMovesToTheNextRowAndEmptiesToEof)
+{
+    auto table = colors({"Red", "Green", "Blue"});
+    ASSERT_TRUE(table->setRecNo(1));
+    ASSERT_TRUE(table->remove());
+    EXPECT_EQ(table->field(Name).asString(), "Blue");
+    ASSERT_TRUE(table->remove());
+    EXPECT_EQ(table->field(Name).asString(), "Red");
+    table->first();
+    while (!table->eof())
+        ASSERT_TRUE(table->remove());
+    EXPECT_EQ(table->recordCount(), 0);
+    ASSERT_TRUE(table->refresh());
+    EXPECT_EQ(table->recordCount(), 0);
+}
+
+struct LocateCase
+{
+    const char *value;
+    int row; // -1: not found
+};
+
+void PrintTo(const LocateCase &c, std::ostream *os)
+{
+    *os << '"' << c.value << '"';
+}
+
+class Locate : public DataTable, public ::testing::WithParamInterface<LocateCase>
+{};
+
+TEST_P(Locate, FindsTheFirstRowWithExactlyTheValue)
+{
+    auto table = colors({"Red", "red", "Red 2", "Red"});
+    ASSERT_TRUE(table->setRecNo(2));
+    const LocateCase &c = GetParam();
+    EXPECT_EQ(table->locate(QStringLiteral("NAME"), QString::fromUtf8(c.value)), c.row >= 0);
+    EXPECT_EQ(table->recNo(), c.row >= 0 ? c.row : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, Locate,
+                         ::testing::Values(LocateCase{"Red", 0}, LocateCase{"red", 1},
+                                           LocateCase{"Red 2", 2}, LocateCase{"RED", -1},
+                                           LocateCase{"Re", -1}, LocateCase{"Red ", -1},
+                                           LocateCase{"Blue", -1}));
+
+TEST_F(DataTable, LocateComparesNumbersAsNumbers)
+{
+    auto table = openTable(colorDb, TableName::ColorLib);
+    appendRow(*table, {{Name, "A"}, {"L", 50.5}, {"RGB", 255}});
+    appendRow(*table, {{Name, "B"}, {"L", 50.25}, {"RGB", 65280}});
+    EXPECT_TRUE(table->locate("l", 50.25));
+    EXPECT_EQ(table->recNo(), 1);
+    EXPECT_TRUE(table->locate("RGB", 255));
+    EXPECT_EQ(table->recNo(), 0);
+    EXPECT_FALSE(table->locate("Nope", 1));
+}
+
+TEST_F(DataTable, FieldsAreFoundWithoutRegardToCase)
+{
+    auto table = colors({"Red"});
+    EXPECT_EQ(table->field("nAmE").asString(), "Red");
+    EXPECT_EQ(table->field("d-tol").name(), "D-Tol");
+    EXPECT_EQ(table->fieldIndex("rgb"), 11);
+    EXPECT_FALSE(table->field("Colour").isValid());
+    EXPECT_FALSE(table->field("Colour").setValue(1));
+}
+
+TEST_F(DataTable, ValuesKeepTheirTypesAndTextIsCutToTheFieldSize)
+{
+    auto table = openTable(dataDb, TableName::DataTab);
+    const QDateTime when(QDate(2024, 5, 3), QTime(14, 5, 6, 789));
+    appendRow(*table, {{"RGB", "0080FF"},
+                       {"L", 52.125},
+                       {"a", "-3.5"}, // text from a file
+                       {"REF", "A0-too-long"},
+                       {"DATETIME", when},
+                       {"INFO", QString(300, QLatin1Char('x'))}});
+    table->close();
+    ASSERT_TRUE(table->open());
+    EXPECT_EQ(table->field("RGB").asString(), "0080FF");
+    EXPECT_EQ(table->field("L").asDouble(), 52.125);
+    EXPECT_EQ(table->field("a").asDouble(), -3.5);
+    EXPECT_TRUE(table->field("b").isNull());
+    EXPECT_EQ(table->field("REF").asString(), "A0-t");
+    EXPECT_EQ(table->field("DATETIME").asDateTime(), when);
+    EXPECT_EQ(table->field("INFO").asString().size(), 255);
+
+    auto jobs = openTable(colorDb, TableName::JobLib);
+    appendRow(*jobs, {{"JOBID", "J1"}, {"LOCK", true}, {"COLOR1", QString(25, QLatin1Char('c'))}});
+    EXPECT_TRUE(jobs->field("LOCK").asBool());
+    EXPECT_EQ(jobs->field("LOCK").value().typeId(), QMetaType::Bool);
+    EXPECT_EQ(jobs->field("COLOR1").asString().size(), 20);
+    EXPECT_FALSE(jobs->field("COLOR2").setValue("x")); // not in edit mode
+    ASSERT_TRUE(jobs->edit());
+    EXPECT_FALSE(jobs->field("LOCK").setValue("perhaps"));
+    EXPECT_TRUE(jobs->field("COLOR1").setValue("")); // empty text empties the field
+    ASSERT_TRUE(jobs->post());
+    EXPECT_TRUE(jobs->field("COLOR1").isNull());
+}
+
+TEST_F(DataTable, AppendingInNaturalOrderDoesNotReload)
+{
+    auto table = colors({"Red"});
+    QSignalSpy reloaded(table.get(), &Table::reloaded);
+    QSignalSpy inserted(table.get(), &Table::rowInserted);
+    QSignalSpy changed(table.get(), &Table::rowChanged);
+    appendRow(*table, {{Name, "Green"}});
+    EXPECT_EQ(reloaded.count(), 0);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(changed.last().at(0).toInt(), 1);
+    EXPECT_EQ(table->recNo(), 1);
+    EXPECT_EQ(table->state(), Table::State::Browse);
+    ASSERT_TRUE(table->refresh());
+    EXPECT_EQ(column(*table, Name), (QStringList{"Red", "Green"}));
+}
+
+TEST_F(DataTable, MovingAwayPostsAndCancelDropsTheChange)
+{
+    auto table = colors({"Red", "Green"});
+    ASSERT_TRUE(table->first());
+    ASSERT_TRUE(table->edit());
+    ASSERT_TRUE(table->field(Name).setValue("Rose"));
+    EXPECT_EQ(table->text(0, 0), "Rose"); // a grid shows the unposted change
+    ASSERT_TRUE(table->next());
+    EXPECT_EQ(table->state(), Table::State::Browse);
+
+    ASSERT_TRUE(table->edit());
+    ASSERT_TRUE(table->field(Name).setValue("Lime"));
+    table->cancel();
+    EXPECT_EQ(table->field(Name).asString(), "Green");
+
+    ASSERT_TRUE(table->append());
+    EXPECT_EQ(table->viewRowCount(), 3);
+    EXPECT_EQ(table->recNo(), 2);
+    table->cancel();
+    EXPECT_EQ(table->viewRowCount(), 2);
+    EXPECT_EQ(table->recNo(), 1);
+
+    ASSERT_TRUE(table->refresh());
+    EXPECT_EQ(column(*table, Name), (QStringList{"Rose", "Green"}));
+}
+
+TEST_F(DataTable, IndexOrdersTheRows)
+{
+    auto jobs = openTable(colorDb, TableName::JobLib);
+    appendRow(*jobs, {{"JOBID", "J3"}, {"CUSTOMER", "Beta"}});
+    appendRow(*jobs, {{"JOBID", "J1"}, {"CUSTOMER", "Gamma"}});
+    appendRow(*jobs, {{"JOBID", "J2"}, {"CUSTOMER", "Alpha"}});
+    EXPECT_EQ(column(*jobs, "JOBID"), (QStringList{"J3", "J1", "J2"}));
+
+    ASSERT_TRUE(jobs->setRecNo(1));
+    ASSERT_TRUE(jobs->setIndexName("JOBID"));
+    EXPECT_EQ(column(*jobs, "JOBID"), (QStringList{"J1", "J2", "J3"}));
+    EXPECT_EQ(jobs->field("JOBID").asString(), "J1"); // the current row stays current
+    appendRow(*jobs, {{"JOBID", "J0"}});
+    EXPECT_EQ(column(*jobs, "JOBID"), (QStringList{"J0", "J1", "J2", "J3"}));
+    EXPECT_EQ(jobs->field("JOBID").asString(), "J0");
+
+    ASSERT_TRUE(jobs->setIndexName("customer"));
+    EXPECT_EQ(column(*jobs, "JOBID"), (QStringList{"J0", "J2", "J3", "J1"})); // empty first
+    EXPECT_FALSE(jobs->setIndexName("COLOR1"));
+    EXPECT_EQ(jobs->indexName(), "customer");
+
+    // An index chosen before opening applies on open.
+    Table byId(&colorDb);
+    byId.setTableName(TableName::JobLib);
+    ASSERT_TRUE(byId.setIndexName("JOBID"));
+    ASSERT_TRUE(byId.open());
+    EXPECT_EQ(column(byId, "JOBID"), (QStringList{"J0", "J1", "J2", "J3"}));
+}
+
+struct FilterCase
+{
+    const char *name;
+    QList<FilterTerm> terms;
+    QStringList infos; // rows that pass, in table order
+};
+
+void PrintTo(const FilterCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Filter : public DataTest, public ::testing::WithParamInterface<FilterCase>
+{};
+
+const QDateTime Day3(QDate(2024, 5, 3), QTime(0, 0));
+
+TEST_P(Filter, ShowsOnlyTheRowsThatPassEveryTerm)
+{
+    auto table = openTable(dataDb, TableName::DataTab);
+    const struct
+    {
+        const char *info;
+        int day;
+        QTime time;
+        const char *ref;
+    } rows[] = {{"2nd A0", 2, QTime(23, 59, 59), "A0"},
+                {"3rd A0", 3, QTime(0, 0), "A0"},
+                {"5th A3", 5, QTime(12, 0), "A3"},
+                {"7th no ref", 7, QTime(23, 59, 59), ""},
+                {"8th A1", 8, QTime(0, 0), "A1"}};
+    for (const auto &row : rows)
+        appendRow(*table, {{"INFO", row.info},
+                           {"REF", row.ref},
+                           {"DATETIME", QDateTime(QDate(2024, 5, row.day), row.time)}});
+    const FilterCase &c = GetParam();
+    ASSERT_TRUE(table->setFilter(c.terms));
+    ASSERT_TRUE(table->setFiltered(true)) << table->lastError().toStdString();
+    EXPECT_EQ(column(*table, "INFO"), c.infos);
+    ASSERT_TRUE(table->setFiltered(false));
+    EXPECT_EQ(table->recordCount(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Data, Filter,
+    ::testing::Values(
+        FilterCase{"DateRange",
+                   {{"DATETIME", FilterTerm::Ge, Day3},
+                    {"DATETIME", FilterTerm::Le, QDateTime(QDate(2024, 5, 7), QTime(23, 59, 59))}},
+                   {"3rd A0", "5th A3", "7th no ref"}},
+        FilterCase{"DateRangeWithoutReference",
+                   {{"DATETIME", FilterTerm::Ge, QDate(2024, 5, 3)},
+                    {"DATETIME", FilterTerm::Le, QDate(2024, 5, 8)},
+                    {"REF", FilterTerm::Ne, "A3"},
+                    {"REF", FilterTerm::Ne, "A1"}},
+                   {"3rd A0", "7th no ref"}},
+        FilterCase{"TextComparisons",
+                   {{"ref", FilterTerm::Gt, "A0"}, {"INFO", FilterTerm::Lt, "8"}},
+                   {"5th A3"}},
+        FilterCase{
+            "NotThatMoment",
+            {{"DATETIME", FilterTerm::Ne, Day3}, {"DATETIME", FilterTerm::Lt, QDate(2024, 5, 6)}},
+            {"2nd A0", "5th A3"}},
+        FilterCase{"EqualAndEmpty", {{"REF", FilterTerm::Eq, QVariant()}}, {"7th no ref"}},
+        FilterCase{"NoTerms", {}, {"2nd A0", "3rd A0", "5th A3", "7th no ref", "8th A1"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DataTest, FilterWithUnknownFieldIsRefused)
+{
+    auto table = openTable(dataDb, TableName::DataTab);
+    appendRow(*table, {{"INFO", "one"}});
+    ASSERT_TRUE(table->setFiltered(true));
+    EXPECT_FALSE(table->setFilter({{"REF\" OR 1=1 --", FilterTerm::Eq, "A0"}}));
+    EXPECT_TRUE(table->lastError().contains("Unknown field"));
+    EXPECT_TRUE(table->filter().isEmpty());
+    EXPECT_EQ(table->recordCount(), 1);
+}
+
+TEST_F(DataTest, PostedRowOutsideTheFilterLeavesTheView)
+{
+    auto table = openTable(dataDb, TableName::DataTab);
+    ASSERT_TRUE(table->setFilter({{"REF", FilterTerm::Ne, "A3"}}));
+    ASSERT_TRUE(table->setFiltered(true));
+    appendRow(*table, {{"INFO", "shown"}, {"REF", "A0"}});
+    appendRow(*table, {{"INFO", "hidden"}, {"REF", "A3"}});
+    EXPECT_EQ(column(*table, "INFO"), QStringList{"shown"});
+    ASSERT_TRUE(table->edit());
+    ASSERT_TRUE(table->field("REF").setValue("A3"));
+    ASSERT_TRUE(table->post());
+    EXPECT_EQ(table->recordCount(), 0);
+    ASSERT_TRUE(table->setFiltered(false));
+    EXPECT_EQ(column(*table, "INFO"), (QStringList{"shown", "hidden"}));
+}
+
+TEST_F(DataTable, CopyUnderAStrangeNameThenEmptyTheCopy)
+{
+    auto table = openTable(colorDb, TableName::JobLib);
+    appendRow(*table, {{"JOBID", "J2"}, {"CUSTOMER", "Beta"}, {"COLOR1", "Red"}});
+    appendRow(*table, {{"JOBID", "J1"}, {"LOCK", true}});
+    const QString copyName = QStringLiteral("Job \"12\" A's");
+    ASSERT_TRUE(table->copyTo(copyName)) << table->lastError().toStdString();
+    EXPECT_FALSE(table->copyTo(copyName)); // exists already
+
+    Table copy(&colorDb);
+    copy.setTableName(copyName);
+    EXPECT_TRUE(copy.exists());
+    EXPECT_FALSE(copy.create(jobLibFields()));
+    ASSERT_TRUE(copy.open());
+    EXPECT_EQ(column(copy, "JOBID"), (QStringList{"J2", "J1"}));
+    EXPECT_EQ(column(copy, "COLOR1"), (QStringList{"Red", ""}));
+    EXPECT_EQ(copy.fieldNames(), table->fieldNames());
+    ASSERT_EQ(copy.indexDefs().size(), 2);
+    EXPECT_EQ(copy.indexDefs()[1].name, "JOBID");
+    EXPECT_TRUE(copy.indexDefs()[1].unique);
+    ASSERT_TRUE(copy.setIndexName("JOBID"));
+    EXPECT_EQ(column(copy, "JOBID"), (QStringList{"J1", "J2"}));
+
+    ASSERT_TRUE(copy.emptyTable());
+    EXPECT_EQ(copy.recordCount(), 0);
+    EXPECT_TRUE(copy.eof());
+    ASSERT_TRUE(table->refresh());
+    EXPECT_EQ(table->recordCount(), 2);
+}
+
+} // namespace
