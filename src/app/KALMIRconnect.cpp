@@ -1,0 +1,87 @@
+// Program start of KALMIR ZR Connect.
+
+#include "Home.h"
+#include "Language.h"
+#include "Windows.h"
+#include "main.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdio>
+
+// The file version of the build, read back from this file by GetVersionInfos for the caption.
+[[gnu::used]] static const char VersionRecord[] = "KZR_FILE" "VERSION=" KZR_VERSION;
+
+namespace {
+
+struct Options
+{
+    QString home;
+    bool exitAfterStart = false;
+};
+
+// Parsed before the application object exists, so --help and --version work without a display.
+Options parseOptions(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "KALMIR ZR Connect: colour library, reference books and measurement log for the "
+        "KALMIR ZR colour-measuring instrument.");
+    const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
+    const QCommandLineOption version({"v", "version"}, "Show the version and exit.");
+    const QCommandLineOption home("home", "Use DIR as the program folder (also KALMIRZR_HOME).",
+                                  "DIR");
+    const QCommandLineOption exitAfterStart(
+        "exit-after-start", "Quit as soon as the main window is shown and its databases are "
+                            "open (for start-up measurements).");
+    parser.addOptions({help, version, home, exitAfterStart});
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "%s\n%s", qPrintable(parser.errorText()),
+                     qPrintable(parser.helpText()));
+        std::exit(2);
+    }
+    if (parser.isSet(help)) {
+        std::printf("%s", qPrintable(parser.helpText()));
+        std::exit(0);
+    }
+    if (parser.isSet(version)) {
+        std::printf("KALMIRZR Connect %s\n", VersionRecord + sizeof("KZR_FILEVERSION=") - 1);
+        std::exit(0);
+    }
+    Options options;
+    options.home = parser.isSet(home) ? parser.value(home) : qEnvironmentVariable("KALMIRZR_HOME");
+    options.exitAfterStart = parser.isSet(exitAfterStart);
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const Options options = parseOptions(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("KALMIRZR Connect");
+    if (!options.home.isEmpty())
+        SetProgramDirectoryOverride(options.home);
+    SetLanguageFailureHandler([](const QString &message) {
+        QMessageBox::critical(nullptr, "KALMIRZR Connect", message);
+    });
+
+    CreateWindows();
+    FrmMain->show();
+    if (options.exitAfterStart)
+        QTimer::singleShot(0, [] {
+            FrmMain->FormActivate();
+            QCoreApplication::quit();
+        });
+    const int result = QApplication::exec();
+    DestroyWindows();
+    return result;
+}

@@ -1,0 +1,51 @@
+#include "AboutFrm.h"
+
+#include "Home.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TFrmAbout *FrmAbout = nullptr;
+
+const char *const MakerWebSite = "https://www.kalmir-zr.example";
+
+TFrmAbout::TFrmAbout(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle("KALMIRZR Connect");
+    Picture = new QLabel(this);
+    Picture->setAlignment(Qt::AlignCenter);
+    LinkLabel = new QLabel(QString::fromLatin1(MakerWebSite), this);
+    LinkLabel->setAlignment(Qt::AlignCenter);
+    LinkLabel->setCursor(Qt::PointingHandCursor);
+    LinkLabel->setStyleSheet("color: #0645ad; text-decoration: underline;");
+    // The label's text is handed to the desktop as it stands, like a shell "open".
+    LinkLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    LinkLabel->installEventFilter(this);
+    Closebtn = new QPushButton("EXIT", this);
+    connect(Closebtn, &QPushButton::clicked, this, &QDialog::close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Picture);
+    layout->addWidget(LinkLabel);
+    layout->addWidget(Closebtn, 0, Qt::AlignHCenter);
+}
+
+void TFrmAbout::showEvent(QShowEvent *event)
+{
+    // The picture is read when the window is first shown, not at program start.
+    if (Picture->pixmap().isNull())
+        Picture->setPixmap(QPixmap(HomeDir + "SORVILOGO.jpg"));
+    QDialog::showEvent(event);
+}
+
+bool TFrmAbout::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == LinkLabel && event->type() == QEvent::MouseButtonRelease)
+        QDesktopServices::openUrl(QUrl(LinkLabel->text()));
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,23 @@
+#include "CalDens.h"
+
+#include <QGridLayout>
+#include <QPushButton>
+#include <QTableWidget>
+
+TCalDensFrm *CalDensFrm = nullptr;
+
+TCalDensFrm::TCalDensFrm(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setWindowTitle("Calibrate Density");
+    MessGrid = new QTableWidget(this);
+    DeviceIDCard = new QTableWidget(5, 2, this);
+    Connectbtn = new QPushButton("CONNECT", this);
+    Closebtn = new QPushButton("EXIT", this);
+    connect(Closebtn, &QPushButton::clicked, this, &QWidget::close);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(DeviceIDCard, 0, 0, 1, 2);
+    grid->addWidget(MessGrid, 1, 0, 1, 2);
+    grid->addWidget(Connectbtn, 2, 0);
+    grid->addWidget(Closebtn, 2, 1);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QTableView>
+
+// Database grid: a table view over a table model whose current row follows the shared
+// table's cursor. It publishes the current row as `Row` and reports mouse presses before
+// the view moves the current record, so a drag begun there carries the clicked record.
+class TDDDBGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit TDDDBGrid(QWidget *parent = nullptr);
+
+    int Row() const;
+    void setRow(int row);
+
+signals:
+    void OnMouseDown(QMouseEvent *event);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+};

@@ -1,0 +1,61 @@
+#include "MatchZR.h"
+
+#include "FormEvents.h"
+#include "Language.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+TMatchFrm *MatchFrm = nullptr;
+
+TMatchFrm::TMatchFrm(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setWindowTitle("KALMIR ZR Connect");
+    MessGrid = new QTableWidget(this);
+    DeviceIDCard = new QTableWidget(5, 2, this);
+    Connectbtn = new QPushButton("CONNECT", this);
+    ClearTabbtn = new QPushButton("CLEAR", this);
+    Initbtn = new QPushButton("INIT", this);
+    Matchbtn = new QPushButton("MATCH", this);
+    Savebtn = new QPushButton(this);
+    Closebtn = new QPushButton("EXIT", this);
+    RefNameLabel = new QLabel("Reference", this);
+    connect(Closebtn, &QPushButton::clicked, this, &QWidget::close);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(DeviceIDCard, 0, 0, 1, 6);
+    grid->addWidget(RefNameLabel, 1, 0, 1, 6);
+    grid->addWidget(MessGrid, 2, 0, 1, 6);
+    int column = 0;
+    for (QPushButton *b : {Connectbtn, ClearTabbtn, Initbtn, Matchbtn, Savebtn, Closebtn})
+        grid->addWidget(b, 3, column++);
+    InitMessGrid();
+}
+
+// Header row and the reference columns that the main window fills before matching.
+void TMatchFrm::InitMessGrid()
+{
+    MessGrid->setColumnCount(5);
+    MessGrid->setRowCount(2);
+    MessGrid->setHorizontalHeaderLabels({"", "RGB", "L-Ref", "a-Ref", "b-Ref"});
+}
+
+void TMatchFrm::SetLanguage()
+{
+    const int p = IndexOf("MAINPANEL");
+    Closebtn->setText(GetLanguageString(p + 3));
+    Savebtn->setText(GetLanguageString(p + 10));
+    ClearTabbtn->setText(GetLanguageString(p + 13));
+    Initbtn->setText(GetLanguageString(p + 22));
+    Matchbtn->setText(GetLanguageString(p + 23));
+    RefNameLabel->setText(GetLanguageString(p + 34));
+}
+
+void TMatchFrm::changeEvent(QEvent *event)
+{
+    if (IsActivation(this, event))
+        SetLanguage();
+    QWidget::changeEvent(event);
+}

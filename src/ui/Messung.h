@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+// The live measurement window: readings, their running average and the closest colours.
+class TFrmMess : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFrmMess(QWidget *parent = nullptr);
+
+    void SetLanguage();
+    void ClearTables();
+
+    QTableWidget *MessGrid, *AVGGrid, *FindResGrid;
+    QLabel *ClosestColorLabel, *AvgLabel;
+    QPushButton *SaveToDBbtn, *FindColorbtn, *Restartbtn, *Closebtn;
+
+protected:
+    void changeEvent(QEvent *event) override;
+};
+
+extern TFrmMess *FrmMess;

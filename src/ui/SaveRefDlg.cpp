@@ -1,0 +1,38 @@
+#include "SaveRefDlg.h"
+
+#include "FormEvents.h"
+#include "Language.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+TSaveCalFrm *SaveCalFrm = nullptr;
+
+TSaveCalFrm::TSaveCalFrm(QWidget *parent) : QDialog(parent)
+{
+    RefLabel = new QLabel("Reference", this);
+    Edit1 = new QLineEdit(this);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(RefLabel);
+    layout->addWidget(Edit1);
+    layout->addWidget(buttons);
+}
+
+void TSaveCalFrm::SetLanguage()
+{
+    const int p = IndexOf("MAINPANEL");
+    setWindowTitle(GetLanguageString(p + 33));
+    RefLabel->setText(GetLanguageString(p + 34));
+}
+
+void TSaveCalFrm::changeEvent(QEvent *event)
+{
+    if (IsActivation(this, event))
+        SetLanguage();
+    QDialog::changeEvent(event);
+}

@@ -1,0 +1,489 @@
+#include "main.h"
+
+#include "AboutFrm.h"
+#include "ColorDB.h"
+#include "Database.h"
+#include "DatabaseLocation.h"
+#include "FDDDBGrid.h"
+#include "FileVersion.h"
+#include "FormEvents.h"
+#include "GetData.h"
+#include "Home.h"
+#include "IsoProfile.h"
+#include "Language.h"
+#include "Profile.h"
+#include "Settings.h"
+#include "SwatchDelegate.h"
+#include "Table.h"
+#include "TableModel.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TFrmMain *FrmMain = nullptr;
+
+namespace {
+
+const QStringList BookHeaders = {"",  "Name",    "L",      "a",     "b",      "dE",   "CYAN",
+                                 "MAGENTA", "YELLOW", "BLACK", "D-Tol", "Status", "Descr"};
+const QStringList ISOHeaders = {"", "L", "a", "b", "dE", "75%", "50%", "25%", "%Tol"};
+constexpr int GridRowHeight = 36;
+constexpr int GridColumnWidth = 128;
+const char *const DatabaseFilter = "KALMIRConnect Database (*.abs)";
+
+QToolButton *bigButton(const QString &caption, QStyle::StandardPixmap icon, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setText(caption);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIconSize(QSize(64, 64));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setFixedSize(150, 150);
+    return b;
+}
+
+// A string grid whose row 0 holds the header texts as cells, so cells are addressed as the
+// books are described: rows 1 to n hold the references.
+QTableWidget *stringGrid(int columns, int rows, bool editable, QWidget *parent)
+{
+    auto *t = new QTableWidget(rows, columns, parent);
+    t->horizontalHeader()->hide();
+    t->verticalHeader()->hide();
+    t->horizontalHeader()->setDefaultSectionSize(GridColumnWidth);
+    t->verticalHeader()->setDefaultSectionSize(GridRowHeight);
+    t->setEditTriggers(editable ? QAbstractItemView::AllEditTriggers
+                                : QAbstractItemView::NoEditTriggers);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            t->setItem(r, c, new QTableWidgetItem);
+    for (int c = 0; c < columns; ++c) {
+        QTableWidgetItem *header = t->item(0, c);
+        header->setFlags(header->flags() & ~Qt::ItemIsEditable);
+        header->setBackground(QColor(Qt::lightGray));
+    }
+    return t;
+}
+
+void clearDataRows(QTableWidget *table)
+{
+    for (int r = 1; r < table->rowCount(); ++r)
+        for (int c = 0; c < table->columnCount(); ++c)
+            table->item(r, c)->setText(QString());
+}
+
+bool hasDirectory(const QString &path)
+{
+    return path.contains('/') || path.contains('\\');
+}
+
+} // namespace
+
+TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
+{
+    buildMenus();
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildTopPanel());
+    layout->addWidget(buildMiddlePanel());
+    layout->addWidget(buildBottomPanel(), 1);
+    setCentralWidget(central);
+
+    StatusPanel0 = new QLabel("Select Interface");
+    StatusPanel1 = new QLabel;
+    StatusPanel2 = new QLabel;
+    StatusPanel0->setFixedWidth(200);
+    StatusPanel1->setFixedWidth(100);
+    StatusPanel2->setFixedWidth(600);
+    for (QLabel *panel : {StatusPanel0, StatusPanel1, StatusPanel2})
+        statusBar()->addWidget(panel);
+
+    AskOpenFileName = [this](const QString &title, const QString &dir, const QString &file) {
+        return QFileDialog::getOpenFileName(this, title, QDir(dir).filePath(file), DatabaseFilter);
+    };
+    AskSaveFileName = [this](const QString &title, const QString &dir) {
+        QFileDialog dialog(this, title, dir, DatabaseFilter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix("abs");
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    };
+
+    const QSize design(1968, 1282);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    resize(screen ? design.boundedTo(screen->availableSize()) : design);
+    FormCreate();
+}
+
+void TFrmMain::buildMenus()
+{
+    File1 = menuBar()->addMenu("File");
+    Settings1 = File1->addAction("Settings", this, &TFrmMain::Settings1Click);
+    OpenDatabase1 = File1->addAction("Open Database", this, &TFrmMain::OpenDatabase1Click);
+    CreateDatabase1 = File1->addAction("Create Database", this, &TFrmMain::CreateDatabase1Click);
+    Exit1 = File1->addAction("Exit", this, &TFrmMain::Exit1Click);
+
+    Device1 = menuBar()->addMenu("Device");
+    Connect1 = Device1->addAction("Connect");
+    Upload1 = Device1->addAction("Upload");
+    DownLoad1 = Device1->addAction("DownLoad");
+    Clear1 = Device1->addAction("Clear");
+    CalibrateDensity1 = Device1->addAction("Calibrate Density");
+    MatchDevice1 = Device1->addAction("Match Device");
+
+    Help1 = menuBar()->addMenu("Help");
+    About1 = Help1->addAction("About", this, &TFrmMain::About1Click);
+}
+
+QWidget *TFrmMain::buildTopPanel()
+{
+    auto *panel = new QWidget;
+    panel->setFixedHeight(164);
+    auto *row = new QHBoxLayout(panel);
+    Connectbtn = bigButton("CONNECT", QStyle::SP_DriveNetIcon, panel);
+    ColorDBbtn = bigButton("COLORS", QStyle::SP_DirIcon, panel);
+    Jobbtn = bigButton("COLORS", QStyle::SP_FileDialogDetailedView, panel);
+    Customerbtn = bigButton("CUSTOMER", QStyle::SP_DirHomeIcon, panel);
+    Databtn = bigButton("DATA", QStyle::SP_FileDialogContentsView, panel);
+    Closebtn = bigButton("EXIT", QStyle::SP_DialogCloseButton, panel);
+    for (QToolButton *b : {Connectbtn, ColorDBbtn, Jobbtn, Customerbtn, Databtn, Closebtn})
+        row->addWidget(b);
+    row->addStretch(1);
+    Logo = new QLabel(panel);
+    row->addWidget(Logo);
+
+    connect(ColorDBbtn, &QToolButton::clicked, this, &TFrmMain::ColorDBbtnClick);
+    connect(Jobbtn, &QToolButton::clicked, this, &TFrmMain::JobbtnClick);
+    connect(Customerbtn, &QToolButton::clicked, this, &TFrmMain::CustomerbtnClick);
+    connect(Databtn, &QToolButton::clicked, this, &TFrmMain::DatabtnClick);
+    connect(Closebtn, &QToolButton::clicked, this, &TFrmMain::ClosebtnClick);
+    return panel;
+}
+
+QWidget *TFrmMain::buildMiddlePanel()
+{
+    auto *panel = new QWidget;
+    panel->setFixedHeight(446);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, QColor(152, 203, 222));
+    panel->setPalette(palette);
+
+    auto *left = new QWidget(panel);
+    left->setFixedWidth(644);
+    DeviceIDCard = new QTableWidget(5, 2, left);
+    DeviceIDCard->horizontalHeader()->hide();
+    DeviceIDCard->verticalHeader()->hide();
+    DeviceIDCard->horizontalHeader()->setDefaultSectionSize(300);
+    DeviceIDCard->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DeviceIDCard->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DeviceIDCard->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DeviceIDCard->setStyleSheet("background: white;");
+    UpLoadbtn = bigButton("UPLOAD", QStyle::SP_ArrowUp, left);
+    DownLoadbtn = bigButton("DOWNLOAD", QStyle::SP_ArrowDown, left);
+    ZRClearbtn = bigButton("CLEAR", QStyle::SP_TrashIcon, left);
+    ClearTabbtn = bigButton("CLEAR", QStyle::SP_DialogResetButton, left);
+    PRGBar = new QProgressBar(left);
+    PRGBar->setRange(0, 24);
+    PRGBar->setValue(0);
+    auto *buttons = new QHBoxLayout;
+    for (QToolButton *b : {UpLoadbtn, DownLoadbtn, ZRClearbtn, ClearTabbtn})
+        buttons->addWidget(b);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->addWidget(DeviceIDCard);
+    leftLayout->addLayout(buttons);
+    leftLayout->addWidget(PRGBar);
+
+    BookPages = new QTabWidget(panel);
+    BookA = buildBookPage(LockA, ZRTableA);
+    BookB = buildBookPage(LockB, ZRTableB);
+    BookC = buildBookPage(LockC, ZRTableC);
+    BookD = buildBookPage(LockD, ZRTableD);
+    LockA->setStyleSheet("QListWidget::item { height: 37px; }");
+    BookPages->addTab(BookA, "Book A");
+    BookPages->addTab(BookB, "Book B");
+    BookPages->addTab(BookC, "Book C");
+    BookPages->addTab(BookD, "Book D");
+    ISOCheck = new QWidget;
+    ISOTable = stringGrid(9, 12, true, ISOCheck);
+    (new QVBoxLayout(ISOCheck))->addWidget(ISOTable);
+    BookPages->addTab(ISOCheck, "ISO Check");
+
+    auto *row = new QHBoxLayout(panel);
+    row->addWidget(left);
+    row->addWidget(BookPages, 1);
+    return panel;
+}
+
+QWidget *TFrmMain::buildBookPage(QListWidget *&lock, QTableWidget *&table)
+{
+    auto *page = new QWidget;
+    lock = new QListWidget(page);
+    lock->setFixedWidth(28);
+    lock->setStyleSheet("QListWidget::item { height: 38px; }");
+    lock->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int r = 0; r < 8; ++r) {
+        auto *item = new QListWidgetItem(lock);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        item->setCheckState(Qt::Unchecked);
+    }
+    table = stringGrid(13, 9, false, page);
+    auto *row = new QHBoxLayout(page);
+    auto *lockColumn = new QVBoxLayout;
+    // The lock items stand level with the reference rows below the header row.
+    lockColumn->addSpacing(GridRowHeight + 2);
+    lockColumn->addWidget(lock, 1);
+    row->addLayout(lockColumn);
+    row->addWidget(table, 1);
+    return page;
+}
+
+QWidget *TFrmMain::buildBottomPanel()
+{
+    auto *panel = new QWidget;
+    FarbenLabel = new QLabel("Colors", panel);
+    AuftraegeLabel = new QLabel("Jobs", panel);
+    SelColGrid = new TDDDBGrid(panel);
+    JobGrid = new TDDDBGrid(panel);
+    SelColGrid->setItemDelegate(new SwatchDelegate(SelColGrid));
+    auto *grid = new QGridLayout(panel);
+    grid->addWidget(FarbenLabel, 0, 0);
+    grid->addWidget(AuftraegeLabel, 0, 1);
+    grid->addWidget(SelColGrid, 1, 0);
+    grid->addWidget(JobGrid, 1, 1);
+    return panel;
+}
+
+void TFrmMain::FormCreate()
+{
+    CreateLanguage();
+    HomeDir = ProgramDirectory();
+    setWindowTitle("KALMIRZR Connect v" + GetVersionInfos(QCoreApplication::applicationFilePath()));
+    cf_inifile = HomeDir + "KALMIRZRconnect.INI";
+    Logo->setPixmap(QPixmap(HomeDir + "SORVILOGO.jpg").scaledToHeight(140, Qt::SmoothTransformation));
+
+    Sprache = GetPrivateProfileString("KALMIRZR", "SPRACHE", "English", 30, cf_inifile);
+    if (LoadLanguage(Sprache))
+        SetLanguage();
+    BookPages->setCurrentWidget(BookA);
+
+    const bool isoCheck =
+        GetPrivateProfileString("KALMIRZR", "ISOCHECK", "OFF", 30, cf_inifile) == "ON";
+    BookPages->setTabVisible(BookPages->indexOf(ISOCheck), isoCheck);
+    if (isoCheck)
+        LoadISOfromINI();
+
+    const bool service =
+        GetPrivateProfileString("KALMIRZR", "MATCHZR", "OFF", 30, cf_inifile) == "muvendop";
+    MatchDevice1->setVisible(service);
+    CalibrateDensity1->setVisible(service);
+    FirstActivate = true;
+}
+
+void TFrmMain::writeTableHeaders()
+{
+    for (QTableWidget *book : {ZRTableA, ZRTableB, ZRTableC, ZRTableD}) {
+        for (int c = 0; c < BookHeaders.size(); ++c)
+            book->item(0, c)->setText(BookHeaders[c]);
+        clearDataRows(book);
+    }
+    for (int c = 0; c < ISOHeaders.size(); ++c)
+        ISOTable->item(0, c)->setText(ISOHeaders[c]);
+}
+
+void TFrmMain::FormActivate()
+{
+    if (!FirstActivate)
+        return;
+    // Cleared before the databases are opened: a database that cannot be opened is reported
+    // once, and the user then opens another one from the File menu.
+    FirstActivate = false;
+    writeTableHeaders();
+    DragDropSource = 0;
+    SelColGrid->setModel(FrmColorDB->COLORLIBSRC);
+    JobGrid->setModel(FrmColorDB->JOBTABSRC);
+
+    FrmColorDB->KALMIRDB->disconnect();
+    const DatabaseLocation colors = ResolveDatabaseFile(
+        GetPrivateProfileString("KALMIRDB", "DATABASE", "ZRCOLORDB.abs", 255, cf_inifile),
+        HomeDir + "DATABASE/ZRCOLORDB.abs", HomeDir + "DATABASE/");
+    StatusPanel2->setText(colors.shownName);
+    if (!connectColorDatabase(colors.path))
+        return;
+
+    const DatabaseLocation data = ResolveDatabaseFile(
+        GetPrivateProfileString("KALMIRDBDATA", "DATABASE", "ZRDATADB.abs", 255, cf_inifile),
+        HomeDir + "DATABASEM/ZRDATADB.abs", HomeDir + "DATABASEM/");
+    GetDataFrm->StatusPanel0->setText(data.shownName);
+    QString error;
+    if (!GetDataFrm->OpenMeasurementDatabase(data.path, &error))
+        QMessageBox::critical(this, windowTitle(), error);
+}
+
+void TFrmMain::changeEvent(QEvent *event)
+{
+    if (IsActivation(this, event))
+        FormActivate();
+    QMainWindow::changeEvent(event);
+}
+
+void TFrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Without a window manager a shown window may never become active; the first
+    // activation's work must happen all the same.
+    QTimer::singleShot(0, this, &TFrmMain::FormActivate);
+}
+
+// Closing the main window by any means ends the program, whichever windows are open.
+void TFrmMain::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    QCoreApplication::quit();
+}
+
+void TFrmMain::SetLanguage()
+{
+    const int m = IndexOf("MAINMENU");
+    File1->setTitle(GetLanguageString(m + 1));
+    Device1->setTitle(GetLanguageString(m + 2));
+    Help1->setTitle(GetLanguageString(m + 3));
+    Settings1->setText(GetLanguageString(m + 4));
+    Exit1->setText(GetLanguageString(m + 6));
+    About1->setText(GetLanguageString(m + 7));
+    OpenDatabase1->setText(GetLanguageString(m + 8));
+    CreateDatabase1->setText(GetLanguageString(m + 9));
+    MatchDevice1->setText(GetLanguageString(m + 10));
+
+    const int p = IndexOf("MAINPANEL");
+    Connectbtn->setText(GetLanguageString(p + 1));
+    Connect1->setText(GetLanguageString(p + 1));
+    ColorDBbtn->setText(GetLanguageString(p + 2));
+    Closebtn->setText(GetLanguageString(p + 3));
+    DownLoadbtn->setText(GetLanguageString(p + 4));
+    DownLoad1->setText(GetLanguageString(p + 4));
+    UpLoadbtn->setText(GetLanguageString(p + 5));
+    Upload1->setText(GetLanguageString(p + 5));
+    ZRClearbtn->setText(GetLanguageString(p + 6));
+    Clear1->setText(GetLanguageString(p + 6));
+    FarbenLabel->setText(GetLanguageString(p + 11));
+    Jobbtn->setText(GetLanguageString(p + 12));
+    ClearTabbtn->setText(GetLanguageString(p + 13));
+    AuftraegeLabel->setText(GetLanguageString(p + 15));
+    Customerbtn->setText(GetLanguageString(p + 16));
+    Databtn->setText(GetLanguageString(p + 31));
+}
+
+void TFrmMain::LoadISOfromINI()
+{
+    for (const IsoProfileKey &key : IsoProfileKeys())
+        ISOTable->item(key.row, key.column)
+            ->setText(GetPrivateProfileString("ISOREF", key.name, "", 30, cf_inifile));
+}
+
+void TFrmMain::ColorDBbtnClick()
+{
+    FrmColorDB->ShowPage(0);
+}
+
+void TFrmMain::JobbtnClick()
+{
+    FrmColorDB->ShowPage(1);
+}
+
+void TFrmMain::CustomerbtnClick()
+{
+    FrmColorDB->ShowPage(2);
+}
+
+void TFrmMain::DatabtnClick()
+{
+    GetDataFrm->show();
+    GetDataFrm->raise();
+}
+
+void TFrmMain::ClosebtnClick()
+{
+    FrmColorDB->KALMIRDB->disconnect();
+    GetDataFrm->KALMIRDBData->disconnect();
+    close();
+}
+
+void TFrmMain::Exit1Click()
+{
+    FrmColorDB->KALMIRDB->disconnect();
+    close();
+}
+
+void TFrmMain::Settings1Click()
+{
+    FrmSettings->show();
+    FrmSettings->raise();
+    FrmSettings->activateWindow();
+    SetLanguage();
+}
+
+void TFrmMain::About1Click()
+{
+    FrmAbout->exec();
+}
+
+void TFrmMain::OpenDatabase1Click()
+{
+    FrmColorDB->KALMIRDB->disconnect();
+    const QString configured =
+        GetPrivateProfileString("KALMIRDB", "DATABASE", "ZRCOLORDB.abs", 255, cf_inifile);
+    const QFileInfo info(configured);
+    const QString dir = hasDirectory(configured) ? info.path() : HomeDir + "DATABASE/";
+    const QString chosen = AskOpenFileName(OpenDatabase1->text(), dir, info.fileName());
+    if (chosen.isEmpty())
+        return;
+    openColorDatabase(chosen);
+}
+
+void TFrmMain::CreateDatabase1Click()
+{
+    FrmColorDB->KALMIRDB->disconnect();
+    const QString chosen = AskSaveFileName(CreateDatabase1->text(), HomeDir + "DATABASE/");
+    if (chosen.isEmpty())
+        return;
+    // QFile::copy refuses to overwrite: an existing file is left as it is.
+    if (!QFile::copy(HomeDir + "DATABASE/ZRCOLORDB.GEN", chosen))
+        return;
+    openColorDatabase(chosen);
+}
+
+void TFrmMain::openColorDatabase(const QString &path)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    WritePrivateProfileString("KALMIRDB", "DATABASE", full, cf_inifile);
+    StatusPanel2->setText(QFileInfo(full).fileName());
+    connectColorDatabase(full);
+}
+
+bool TFrmMain::connectColorDatabase(const QString &path)
+{
+    QString error;
+    if (FrmColorDB->OpenWorkingDatabase(path, &error))
+        return true;
+    QMessageBox::critical(this, windowTitle(), error);
+    return false;
+}

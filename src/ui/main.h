@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QAction;
+class QFileDialog;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QTabWidget;
+class QTableWidget;
+class QToolButton;
+class TDDDBGrid;
+
+// The home screen: instrument connection and identity, the four reference books and the
+// ISO check table, the colour and job lists, and the menus that reach every other window.
+class TFrmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TFrmMain(QWidget *parent = nullptr);
+
+    // Name of the current language (file name without ".txt").
+    QString Sprache;
+    // Which control started the current drag (0 none, 1 job list, 2 colour list, 3-6 books).
+    qint32 DragDropSource = 0;
+    // True until the first activation has opened the databases.
+    bool FirstActivate = false;
+
+    void SetLanguage();
+    void FormActivate();
+    void LoadISOfromINI();
+
+    // Top panel
+    QToolButton *Connectbtn, *ColorDBbtn, *Jobbtn, *Customerbtn, *Databtn, *Closebtn;
+    QLabel *Logo;
+    // Middle panel
+    QTableWidget *DeviceIDCard;
+    QToolButton *UpLoadbtn, *DownLoadbtn, *ZRClearbtn, *ClearTabbtn;
+    QProgressBar *PRGBar;
+    QTabWidget *BookPages;
+    QWidget *BookA, *BookB, *BookC, *BookD, *ISOCheck;
+    QListWidget *LockA, *LockB, *LockC, *LockD;
+    QTableWidget *ZRTableA, *ZRTableB, *ZRTableC, *ZRTableD, *ISOTable;
+    // Bottom panel
+    QLabel *FarbenLabel, *AuftraegeLabel;
+    TDDDBGrid *SelColGrid, *JobGrid;
+    // Status bar panels (200, 100 and 600 pixels)
+    QLabel *StatusPanel0, *StatusPanel1, *StatusPanel2;
+    // Menus
+    QMenu *File1, *Device1, *Help1;
+    QAction *Settings1, *OpenDatabase1, *CreateDatabase1, *Exit1;
+    QAction *Connect1, *Upload1, *DownLoad1, *Clear1, *CalibrateDensity1, *MatchDevice1;
+    QAction *About1;
+
+    // Handlers
+    void ColorDBbtnClick();
+    void JobbtnClick();
+    void CustomerbtnClick();
+    void DatabtnClick();
+    void ClosebtnClick();
+    void Exit1Click();
+    void Settings1Click();
+    void About1Click();
+    void OpenDatabase1Click();
+    void CreateDatabase1Click();
+
+    // The file dialogs run through these so that tests can answer them.
+    std::function<QString(const QString &title, const QString &dir, const QString &file)>
+        AskOpenFileName;
+    std::function<QString(const QString &title, const QString &dir)> AskSaveFileName;
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    void buildMenus();
+    QWidget *buildTopPanel();
+    QWidget *buildMiddlePanel();
+    QWidget *buildBottomPanel();
+    QWidget *buildBookPage(QListWidget *&lock, QTableWidget *&table);
+    void writeTableHeaders();
+    void openColorDatabase(const QString &path);
+    bool connectColorDatabase(const QString &path);
+};
+
+extern TFrmMain *FrmMain;

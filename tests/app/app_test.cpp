@@ -1,0 +1,99 @@
+#include "FileVersion.h"
+#include "Language.h"
+#include "Schemas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProgramRun
+{
+    int exitCode = -1;
+    QString out, err;
+};
+
+ProgramRun runProgram(const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("KALMIRZR_HOME");
+    process.setProcessEnvironment(env);
+    process.start(KZR_PROGRAM, arguments);
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+TEST(Program, VersionAndHelp)
+{
+    const ProgramRun version = runProgram({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.trimmed(), "KALMIRZR Connect " KZR_VERSION);
+
+    const ProgramRun help = runProgram({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains("--home")) << help.out.toStdString();
+
+    const ProgramRun wrong = runProgram({"--no-such-option"});
+    EXPECT_NE(wrong.exitCode, 0);
+    EXPECT_TRUE(wrong.err.contains("no-such-option")) << wrong.err.toStdString();
+}
+
+TEST(Program, ExecutableCarriesItsVersion)
+{
+    EXPECT_EQ(GetVersionInfos(KZR_PROGRAM), KZR_VERSION);
+}
+
+TEST(Program, StartsInAnotherProgramFolderWithoutWritingIt)
+{
+    QTemporaryDir home;
+    const QDir dir(home.path());
+    ASSERT_TRUE(dir.mkpath("LANGUAGE") && dir.mkpath("DATABASE") && dir.mkpath("DATABASEM"));
+    ASSERT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/English.txt",
+                            dir.filePath("LANGUAGE/English.txt")));
+    QString error;
+    ASSERT_TRUE(CreateColorDatabase(dir.filePath("DATABASE/ZRCOLORDB.abs"), &error));
+    ASSERT_TRUE(CreateMeasurementDatabase(dir.filePath("DATABASEM/ZRDATADB.abs"), &error));
+
+    const ProgramRun run = runProgram({"--home", home.path(), "--exit-after-start"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("KALMIRZRconnect.INI")));
+}
+
+// Every entry the windows read exists in each shipped language, before the next section.
+TEST(LanguageFiles, AreComplete)
+{
+    const struct
+    {
+        const char *section;
+        int entries;
+    } sections[] = {{"MAINMENU", 13}, {"MAINPANEL", 36}, {"FRMMESSUNG", 2}, {"MESSAGES", 8},
+                    {"DBERROR", 4}};
+    const QStringList names = {"MAINMENU", "MAINPANEL", "FRMMESSUNG", "MESSAGES", "DBERROR"};
+    for (const char *language : {"English", "German"}) {
+        QFile file(QString(KZR_RESOURCES_DIR "/LANGUAGE/%1.txt").arg(language));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << language;
+        langStrings = ReadTextLines(file.readAll());
+        for (const auto &s : sections) {
+            const int index = IndexOf(s.section);
+            ASSERT_GE(index, 0) << language << " " << s.section;
+            ASSERT_LT(index + s.entries, langStrings.size()) << language << " " << s.section;
+            for (int n = 1; n <= s.entries; ++n)
+                EXPECT_FALSE(names.contains(langStrings[index + n], Qt::CaseInsensitive))
+                    << language << " " << s.section << " entry " << n;
+        }
+        // The texts that exist only in the language files are never empty.
+        for (int n : {1, 2, 3, 4, 8})
+            EXPECT_FALSE(GetLanguageString(IndexOf("MESSAGES") + n).isEmpty()) << language << n;
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_FALSE(GetLanguageString(IndexOf("DBERROR") + n).isEmpty()) << language << n;
+    }
+}
+
+} // namespace

@@ -1,0 +1,298 @@
+#include "ColorDB.h"
+#include "Database.h"
+#include "GetData.h"
+#include "Home.h"
+#include "Profile.h"
+#include "Schemas.h"
+#include "Table.h"
+#include "Windows.h"
+#include "main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A program folder in a temporary directory with the English texts and both databases.
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(QDir(home.path()).mkpath("LANGUAGE"));
+        ASSERT_TRUE(QDir(home.path()).mkpath("DATABASE"));
+        ASSERT_TRUE(QDir(home.path()).mkpath("DATABASEM"));
+        ASSERT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/English.txt",
+                                path("LANGUAGE/English.txt")));
+        QString error;
+        ASSERT_TRUE(CreateColorDatabase(path("DATABASE/ZRCOLORDB.GEN"), &error)) << error.toStdString();
+        ASSERT_TRUE(QFile::copy(path("DATABASE/ZRCOLORDB.GEN"), path("DATABASE/ZRCOLORDB.abs")));
+        ASSERT_TRUE(CreateMeasurementDatabase(path("DATABASEM/ZRDATADB.abs"), &error));
+        SetProgramDirectoryOverride(home.path());
+    }
+
+    void TearDown() override
+    {
+        DestroyWindows();
+        SetProgramDirectoryOverride(QString());
+    }
+
+    QString path(const QString &relative) const { return QDir(home.path()).filePath(relative); }
+    QString ini() const { return path("KALMIRZRconnect.INI"); }
+
+    void setConfig(const QString &section, const QString &key, const QString &value)
+    {
+        ASSERT_TRUE(WritePrivateProfileString(section, key, value, ini()));
+    }
+
+    // Creates the windows and runs the main window's first activation; message boxes shown
+    // meanwhile are closed and their texts kept.
+    void start()
+    {
+        CreateWindows();
+        closeMessageBoxes();
+        FrmMain->FormActivate();
+    }
+
+    void closeMessageBoxes()
+    {
+        QTimer::singleShot(0, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                messages << box->text();
+                box->close();
+            }
+        });
+    }
+
+    QTemporaryDir home;
+    QStringList messages;
+};
+
+TEST_F(MainWindowTest, StartsWithoutConfigurationFile)
+{
+    start();
+    EXPECT_FALSE(QFile::exists(ini())) << "a start writes nothing";
+    EXPECT_TRUE(FrmMain->windowTitle().startsWith("KALMIRZR Connect v"));
+    EXPECT_EQ(FrmMain->Sprache, "English");
+    EXPECT_EQ(FrmMain->Databtn->text(), "DATA");
+    EXPECT_EQ(FrmMain->Jobbtn->text(), "Jobs");
+    EXPECT_EQ(FrmMain->ClearTabbtn->text(), "CLEAR");
+    EXPECT_FALSE(FrmMain->BookPages->isTabVisible(FrmMain->BookPages->indexOf(FrmMain->ISOCheck)));
+    EXPECT_FALSE(FrmMain->MatchDevice1->isVisible());
+    EXPECT_FALSE(FrmMain->CalibrateDensity1->isVisible());
+    EXPECT_EQ(FrmMain->BookPages->currentWidget(), FrmMain->BookA);
+    EXPECT_EQ(FrmMain->StatusPanel0->text(), "Select Interface");
+    EXPECT_EQ(FrmMain->StatusPanel2->text(), "ZRCOLORDB.abs");
+    EXPECT_EQ(GetDataFrm->StatusPanel0->text(), "ZRDATADB.abs");
+    ASSERT_TRUE(FrmColorDB->KALMIRDB->isConnected());
+    EXPECT_EQ(QFileInfo(FrmColorDB->KALMIRDB->fileName()).canonicalFilePath(),
+              QFileInfo(path("DATABASE/ZRCOLORDB.abs")).canonicalFilePath());
+    EXPECT_TRUE(FrmColorDB->COLORLIBTAB->isActive());
+    EXPECT_TRUE(FrmColorDB->JOBTAB->isActive());
+    EXPECT_TRUE(FrmColorDB->CUSTOMERTAB->isActive());
+    EXPECT_TRUE(GetDataFrm->KALMIRDBData->isConnected());
+    EXPECT_EQ(FrmMain->ZRTableA->item(0, 1)->text(), "Name");
+    EXPECT_EQ(FrmMain->ZRTableD->item(0, 12)->text(), "Descr");
+    EXPECT_EQ(FrmMain->ISOTable->item(0, 8)->text(), "%Tol");
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(MainWindowTest, ServiceSwitchesAreExactAndCaseSensitive)
+{
+    struct Case
+    {
+        const char *isoCheck, *matchZr;
+        bool isoShown, serviceShown;
+    };
+    const Case cases[] = {
+        {"ON", "muvendop", true, true},
+        {"on", "MUVENDOP", false, false},
+        {"OFF", "muvendop ", false, true}, // blanks around a value are not part of it
+        {"ONN", "x", false, false},
+    };
+    for (const Case &c : cases) {
+        setConfig("KALMIRZR", "ISOCHECK", c.isoCheck);
+        setConfig("KALMIRZR", "MATCHZR", c.matchZr);
+        CreateWindows();
+        EXPECT_EQ(FrmMain->BookPages->isTabVisible(FrmMain->BookPages->indexOf(FrmMain->ISOCheck)),
+                  c.isoShown)
+            << c.isoCheck;
+        EXPECT_EQ(FrmMain->MatchDevice1->isVisible(), c.serviceShown) << c.matchZr;
+        EXPECT_EQ(FrmMain->CalibrateDensity1->isVisible(), c.serviceShown) << c.matchZr;
+        DestroyWindows();
+    }
+}
+
+TEST_F(MainWindowTest, IsoTableComesBackFromConfiguration)
+{
+    setConfig("KALMIRZR", "ISOCHECK", "ON");
+    setConfig("ISOREF", "ISO_L1", " 92.0");
+    setConfig("ISOREF", "ISO_rgb11", "16777215");
+    setConfig("ISOREF", "ISO_dE7", "2.5");
+    setConfig("ISOREF", "ISO_751", "78");
+    setConfig("ISOREF", "ISO_254", "21");
+    start();
+    const QTableWidget *iso = FrmMain->ISOTable;
+    EXPECT_EQ(iso->item(1, 1)->text(), "92.0"); // the profile reader trims blanks
+    EXPECT_EQ(iso->item(11, 0)->text(), "16777215");
+    EXPECT_EQ(iso->item(7, 4)->text(), "2.5");
+    EXPECT_EQ(iso->item(2, 5)->text(), "78");
+    EXPECT_EQ(iso->item(5, 7)->text(), "21");
+    EXPECT_EQ(iso->item(1, 5)->text(), "");
+    EXPECT_EQ(iso->item(0, 1)->text(), "L") << "headers are written over the loaded table";
+}
+
+TEST_F(MainWindowTest, ConfiguredDatabaseFile)
+{
+    // A full path of an existing file is opened and its name shown.
+    QTemporaryDir elsewhere;
+    const QString other = QDir(elsewhere.path()).filePath("Shop 2.abs");
+    ASSERT_TRUE(QFile::copy(path("DATABASE/ZRCOLORDB.GEN"), other));
+    setConfig("KALMIRDB", "DATABASE", other);
+    start();
+    EXPECT_EQ(FrmMain->StatusPanel2->text(), "Shop 2.abs");
+    EXPECT_EQ(FrmColorDB->KALMIRDB->fileName(), other);
+    EXPECT_TRUE(FrmColorDB->KALMIRDB->isConnected());
+}
+
+TEST_F(MainWindowTest, MissingBareNameFallsBackToDefault)
+{
+    // Not HomeDir + "DATABASE/" + the bare name, even if such a file exists there.
+    ASSERT_TRUE(QFile::copy(path("DATABASE/ZRCOLORDB.GEN"), path("DATABASE/NOWHERE.abs")));
+    setConfig("KALMIRDB", "DATABASE", "NOWHERE.abs");
+    start();
+    EXPECT_EQ(FrmMain->StatusPanel2->text(), "ZRCOLORDB.abs");
+    EXPECT_EQ(QFileInfo(FrmColorDB->KALMIRDB->fileName()).fileName(), "ZRCOLORDB.abs");
+    EXPECT_TRUE(FrmColorDB->KALMIRDB->isConnected());
+}
+
+TEST_F(MainWindowTest, SecondActivationDoesNothing)
+{
+    start();
+    FrmMain->ZRTableA->item(3, 1)->setText("CYAN");
+    FrmColorDB->KALMIRDB->disconnect();
+    FrmMain->FormActivate();
+    EXPECT_EQ(FrmMain->ZRTableA->item(3, 1)->text(), "CYAN");
+    EXPECT_FALSE(FrmColorDB->KALMIRDB->isConnected());
+}
+
+TEST_F(MainWindowTest, UnreadableColourDatabaseIsReportedOnceAndLeftUnchanged)
+{
+    const QByteArray garbage = "this is not a database\n";
+    {
+        QFile file(path("DATABASE/ZRCOLORDB.abs"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(garbage);
+    }
+    start();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_FALSE(FrmColorDB->KALMIRDB->isConnected());
+    EXPECT_FALSE(GetDataFrm->KALMIRDBData->isConnected())
+        << "an error on the colour database leaves the measurement database unopened";
+    EXPECT_EQ(FrmMain->StatusPanel2->text(), "ZRCOLORDB.abs");
+    FrmMain->FormActivate();
+    EXPECT_EQ(messages.size(), 1) << "no second attempt, no second message";
+    QFile file(path("DATABASE/ZRCOLORDB.abs"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), garbage);
+}
+
+TEST_F(MainWindowTest, OpenDatabaseCancelledLeavesItDisconnected)
+{
+    start();
+    QString askedDir, askedFile;
+    FrmMain->AskOpenFileName = [&](const QString &, const QString &dir, const QString &file) {
+        askedDir = dir;
+        askedFile = file;
+        return QString();
+    };
+    FrmMain->OpenDatabase1Click();
+    EXPECT_EQ(askedFile, "ZRCOLORDB.abs");
+    EXPECT_EQ(QDir(askedDir).canonicalPath(), QDir(path("DATABASE")).canonicalPath());
+    EXPECT_FALSE(FrmColorDB->KALMIRDB->isConnected());
+    EXPECT_EQ(FrmMain->StatusPanel2->text(), "ZRCOLORDB.abs");
+    EXPECT_FALSE(QFile::exists(ini()));
+}
+
+TEST_F(MainWindowTest, OpenDatabaseRemembersTheChosenFile)
+{
+    start();
+    const QString other = path("DATABASE/Second.abs");
+    ASSERT_TRUE(QFile::copy(path("DATABASE/ZRCOLORDB.GEN"), other));
+    FrmMain->AskOpenFileName = [&](const QString &, const QString &, const QString &) {
+        return other;
+    };
+    FrmMain->OpenDatabase1Click();
+    EXPECT_TRUE(FrmColorDB->KALMIRDB->isConnected());
+    EXPECT_TRUE(FrmColorDB->COLORLIBTAB->isActive());
+    EXPECT_EQ(FrmMain->StatusPanel2->text(), "Second.abs");
+    EXPECT_EQ(GetPrivateProfileString("KALMIRDB", "DATABASE", "", 255, ini()), other);
+}
+
+TEST_F(MainWindowTest, CreateDatabase)
+{
+    start();
+    const QString fresh = path("DATABASE/New shop.abs");
+    FrmMain->AskSaveFileName = [&](const QString &, const QString &) { return fresh; };
+    FrmMain->CreateDatabase1Click();
+    ASSERT_TRUE(QFile::exists(fresh));
+    EXPECT_TRUE(FrmColorDB->KALMIRDB->isConnected());
+    EXPECT_EQ(FrmColorDB->COLORLIBTAB->recordCount(), 0);
+    EXPECT_EQ(FrmMain->StatusPanel2->text(), "New shop.abs");
+    EXPECT_EQ(GetPrivateProfileString("KALMIRDB", "DATABASE", "", 255, ini()), fresh);
+
+    // Over an existing file: both files stay as they are and the database stays closed.
+    const QString existing = path("DATABASE/Keep.txt");
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep");
+    }
+    FrmMain->AskSaveFileName = [&](const QString &, const QString &) { return existing; };
+    FrmMain->CreateDatabase1Click();
+    EXPECT_FALSE(FrmColorDB->KALMIRDB->isConnected());
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "keep");
+    EXPECT_EQ(GetPrivateProfileString("KALMIRDB", "DATABASE", "", 255, ini()), fresh);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(MainWindowTest, ExitButtonsCloseTheirDatabases)
+{
+    start();
+    FrmMain->Exit1Click();
+    EXPECT_FALSE(FrmColorDB->KALMIRDB->isConnected());
+    EXPECT_TRUE(GetDataFrm->KALMIRDBData->isConnected()) << "File > Exit closes only the colours";
+    DestroyWindows();
+
+    start();
+    FrmMain->ClosebtnClick();
+    EXPECT_FALSE(FrmColorDB->KALMIRDB->isConnected());
+    EXPECT_FALSE(GetDataFrm->KALMIRDBData->isConnected());
+}
+
+TEST_F(MainWindowTest, GermanTexts)
+{
+    ASSERT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/German.txt", path("LANGUAGE/German.txt")));
+    setConfig("KALMIRZR", "SPRACHE", "German");
+    start();
+    EXPECT_EQ(FrmMain->Sprache, "German");
+    EXPECT_EQ(FrmMain->Device1->title(), "Gerät");
+    EXPECT_EQ(FrmMain->ZRClearbtn->text(), "LÖSCHEN");
+    EXPECT_EQ(FrmMain->Databtn->text(), "DATEN");
+}
+
+} // namespace
