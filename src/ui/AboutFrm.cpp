@@ -22,7 +22,12 @@ TFrmAbout::TFrmAbout(QWidget *parent) : QDialog(parent)
     LinkLabel = new QLabel(QString::fromLatin1(MakerWebSite), this);
     LinkLabel->setAlignment(Qt::AlignCenter);
     LinkLabel->setCursor(Qt::PointingHandCursor);
-    LinkLabel->setStyleSheet("color: #0645ad; text-decoration: underline;");
+    QFont linkFont = LinkLabel->font();
+    linkFont.setUnderline(true);
+    LinkLabel->setFont(linkFont);
+    QPalette linkPalette = LinkLabel->palette();
+    linkPalette.setColor(QPalette::WindowText, QColor(6, 69, 173));
+    LinkLabel->setPalette(linkPalette);
     // The label's text is handed to the desktop as it stands, like a shell "open".
     LinkLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     LinkLabel->installEventFilter(this);

@@ -75,10 +75,10 @@ bool TFrmColorDB::OpenWorkingDatabase(const QString &path, QString *error)
 {
     KALMIRDB->disconnect();
     KALMIRDB->setFileName(path);
-    const bool opened = KALMIRDB->connect() && COLORLIBTAB->open() && JOBTAB->open() &&
-                        CUSTOMERTAB->open();
+    const bool opened =
+        KALMIRDB->connect() && COLORLIBTAB->open() && JOBTAB->open() && CUSTOMERTAB->open();
     if (!opened) {
-        *error = !KALMIRDB->isConnected() ? KALMIRDB->lastError()
+        *error = !KALMIRDB->isConnected()   ? KALMIRDB->lastError()
                  : !COLORLIBTAB->isActive() ? COLORLIBTAB->lastError()
                  : !JOBTAB->isActive()      ? JOBTAB->lastError()
                                             : CUSTOMERTAB->lastError();

@@ -8,6 +8,7 @@
 #include "FileVersion.h"
 #include "FormEvents.h"
 #include "GetData.h"
+#include "Glyphs.h"
 #include "Home.h"
 #include "IsoProfile.h"
 #include "Language.h"
@@ -31,7 +32,6 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -42,18 +42,22 @@ TFrmMain *FrmMain = nullptr;
 
 namespace {
 
-const QStringList BookHeaders = {"",  "Name",    "L",      "a",     "b",      "dE",   "CYAN",
+const QStringList BookHeaders = {"",        "Name",   "L",     "a",     "b",      "dE",   "CYAN",
                                  "MAGENTA", "YELLOW", "BLACK", "D-Tol", "Status", "Descr"};
 const QStringList ISOHeaders = {"", "L", "a", "b", "dE", "75%", "50%", "25%", "%Tol"};
 constexpr int GridRowHeight = 36;
 constexpr int GridColumnWidth = 128;
+// Lock items stand level with the book rows (row height plus the grid line); book A's list
+// was designed one pixel tighter.
+constexpr int LockItemHeightA = GridRowHeight + 1;
+constexpr int LockItemHeight = GridRowHeight + 2;
 const char *const DatabaseFilter = "KALMIRConnect Database (*.abs)";
 
-QToolButton *bigButton(const QString &caption, QStyle::StandardPixmap icon, QWidget *parent)
+QToolButton *bigButton(const QString &caption, Glyph glyph, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
     b->setText(caption);
-    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIcon(GlyphIcon(glyph));
     b->setIconSize(QSize(64, 64));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setFixedSize(150, 150);
@@ -158,12 +162,12 @@ QWidget *TFrmMain::buildTopPanel()
     auto *panel = new QWidget;
     panel->setFixedHeight(164);
     auto *row = new QHBoxLayout(panel);
-    Connectbtn = bigButton("CONNECT", QStyle::SP_DriveNetIcon, panel);
-    ColorDBbtn = bigButton("COLORS", QStyle::SP_DirIcon, panel);
-    Jobbtn = bigButton("COLORS", QStyle::SP_FileDialogDetailedView, panel);
-    Customerbtn = bigButton("CUSTOMER", QStyle::SP_DirHomeIcon, panel);
-    Databtn = bigButton("DATA", QStyle::SP_FileDialogContentsView, panel);
-    Closebtn = bigButton("EXIT", QStyle::SP_DialogCloseButton, panel);
+    Connectbtn = bigButton("CONNECT", Glyph::Connect, panel);
+    ColorDBbtn = bigButton("COLORS", Glyph::Colors, panel);
+    Jobbtn = bigButton("COLORS", Glyph::Jobs, panel);
+    Customerbtn = bigButton("CUSTOMER", Glyph::Customer, panel);
+    Databtn = bigButton("DATA", Glyph::Data, panel);
+    Closebtn = bigButton("EXIT", Glyph::Exit, panel);
     for (QToolButton *b : {Connectbtn, ColorDBbtn, Jobbtn, Customerbtn, Databtn, Closebtn})
         row->addWidget(b);
     row->addStretch(1);
@@ -196,11 +200,13 @@ QWidget *TFrmMain::buildMiddlePanel()
     DeviceIDCard->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DeviceIDCard->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DeviceIDCard->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DeviceIDCard->setStyleSheet("background: white;");
-    UpLoadbtn = bigButton("UPLOAD", QStyle::SP_ArrowUp, left);
-    DownLoadbtn = bigButton("DOWNLOAD", QStyle::SP_ArrowDown, left);
-    ZRClearbtn = bigButton("CLEAR", QStyle::SP_TrashIcon, left);
-    ClearTabbtn = bigButton("CLEAR", QStyle::SP_DialogResetButton, left);
+    QPalette white = DeviceIDCard->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    DeviceIDCard->setPalette(white);
+    UpLoadbtn = bigButton("UPLOAD", Glyph::Upload, left);
+    DownLoadbtn = bigButton("DOWNLOAD", Glyph::Download, left);
+    ZRClearbtn = bigButton("CLEAR", Glyph::Clear, left);
+    ClearTabbtn = bigButton("CLEAR", Glyph::ClearTable, left);
     PRGBar = new QProgressBar(left);
     PRGBar->setRange(0, 24);
     PRGBar->setValue(0);
@@ -213,11 +219,10 @@ QWidget *TFrmMain::buildMiddlePanel()
     leftLayout->addWidget(PRGBar);
 
     BookPages = new QTabWidget(panel);
-    BookA = buildBookPage(LockA, ZRTableA);
-    BookB = buildBookPage(LockB, ZRTableB);
-    BookC = buildBookPage(LockC, ZRTableC);
-    BookD = buildBookPage(LockD, ZRTableD);
-    LockA->setStyleSheet("QListWidget::item { height: 37px; }");
+    BookA = buildBookPage(LockA, ZRTableA, LockItemHeightA);
+    BookB = buildBookPage(LockB, ZRTableB, LockItemHeight);
+    BookC = buildBookPage(LockC, ZRTableC, LockItemHeight);
+    BookD = buildBookPage(LockD, ZRTableD, LockItemHeight);
     BookPages->addTab(BookA, "Book A");
     BookPages->addTab(BookB, "Book B");
     BookPages->addTab(BookC, "Book C");
@@ -233,17 +238,17 @@ QWidget *TFrmMain::buildMiddlePanel()
     return panel;
 }
 
-QWidget *TFrmMain::buildBookPage(QListWidget *&lock, QTableWidget *&table)
+QWidget *TFrmMain::buildBookPage(QListWidget *&lock, QTableWidget *&table, int lockItemHeight)
 {
     auto *page = new QWidget;
     lock = new QListWidget(page);
     lock->setFixedWidth(28);
-    lock->setStyleSheet("QListWidget::item { height: 38px; }");
     lock->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int r = 0; r < 8; ++r) {
         auto *item = new QListWidgetItem(lock);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         item->setCheckState(Qt::Unchecked);
+        item->setSizeHint(QSize(24, lockItemHeight));
     }
     table = stringGrid(13, 9, false, page);
     auto *row = new QHBoxLayout(page);
@@ -278,7 +283,8 @@ void TFrmMain::FormCreate()
     HomeDir = ProgramDirectory();
     setWindowTitle("KALMIRZR Connect v" + GetVersionInfos(QCoreApplication::applicationFilePath()));
     cf_inifile = HomeDir + "KALMIRZRconnect.INI";
-    Logo->setPixmap(QPixmap(HomeDir + "SORVILOGO.jpg").scaledToHeight(140, Qt::SmoothTransformation));
+    Logo->setPixmap(
+        QPixmap(HomeDir + "SORVILOGO.jpg").scaledToHeight(140, Qt::SmoothTransformation));
 
     Sprache = GetPrivateProfileString("KALMIRZR", "SPRACHE", "English", 30, cf_inifile);
     if (LoadLanguage(Sprache))

@@ -82,7 +82,7 @@ private:
     QWidget *buildTopPanel();
     QWidget *buildMiddlePanel();
     QWidget *buildBottomPanel();
-    QWidget *buildBookPage(QListWidget *&lock, QTableWidget *&table);
+    QWidget *buildBookPage(QListWidget *&lock, QTableWidget *&table, int lockItemHeight);
     void writeTableHeaders();
     void openColorDatabase(const QString &path);
     bool connectColorDatabase(const QString &path);

@@ -73,8 +73,8 @@ TEST(LanguageFiles, AreComplete)
     {
         const char *section;
         int entries;
-    } sections[] = {{"MAINMENU", 13}, {"MAINPANEL", 36}, {"FRMMESSUNG", 2}, {"MESSAGES", 8},
-                    {"DBERROR", 4}};
+    } sections[] = {
+        {"MAINMENU", 13}, {"MAINPANEL", 36}, {"FRMMESSUNG", 2}, {"MESSAGES", 8}, {"DBERROR", 4}};
     const QStringList names = {"MAINMENU", "MAINPANEL", "FRMMESSUNG", "MESSAGES", "DBERROR"};
     for (const char *language : {"English", "German"}) {
         QFile file(QString(KZR_RESOURCES_DIR "/LANGUAGE/%1.txt").arg(language));

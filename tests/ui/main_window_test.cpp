@@ -34,10 +34,11 @@ protected:
         ASSERT_TRUE(QDir(home.path()).mkpath("LANGUAGE"));
         ASSERT_TRUE(QDir(home.path()).mkpath("DATABASE"));
         ASSERT_TRUE(QDir(home.path()).mkpath("DATABASEM"));
-        ASSERT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/English.txt",
-                                path("LANGUAGE/English.txt")));
+        ASSERT_TRUE(
+            QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/English.txt", path("LANGUAGE/English.txt")));
         QString error;
-        ASSERT_TRUE(CreateColorDatabase(path("DATABASE/ZRCOLORDB.GEN"), &error)) << error.toStdString();
+        ASSERT_TRUE(CreateColorDatabase(path("DATABASE/ZRCOLORDB.GEN"), &error))
+            << error.toStdString();
         ASSERT_TRUE(QFile::copy(path("DATABASE/ZRCOLORDB.GEN"), path("DATABASE/ZRCOLORDB.abs")));
         ASSERT_TRUE(CreateMeasurementDatabase(path("DATABASEM/ZRDATADB.abs"), &error));
         SetProgramDirectoryOverride(home.path());
