@@ -13,7 +13,8 @@
 #include <cstdio>
 
 // The file version of the build, read back from this file by GetVersionInfos for the caption.
-[[gnu::used]] static const char VersionRecord[] = "KZR_FILE" "VERSION=" KZR_VERSION;
+[[gnu::used]] static const char VersionRecord[] = "KZR_FILE"
+                                                  "VERSION=" KZR_VERSION;
 
 namespace {
 

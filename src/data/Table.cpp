@@ -348,20 +348,25 @@ bool Table::readDefinition(const QString &name, QList<FieldDef> *fields, QList<I
                              "WHERE origin = 'c' ORDER BY name"),
               {name}))
         return false;
-    const QString prefix = name + QLatin1Char(':');
+    QStringList storedNames;
+    QList<bool> unique;
     while (query.next()) {
-        const QString stored = query.value(0).toString();
-        const bool prefixed = stored.startsWith(prefix, Qt::CaseInsensitive);
-        indexes->append(
-            {prefixed ? stored.mid(prefix.size()) : stored, {stored}, query.value(1).toBool()});
+        storedNames << query.value(0).toString();
+        unique << query.value(1).toBool();
     }
-    for (IndexDef &index : *indexes) {
-        const QString stored = index.fields.takeFirst();
+    const QString prefix = name + QLatin1Char(':');
+    for (int i = 0; i < storedNames.size(); ++i) {
+        const QString &stored = storedNames[i];
+        IndexDef index{stored.startsWith(prefix, Qt::CaseInsensitive) ? stored.mid(prefix.size())
+                                                                      : stored,
+                       {},
+                       unique[i]};
         if (!exec(query, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"),
                   {stored}))
             return false;
         while (query.next())
             index.fields << query.value(0).toString();
+        indexes->append(index);
     }
     return true;
 }
