@@ -1,0 +1,39 @@
+#include "Identity.h"
+
+#include "Lines.h"
+#include "Protocol.h"
+
+#include <optional>
+
+namespace {
+
+const QString Malformed = QStringLiteral("?");
+
+template <typename Show> QString WordCell(const QString &line, int from, Show show)
+{
+    const std::optional<int> word = ParseHex(Field(line, from, from + 3), 4);
+    return word ? show(quint16(*word)) : Malformed;
+}
+
+} // namespace
+
+QString IdentityModel(const QString &identityLine)
+{
+    return Field(identityLine, 11, 16);
+}
+
+QString TypeLetters(quint16 typeWord)
+{
+    const char letters[4][2] = {{'E', 'T'}, {'P', 'U'}, {'L', 'S'}, {'V', 'K'}};
+    QString text;
+    for (int i = 0; i < 4; ++i)
+        text += QLatin1Char(letters[i][(typeWord >> (15 - i)) & 1 ? 0 : 1]);
+    return text;
+}
+
+ConfigFields DecodeConfig(const QString &configLine)
+{
+    const auto decimal = [](quint16 word) { return QString::number(word); };
+    return {WordCell(configLine, 16, decimal), WordCell(configLine, 26, TypeLetters),
+            WordCell(configLine, 21, DateWordText), WordCell(configLine, 46, DateWordText)};
+}

@@ -1,0 +1,60 @@
+#include "ReceiveLog.h"
+
+ReceiveLog::ReceiveLog(QObject *parent) : QObject(parent) {}
+
+bool ReceiveLog::feed(const QByteArray &block, const Dispatch &dispatch)
+{
+    QString line = lastLine();
+    for (const char ch : block) {
+        const uchar b = uchar(ch);
+        if (b == 8) {
+            line.chop(1);
+        } else if (b == 10) {
+            line += QLatin1String("[10]");
+            setLastLine(line);
+            const bool dropFirst = m_lines.size() > MaxLines;
+            if (dropFirst)
+                m_lines.removeFirst();
+            m_lines.append(QString());
+            emit lineCompleted(line);
+            if (dropFirst)
+                emit firstLineDropped();
+            if (!dispatch(line))
+                return false;
+            // A dispatcher that waits may have taken further blocks meanwhile.
+            line = lastLine();
+        } else if (b == 13) {
+            line += QLatin1String("[13]");
+        } else if (b < 32 || b > 126) {
+            line += u'[' + QString::number(b) + u']';
+        } else {
+            line += QLatin1Char(ch);
+        }
+    }
+    // Only a non-empty line is written back: a line emptied by backspaces keeps its old text
+    // in the log and is taken up from there with the next block.
+    if (!line.isEmpty()) {
+        setLastLine(line);
+        emit currentLineChanged(line);
+    }
+    return true;
+}
+
+void ReceiveLog::clear()
+{
+    m_lines.clear();
+    emit cleared();
+}
+
+QString ReceiveLog::lastLine() const
+{
+    return m_lines.isEmpty() ? QString() : m_lines.last();
+}
+
+void ReceiveLog::setLastLine(const QString &line)
+{
+    if (m_lines.isEmpty())
+        m_lines.append(line);
+    else
+        m_lines.last() = line;
+}

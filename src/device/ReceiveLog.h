@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The receive log: cuts the received bytes into lines, keeps the last MaxLines completed lines
+// and hands each completed line to the dispatcher. The line being received is the log's last
+// line and lives nowhere else, so clearing the log drops a partial line.
+//
+// Bytes become text one by one: BS deletes the last character of the line being built (also
+// a marker's), LF appends "[10]" and completes the line, CR appends "[13]", other bytes below
+// 32 or above 126 append "[n]" in decimal, printable ASCII stands as it is.
+//
+// A view can mirror the log from the signals alone: currentLineChanged replaces the text of
+// its last line (adding one when it has none); lineCompleted does the same and then adds an
+// empty last line; firstLineDropped removes the first line; cleared empties it.
+class ReceiveLog : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int MaxLines = 10000;
+    // Returns false to abandon the rest of the block (a line it could not take).
+    using Dispatch = std::function<bool(const QString &line)>;
+
+    explicit ReceiveLog(QObject *parent = nullptr);
+
+    // Appends one received block; false when the dispatcher abandoned its rest.
+    bool feed(const QByteArray &block, const Dispatch &dispatch);
+    void clear();
+    // The completed lines, oldest first, then the line in progress once the log has one.
+    QStringList lines() const { return m_lines; }
+
+signals:
+    void lineCompleted(const QString &line);
+    void currentLineChanged(const QString &line);
+    void firstLineDropped();
+    void cleared();
+
+private:
+    QString lastLine() const;
+    void setLastLine(const QString &line);
+
+    QStringList m_lines;
+};

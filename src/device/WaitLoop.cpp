@@ -1,0 +1,123 @@
+#include "WaitLoop.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <chrono>
+#include <memory>
+#include <utility>
+
+namespace {
+
+struct Requests
+{
+    int depth = 0;
+    bool quit = false;
+    QList<QPointer<QObject>> closes;
+    std::function<void()> deferredHandler;
+    std::function<void(QObject *)> closeReplay;
+};
+
+Requests &State()
+{
+    static Requests requests;
+    return requests;
+}
+
+// Takes close and quit requests while a wait runs and keeps them for later.
+class RequestFilter : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        Requests &state = State();
+        if (event->type() == QEvent::Quit && watched == QCoreApplication::instance())
+            state.quit = true;
+        else if (event->type() != QEvent::Close)
+            return false;
+        else if (!state.closes.contains(watched))
+            state.closes.append(watched);
+        // Ignored, so that QWidget::close() and the window system learn the window stays open.
+        event->ignore();
+        if (state.deferredHandler)
+            state.deferredHandler();
+        return true;
+    }
+};
+
+// Counts the running waits; the outermost one filters the requests and, as it ends, replays them.
+class Nesting
+{
+public:
+    Nesting()
+    {
+        if (State().depth++ == 0) {
+            m_filter = std::make_unique<RequestFilter>();
+            QCoreApplication::instance()->installEventFilter(m_filter.get());
+        }
+    }
+    ~Nesting()
+    {
+        Requests &state = State();
+        --state.depth;
+        if (!m_filter)
+            return;
+        m_filter.reset();
+        const QList<QPointer<QObject>> closes = std::exchange(state.closes, {});
+        for (const QPointer<QObject> &target : closes) {
+            if (target && state.closeReplay)
+                state.closeReplay(target);
+        }
+        if (std::exchange(state.quit, false))
+            QCoreApplication::quit();
+    }
+    Nesting(const Nesting &) = delete;
+    Nesting &operator=(const Nesting &) = delete;
+
+private:
+    std::unique_ptr<RequestFilter> m_filter;
+};
+
+} // namespace
+
+bool WaitLoop::run(const std::function<bool()> &done, qint64 timeoutMs)
+{
+    const Nesting nesting;
+    QElapsedTimer clock;
+    clock.start();
+    // Wakes the loop at the deadline when nothing else comes; re-armed should it fire early.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    qint64 elapsed = 0;
+    while (elapsed < timeoutMs && !done()) {
+        if (!deadline.isActive())
+            deadline.start(std::chrono::milliseconds(timeoutMs - elapsed));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        elapsed = clock.elapsed();
+    }
+    return done();
+}
+
+void WaitLoop::delay(quint32 ms)
+{
+    run([] { return false; }, ms);
+}
+
+void WaitLoop::setDeferredHandler(std::function<void()> handler)
+{
+    State().deferredHandler = std::move(handler);
+}
+
+void WaitLoop::setCloseReplay(std::function<void(QObject *)> replay)
+{
+    State().closeReplay = std::move(replay);
+}
+
+int WaitLoop::depth()
+{
+    return State().depth;
+}

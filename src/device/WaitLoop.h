@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QtGlobal>
+#include <functional>
+
+// Waits and pauses that keep the user interface and the reception running: they dispatch
+// events themselves, sleeping until the next event or the deadline rather than spinning.
+// Waits nest. While any of them runs, close requests (QEvent::Close to any object) and quit
+// requests (QEvent::Quit to the application) are not dispatched: each one calls the deferred
+// handler and is remembered, and once the outermost wait has ended they are carried out,
+// closes first (through the close replay), then the quit (QCoreApplication::quit).
+class WaitLoop
+{
+public:
+    // Dispatches events until done() holds or timeoutMs have passed; returns done() at the end.
+    // A time-out of zero or less returns at once after that one check.
+    static bool run(const std::function<bool()> &done, qint64 timeoutMs);
+    // Dispatches events for ms milliseconds.
+    static void delay(quint32 ms);
+
+    // Called whenever a wait takes a close or quit request (the settings window hides itself).
+    static void setDeferredHandler(std::function<void()> handler);
+    // Carries out a close request taken during a wait, on the object that received it: a
+    // QWidget for a close() from code, a QWindow for a request from the window system.
+    static void setCloseReplay(std::function<void(QObject *target)> replay);
+
+    // The number of waits running (0 outside any wait).
+    static int depth();
+};

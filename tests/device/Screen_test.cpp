@@ -1,0 +1,101 @@
+#include "Screen.h"
+
+#include <QMap>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Column -> black, for each pixel painted at row y.
+QMap<int, bool> Paint(const ScreenRow &row, int y)
+{
+    QMap<int, bool> pixels;
+    PaintScreenRow(row, y, [&](int x, int atY, bool black) {
+        EXPECT_EQ(atY, y);
+        EXPECT_FALSE(pixels.contains(x)) << "column " << x << " painted twice";
+        pixels[x] = black;
+    });
+    return pixels;
+}
+
+TEST(ScreenTest, FirstByteLandsAtTheRightEdgeMostSignificantBitFirst)
+{
+    const ScreenRow row = DecodeScreenRow("FF00" + QString(44, u'0') + "01" + "[13][10]");
+    ASSERT_TRUE(row.ok);
+    EXPECT_EQ(row.bytesDecoded, ScreenRowBytes);
+    const QMap<int, bool> pixels = Paint(row, 7);
+    ASSERT_EQ(pixels.size(), ScreenRowPixels);
+    EXPECT_EQ(pixels.firstKey(), 2);
+    EXPECT_EQ(pixels.lastKey(), 201);
+    for (int x = 194; x <= 201; ++x)
+        EXPECT_TRUE(pixels[x]) << x;
+    for (int x = 186; x <= 193; ++x)
+        EXPECT_FALSE(pixels[x]) << x;
+    EXPECT_TRUE(pixels[2]); // the last byte's lowest bit
+    EXPECT_FALSE(pixels[3]);
+}
+
+TEST(ScreenTest, BitOrderWithinAByte)
+{
+    const struct
+    {
+        const char *firstByte;
+        int blackColumn;
+    } cases[] = {{"80", 201}, {"40", 200}, {"02", 195}, {"01", 194}, {"10", 198}};
+    for (const auto &c : cases) {
+        const ScreenRow row = DecodeScreenRow(c.firstByte + QString(48, u'0'));
+        ASSERT_TRUE(row.ok) << c.firstByte;
+        const QMap<int, bool> pixels = Paint(row, 1);
+        for (int x = 194; x <= 201; ++x)
+            EXPECT_EQ(pixels[x], x == c.blackColumn) << c.firstByte << " column " << x;
+    }
+}
+
+TEST(ScreenTest, EitherCase)
+{
+    const QString upper = "A5C3" + QString(46, u'F');
+    EXPECT_EQ(DecodeScreenRow(upper).black, DecodeScreenRow(upper.toLower()).black);
+}
+
+TEST(ScreenTest, BadRowsKeepThePixelsBeforeTheBadPair)
+{
+    const struct
+    {
+        const char *name;
+        QString line;
+        int bytesDecoded;
+        const char *badPair, *error;
+    } cases[] = {
+        {"not hexadecimal", "FFzz" + QString(46, u'0'), 1, "zz",
+         "'zz' is not a valid hexadecimal value in screen row 3"},
+        {"half a pair", "FF0g" + QString(46, u'0'), 1, "0g",
+         "'0g' is not a valid hexadecimal value in screen row 3"},
+        {"48 digits and the markers", "FF" + QString(46, u'0') + "[13][10]", 24, "[1",
+         "'[1' is not a valid hexadecimal value in screen row 3"},
+        {"cut short", "FFF", 1, "F",
+         "Screen row 3 has 3 characters where 50 hexadecimal digits "
+         "are expected"},
+        {"empty", "", 0, "",
+         "Screen row 3 has 0 characters where 50 hexadecimal digits are "
+         "expected"},
+    };
+    for (const auto &c : cases) {
+        const ScreenRow row = DecodeScreenRow(c.line);
+        EXPECT_FALSE(row.ok) << c.name;
+        EXPECT_EQ(row.bytesDecoded, c.bytesDecoded) << c.name;
+        EXPECT_EQ(row.badPair, c.badPair) << c.name;
+        EXPECT_EQ(ScreenRowError(row, 3), c.error) << c.name;
+        const QMap<int, bool> pixels = Paint(row, 1);
+        EXPECT_EQ(pixels.size(), 8 * c.bytesDecoded) << c.name;
+        if (c.bytesDecoded > 0) {
+            EXPECT_TRUE(pixels[201] && pixels[194]) << c.name;
+        }
+    }
+}
+
+TEST(ScreenTest, RowsArePaintedBottomUp)
+{
+    EXPECT_EQ(ScreenImageRow(ScreenDumpRows - 1), 96); // the first row after SCREEN
+    EXPECT_EQ(ScreenImageRow(0), 1);                   // the 96th
+}
+
+} // namespace
