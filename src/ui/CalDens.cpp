@@ -1,5 +1,7 @@
 #include "CalDens.h"
 
+#include "GridCells.h"
+
 #include <QGridLayout>
 #include <QPushButton>
 #include <QTableWidget>
@@ -20,4 +22,9 @@ TCalDensFrm::TCalDensFrm(QWidget *parent) : QWidget(parent, Qt::Window)
     grid->addWidget(MessGrid, 1, 0, 1, 2);
     grid->addWidget(Connectbtn, 2, 0);
     grid->addWidget(Closebtn, 2, 1);
+}
+
+void TCalDensFrm::SetMessung(const QString &s)
+{
+    AppendLineRow(MessGrid, s);
 }

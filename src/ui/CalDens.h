@@ -13,6 +13,8 @@ public:
     explicit TCalDensFrm(QWidget *parent = nullptr);
 
     void SetLanguage() {}
+    // A measurement or density line from the instrument.
+    void SetMessung(const QString &s);
 
     QTableWidget *MessGrid, *DeviceIDCard;
     QPushButton *Connectbtn, *Closebtn;

@@ -1,5 +1,7 @@
 #include "GetData.h"
 
+#include "GridCells.h"
+
 #include "Database.h"
 #include "FormEvents.h"
 #include "Language.h"
@@ -10,6 +12,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 
 TGetDataFrm *GetDataFrm = nullptr;
@@ -52,6 +55,8 @@ TGetDataFrm::TGetDataFrm(QWidget *parent) : QMainWindow(parent)
     labels->addWidget(InfoLabel, 0, 1);
     labels->addWidget(FromLabel, 1, 0);
     labels->addWidget(ToLabel, 1, 1);
+    DATAGrid = new QTableWidget(COLORPAGE);
+    labels->addWidget(DATAGrid, 2, 0, 1, 2);
 
     auto *layout = new QVBoxLayout(central);
     layout->addLayout(top);
@@ -106,4 +111,9 @@ void TGetDataFrm::changeEvent(QEvent *event)
     if (IsActivation(this, event))
         SetLanguage();
     QMainWindow::changeEvent(event);
+}
+
+void TGetDataFrm::SetMessung(const QString &s)
+{
+    AppendLineRow(DATAGrid, s);
 }

@@ -7,6 +7,7 @@ class QLabel;
 class QMenu;
 class QAction;
 class QTabWidget;
+class QTableWidget;
 class QToolButton;
 
 // The measurement log window. It owns the measurement database.
@@ -18,6 +19,9 @@ public:
     ~TGetDataFrm() override;
 
     void SetLanguage();
+    // A full measurement line from the instrument.
+    void SetMessung(const QString &s);
+
     // Sets the measurement database file and connects it (no table is opened).
     bool OpenMeasurementDatabase(const QString &path, QString *error);
 
@@ -27,6 +31,7 @@ public:
     QLabel *JobIDLabel, *InfoLabel, *FromLabel, *ToLabel;
     QTabWidget *PageControl1;
     QWidget *COLORPAGE;
+    QTableWidget *DATAGrid;
     QMenu *File1;
     QAction *OpenDatabase1, *CreateDatabase1, *Exit1;
     // The one status bar panel: file name of the measurement database.

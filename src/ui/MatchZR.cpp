@@ -1,5 +1,7 @@
 #include "MatchZR.h"
 
+#include "GridCells.h"
+
 #include "FormEvents.h"
 #include "Language.h"
 
@@ -15,6 +17,8 @@ TMatchFrm::TMatchFrm(QWidget *parent) : QWidget(parent, Qt::Window)
     setWindowTitle("KALMIR ZR Connect");
     MessGrid = new QTableWidget(this);
     DeviceIDCard = new QTableWidget(5, 2, this);
+    CALTable = new QTableWidget(this);
+    ADCGrid = new QTableWidget(this);
     Connectbtn = new QPushButton("CONNECT", this);
     ClearTabbtn = new QPushButton("CLEAR", this);
     Initbtn = new QPushButton("INIT", this);
@@ -28,6 +32,8 @@ TMatchFrm::TMatchFrm(QWidget *parent) : QWidget(parent, Qt::Window)
     grid->addWidget(DeviceIDCard, 0, 0, 1, 6);
     grid->addWidget(RefNameLabel, 1, 0, 1, 6);
     grid->addWidget(MessGrid, 2, 0, 1, 6);
+    grid->addWidget(CALTable, 4, 0, 1, 3);
+    grid->addWidget(ADCGrid, 4, 3, 1, 3);
     int column = 0;
     for (QPushButton *b : {Connectbtn, ClearTabbtn, Initbtn, Matchbtn, Savebtn, Closebtn})
         grid->addWidget(b, 3, column++);
@@ -58,4 +64,14 @@ void TMatchFrm::changeEvent(QEvent *event)
     if (IsActivation(this, event))
         SetLanguage();
     QWidget::changeEvent(event);
+}
+
+void TMatchFrm::SetCAlTAble(const QString &s)
+{
+    AppendLineRow(CALTable, s);
+}
+
+void TMatchFrm::SetADCValue(const QString &s)
+{
+    AppendLineRow(ADCGrid, s);
 }

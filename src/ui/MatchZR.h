@@ -14,9 +14,13 @@ public:
     explicit TMatchFrm(QWidget *parent = nullptr);
 
     void SetLanguage();
+    // A calibration-table line and an ADC line from the instrument.
+    void SetCAlTAble(const QString &s);
+    void SetADCValue(const QString &s);
+
     void InitMessGrid();
 
-    QTableWidget *MessGrid, *DeviceIDCard;
+    QTableWidget *MessGrid, *DeviceIDCard, *CALTable, *ADCGrid;
     QPushButton *Connectbtn, *ClearTabbtn, *Initbtn, *Matchbtn, *Savebtn, *Closebtn;
     QLabel *RefNameLabel;
 

@@ -1,5 +1,7 @@
 #include "Messung.h"
 
+#include "GridCells.h"
+
 #include "FormEvents.h"
 #include "Language.h"
 
@@ -60,4 +62,9 @@ void TFrmMess::changeEvent(QEvent *event)
     if (IsActivation(this, event))
         SetLanguage();
     QWidget::changeEvent(event);
+}
+
+void TFrmMess::SetMessung(const QString &s)
+{
+    AppendLineRow(MessGrid, s);
 }

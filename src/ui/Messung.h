@@ -14,6 +14,9 @@ public:
     explicit TFrmMess(QWidget *parent = nullptr);
 
     void SetLanguage();
+    // A full measurement line from the instrument.
+    void SetMessung(const QString &s);
+
     void ClearTables();
 
     QTableWidget *MessGrid, *AVGGrid, *FindResGrid;

@@ -1,71 +1,575 @@
 #include "Settings.h"
 
+#include "AboutFrm.h"
+#include "CalDens.h"
+#include "ColorDB.h"
+#include "FileSearch.h"
 #include "FormEvents.h"
+#include "GetData.h"
+#include "GridCells.h"
+#include "Home.h"
+#include "Identity.h"
 #include "Language.h"
+#include "Lines.h"
+#include "MatchZR.h"
+#include "Messung.h"
+#include "Profile.h"
+#include "Protocol.h"
+#include "ReceiveLog.h"
+#include "ReportLogo.h"
+#include "SaveRefDlg.h"
+#include "Screen.h"
+#include "SerialLink.h"
+#include "WaitLoop.h"
+#include "main.h"
 
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextBlock>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TFrmSettings *FrmSettings = nullptr;
 
+namespace {
+
+constexpr int PortCount = 8;
+const QColor ScreenStartColor(136, 0, 21);
+const char *const ReportTextFile = "REPORTTEXT.txt";
+const char *const CustomLogoFile = "CUSTOMLOGO.jpg";
+
+// Replaces a file only once the new content is completely written.
+bool writeFile(const QString &path, const std::function<bool(QIODevice &)> &write)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && write(file) && file.commit();
+}
+
+} // namespace
+
 TFrmSettings::TFrmSettings(QWidget *parent) : QWidget(parent, Qt::Window)
 {
-    setWindowTitle("KALMIR ZR Connect");
-    PageControl1 = new QTabWidget(this);
-    Devicetab = new QWidget;
-    LanguageTab = new QWidget;
-    ReportsTab = new QWidget;
-    PageControl1->addTab(Devicetab, "Device");
-    PageControl1->addTab(LanguageTab, "Language");
-    PageControl1->addTab(ReportsTab, "Reports");
-
-    Refreshbtn = new QPushButton("REFRESH", Devicetab);
-    Connectbtn = new QPushButton("CONNECT", Devicetab);
-    GetIDbtn = new QPushButton("GET ID", Devicetab);
-    DeviceIDCard = new QTableWidget(5, 2, Devicetab);
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {Refreshbtn, Connectbtn, GetIDbtn})
-        buttons->addWidget(b);
-    auto *device = new QVBoxLayout(Devicetab);
-    device->addLayout(buttons);
-    device->addWidget(DeviceIDCard);
-
-    ReportTextLabel = new QLabel(ReportsTab);
-    ReportLogoLabel = new QLabel(ReportsTab);
-    auto *reports = new QVBoxLayout(ReportsTab);
-    reports->addWidget(ReportTextLabel);
-    reports->addWidget(ReportLogoLabel);
+    setWindowTitle("KALMIR ZR Connect Settings");
+    RS = new SerialLink(this);
+    Log = new ReceiveLog(this);
+    ZRImage = QImage(204, 99, QImage::Format_RGB32);
+    ZRImage.fill(ScreenStartColor);
 
     Closebtn = new QPushButton("EXIT", this);
-    connect(Closebtn, &QPushButton::clicked, this, &QWidget::close);
+    auto *top = new QHBoxLayout;
+    top->addWidget(Closebtn);
+    top->addStretch(1);
+
+    PageControl1 = new QTabWidget(this);
+    Devicetab = buildDeviceTab();
+    LanguageTab = buildLanguageTab();
+    ReportsTab = buildReportsTab();
+    PageControl1->addTab(LanguageTab, "Language");
+    PageControl1->addTab(Devicetab, "Device");
+    PageControl1->addTab(ReportsTab, "Reports");
+    PageControl1->setCurrentWidget(Devicetab);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusText = new QLabel;
+    StatusBar1->addWidget(StatusText, 1);
+
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1);
-    layout->addWidget(Closebtn, 0, Qt::AlignRight);
+    layout->addLayout(top);
+    layout->addWidget(PageControl1, 1);
+    layout->addWidget(StatusBar1);
+
+    connect(Closebtn, &QPushButton::clicked, this, &TFrmSettings::ClosebtnClick);
+    connect(RS, &SerialLink::received, this, &TFrmSettings::RSReceiveData);
+    connect(RS, &SerialLink::lost, this, &TFrmSettings::linkLost);
+    connect(Log, &ReceiveLog::cleared, RxMemo, &QPlainTextEdit::clear);
+    connect(Log, &ReceiveLog::currentLineChanged, this, &TFrmSettings::setLastLogLine);
+    connect(Log, &ReceiveLog::lineCompleted, this, [this](const QString &line) {
+        setLastLogLine(line);
+        QTextCursor cursor(RxMemo->document()->lastBlock());
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.insertBlock();
+    });
+    connect(Log, &ReceiveLog::firstLineDropped, this, [this] {
+        QTextCursor cursor(RxMemo->document()->firstBlock());
+        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    });
+
+    // A close or quit taken during a wait hides this window; it is carried out afterwards.
+    WaitLoop::setDeferredHandler([window = QPointer<TFrmSettings>(this)] {
+        if (window)
+            window->hide();
+    });
+    WaitLoop::setCloseReplay([](QObject *target) {
+        if (auto *widget = qobject_cast<QWidget *>(target))
+            widget->close();
+        else if (auto *window = qobject_cast<QWindow *>(target))
+            window->close();
+    });
+
+    AskLogoFile = [this] {
+        return QFileDialog::getOpenFileName(this, QString(), HomeDir,
+                                            "Pictures (*.jpg *.jpeg *.png *.bmp);;All files (*)");
+    };
+    AskBitmapFile = [this] {
+        QFileDialog dialog(this, QString(), HomeDir, "Bitmaps (*.bmp)");
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix("bmp");
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    };
+}
+
+QWidget *TFrmSettings::buildDeviceTab()
+{
+    auto *tab = new QWidget;
+    Comgrp = new QGroupBox("Serial Interface ", tab);
+    ComButtons = new QButtonGroup(Comgrp);
+    auto *ports = new QGridLayout(Comgrp);
+    for (int i = 0; i < PortCount; ++i) {
+        auto *button = new QRadioButton(QString("com%1").arg(i + 1), Comgrp);
+        ComButtons->addButton(button, i);
+        ports->addWidget(button, i % 4, i / 4);
+    }
+    ComButtons->button(1)->setChecked(true);
+
+    Refreshbtn = new QPushButton("REFRESH", tab);
+    Connectbtn = new QPushButton("CONNECT", tab);
+    GetIDbtn = new QPushButton("GET ID", tab);
+    connect(Refreshbtn, &QPushButton::clicked, this, &TFrmSettings::RefreshbtnClick);
+    connect(Connectbtn, &QPushButton::clicked, this, &TFrmSettings::ConnectbtnClick);
+    connect(GetIDbtn, &QPushButton::clicked, this, &TFrmSettings::GetIDbtnClick);
+
+    DeviceIDCard = new QTableWidget(5, 2, tab);
+    DeviceIDCard->horizontalHeader()->hide();
+    DeviceIDCard->verticalHeader()->hide();
+    DeviceIDCard->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DeviceIDCard->horizontalHeader()->setDefaultSectionSize(150);
+
+    ZRImageView = new QLabel(tab);
+    ColorBox1 = new QComboBox(tab);
+    for (const QColor &color :
+         {QColor(Qt::black), QColor(128, 0, 0), QColor(0, 128, 0), QColor(128, 128, 0),
+          QColor(0, 0, 128), QColor(128, 0, 128), QColor(0, 128, 128), QColor(128, 128, 128),
+          QColor(192, 192, 192), QColor(Qt::red), QColor(Qt::green), QColor(Qt::yellow),
+          QColor(Qt::blue), QColor(Qt::magenta), QColor(Qt::cyan), QColor(Qt::white)}) {
+        QPixmap swatch(16, 16);
+        swatch.fill(color);
+        ColorBox1->addItem(QIcon(swatch), color.name(), color);
+    }
+    GetScreen = new QPushButton("GetScreen", tab);
+    SaveScreen = new QPushButton("SaveScreen", tab);
+    CopyScreen = new QPushButton("CopyScreen", tab);
+    connect(ColorBox1, &QComboBox::activated, this, &TFrmSettings::ColorBox1CloseUp);
+    connect(GetScreen, &QPushButton::clicked, this, &TFrmSettings::GetScreenClick);
+    connect(SaveScreen, &QPushButton::clicked, this, &TFrmSettings::SaveScreenClick);
+    connect(CopyScreen, &QPushButton::clicked, this, &TFrmSettings::CopyScreenClick);
+    showScreen();
+
+    RxMemo = new QPlainTextEdit(tab);
+    RxMemo->setReadOnly(true);
+    RxMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    RxMemo->setFont(QFont("Monospace"));
+
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *b : {Refreshbtn, Connectbtn, GetIDbtn})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    auto *screenButtons = new QVBoxLayout;
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ColorBox1, GetScreen, SaveScreen, CopyScreen})
+        screenButtons->addWidget(w);
+    screenButtons->addStretch(1);
+    auto *upper = new QHBoxLayout;
+    upper->addWidget(Comgrp);
+    upper->addLayout(buttons);
+    upper->addWidget(DeviceIDCard, 1);
+    upper->addWidget(ZRImageView);
+    upper->addLayout(screenButtons);
+    auto *layout = new QVBoxLayout(tab);
+    layout->addLayout(upper);
+    layout->addWidget(RxMemo, 1);
+    return tab;
+}
+
+QWidget *TFrmSettings::buildLanguageTab()
+{
+    auto *tab = new QWidget;
+    LangFiles = new QListWidget(tab);
+    LangFiles->setFlow(QListView::TopToBottom);
+    LangFiles->setWrapping(true);
+    LangFiles->setResizeMode(QListView::Adjust);
+    connect(LangFiles, &QListWidget::itemClicked, this, &TFrmSettings::LangFilesClick);
+    (new QVBoxLayout(tab))->addWidget(LangFiles);
+    return tab;
+}
+
+QWidget *TFrmSettings::buildReportsTab()
+{
+    auto *tab = new QWidget;
+    ReportTextLabel = new QLabel(tab);
+    BottomText = new QPlainTextEdit(tab);
+    SaveTextbtn = new QPushButton("Save", tab);
+    ReportLogoLabel = new QLabel(tab);
+    LogoImg = new QLabel(tab);
+    LogoImg->setFixedSize(240, 128);
+    OpenLogoImgbtn = new QPushButton("Open", tab);
+    connect(SaveTextbtn, &QPushButton::clicked, this, &TFrmSettings::SaveTextbtnClick);
+    connect(OpenLogoImgbtn, &QPushButton::clicked, this, &TFrmSettings::OpenLogoImgbtnClick);
+    auto *grid = new QGridLayout(tab);
+    grid->addWidget(ReportTextLabel, 0, 0);
+    grid->addWidget(BottomText, 1, 0);
+    grid->addWidget(SaveTextbtn, 2, 0, Qt::AlignLeft);
+    grid->addWidget(ReportLogoLabel, 0, 1);
+    grid->addWidget(LogoImg, 1, 1, Qt::AlignTop);
+    grid->addWidget(OpenLogoImgbtn, 2, 1, Qt::AlignLeft);
+    return tab;
+}
+
+// ---- link operations ----
+
+void TFrmSettings::RSSendString(const QByteArray &s)
+{
+    Response.clear();
+    if (!RS->isOpen())
+        return;
+    RS->write(s);
+    delay(20);
+}
+
+bool TFrmSettings::RSSendWaitStr(const QByteArray &s, const QString &w, qint32 TimeOut)
+{
+    Response.clear();
+    if (!RS->isOpen())
+        return false;
+    WaitResponse = true;
+    RS->write(s);
+    const bool answered = RSWaitResponse(w, TimeOut);
+    delay(20);
+    return answered;
+}
+
+bool TFrmSettings::RSWaitResponse(const QString &s, qint32 TimeOut)
+{
+    WaitResponse = true;
+    WaitLoop::run([&] { return Response.contains(s) || !WaitResponse; }, TimeOut);
+    return Response.contains(s);
+}
+
+void TFrmSettings::delay(quint32 ms)
+{
+    WaitLoop::delay(ms);
+}
+
+void TFrmSettings::RSReceiveData(const QByteArray &data)
+{
+    Log->feed(data, [this](const QString &line) { return ParseString(line); });
+}
+
+bool TFrmSettings::ParseString(const QString &s)
+{
+    Response = s;
+    switch (ClassifyLine(s, ZRScreenOn)) {
+    case LineKind::ScreenStart:
+        ZRScreenOn = ScreenDumpRows;
+        break;
+    case LineKind::ScreenEnd:
+        ZRScreenOn = 0;
+        WaitResponse = false;
+        break;
+    case LineKind::ScreenRow: {
+        --ZRScreenOn;
+        const ScreenRow row = DecodeScreenRow(s);
+        PaintScreenRow(row, ScreenImageRow(ZRScreenOn), [this](int x, int y, bool black) {
+            ZRImage.setPixel(x, y, black ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        });
+        showScreen();
+        if (!row.ok) {
+            reportError(ScreenRowError(row, ScreenDumpRows - ZRScreenOn));
+            return false;
+        }
+        break;
+    }
+    case LineKind::CalibrationTable:
+        MatchFrm->SetCAlTAble(s);
+        break;
+    case LineKind::Adc:
+        MatchFrm->SetADCValue(s);
+        break;
+    case LineKind::Measurement:
+        if (FrmMess->isVisible())
+            FrmMess->SetMessung(s);
+        else if (GetDataFrm->isVisible())
+            GetDataFrm->SetMessung(s);
+        else if (CalDensFrm->isVisible())
+            CalDensFrm->SetMessung(s);
+        WaitResponse = false;
+        break;
+    case LineKind::Density:
+        if (CalDensFrm->isVisible())
+            CalDensFrm->SetMessung(s);
+        WaitResponse = false;
+        break;
+    case LineKind::Other:
+        break;
+    }
+    return true;
+}
+
+// ---- connection and identity ----
+
+void TFrmSettings::setMainStatus(const QString &text)
+{
+    FrmMain->StatusPanel0->setText(text);
+}
+
+void TFrmSettings::ConnectbtnClick()
+{
+    Log->clear();
+    ZRScreenOn = 0;
+    RS->close();
+    setMainStatus("NC");
+    const int selected = ComButtons->checkedId();
+    if (selected >= 0)
+        RS->setPortNumber(selected + 1);
+    RS->open(cf_inifile);
+    if (RS->isOpen()) {
+        StatusText->setText("connected");
+        WritePrivateProfileString("KALMIRZR", "COM", QString::number(RS->portNumber() - 1),
+                                  cf_inifile);
+        setMainStatus(QString("com%1").arg(RS->portNumber()));
+    } else {
+        StatusText->setText("not connected");
+        setMainStatus("NC");
+    }
+}
+
+void TFrmSettings::selectRememberedPort()
+{
+    const int remembered = GetPrivateProfileInt("KALMIRZR", "COM", 0, cf_inifile);
+    if (QAbstractButton *button = ComButtons->button(remembered))
+        button->setChecked(true);
+}
+
+void TFrmSettings::RefreshbtnClick()
+{
+    ZRScreenOn = 0;
+    RS->close();
+    for (int i = 0; i < PortCount; ++i) {
+        ComButtons->button(i)->setChecked(true);
+        ConnectbtnClick();
+        ComButtons->button(i)->setText(QString(RS->isOpen() ? "COM%1" : "com%1").arg(i + 1));
+    }
+    selectRememberedPort();
+    ConnectbtnClick();
+}
+
+void TFrmSettings::GetIDbtnClick()
+{
+    CheckID();
+}
+
+void TFrmSettings::CheckID()
+{
+    ZRScreenOn = 0;
+    if (!RSSendWaitStr(CmdIdentity(), AwaitIdentity.text, AwaitIdentity.timeoutMs))
+        return;
+    SetCell(DeviceIDCard, 0, 0, "KALMIR ZR");
+    SetCell(DeviceIDCard, 0, 1, IdentityModel(Response));
+    if (!RSSendWaitStr(CmdConfig(), AwaitConfig.text, AwaitConfig.timeoutMs))
+        return;
+    const ConfigFields fields = DecodeConfig(Response);
+    const QStringList captions = {"Serial No.", "Type", "Production", "Calibration"};
+    const QStringList values = {fields.serial, fields.type, fields.production, fields.calibration};
+    for (int row = 1; row <= 4; ++row) {
+        SetCell(DeviceIDCard, row, 0, captions[row - 1]);
+        SetCell(DeviceIDCard, row, 1, values[row - 1]);
+    }
+}
+
+bool TFrmSettings::ConnectAndIdentify(QTableWidget *card)
+{
+    RefreshbtnClick();
+    selectRememberedPort();
+    ConnectbtnClick();
+    if (!RS->isOpen())
+        return false;
+    CheckID();
+    for (int column = 0; column < card->columnCount(); ++column)
+        for (int row = 0; row < card->rowCount(); ++row)
+            SetCell(card, row, column, CellText(DeviceIDCard, row, column));
+    return true;
+}
+
+void TFrmSettings::linkLost()
+{
+    // The device went away: waits end now instead of running into their time-outs.
+    WaitResponse = false;
+    StatusText->setText("not connected");
+    setMainStatus("NC");
+}
+
+// ---- settings ----
+
+void TFrmSettings::changeEvent(QEvent *event)
+{
+    if (IsActivation(this, event))
+        FormActivate();
+    QWidget::changeEvent(event);
+}
+
+void TFrmSettings::FormActivate()
+{
+    LangFiles->clear();
+    for (const FoundEntry &entry :
+         FindAllFiles(HomeDir + "LANGUAGE/", "*.TXT", false, false, false, false, true))
+        LangFiles->addItem(entry.text);
+    LangFiles->setCurrentItem(nullptr);
+    for (int i = 0; i < LangFiles->count(); ++i)
+        if (LangFiles->item(i)->text().compare(FrmMain->Sprache, Qt::CaseInsensitive) == 0) {
+            LangFiles->setCurrentRow(i);
+            break;
+        }
+    LangFilesClick();
+
+    if (QFile::exists(HomeDir + CustomLogoFile))
+        LogoImg->setPixmap(QPixmap(HomeDir + CustomLogoFile, "JPG"));
+    QFile text(HomeDir + ReportTextFile);
+    BottomText->setPlainText(
+        text.open(QIODevice::ReadOnly) ? ReadTextLines(text.readAll()).join('\n') : QString());
+    SetLanguage();
+}
+
+void TFrmSettings::LangFilesClick()
+{
+    const QListWidgetItem *item = LangFiles->currentItem();
+    if (item == nullptr)
+        return;
+    FrmMain->Sprache = item->text();
+    LoadLanguage(FrmMain->Sprache);
+    SetLanguage();
+    WritePrivateProfileString("KALMIRZR", "SPRACHE", FrmMain->Sprache, cf_inifile);
+    FrmMain->SetLanguage();
+    FrmColorDB->SetLanguage();
+    FrmMess->SetLanguage();
+    CalDensFrm->SetLanguage();
+    SaveCalFrm->SetLanguage();
+    GetDataFrm->SetLanguage();
+    FrmAbout->SetLanguage();
 }
 
 void TFrmSettings::SetLanguage()
 {
     const int p = IndexOf("MAINPANEL");
     Connectbtn->setText(GetLanguageString(p + 1));
-    Closebtn->setText(GetLanguageString(p + 3));
     Refreshbtn->setText(GetLanguageString(p + 7));
     GetIDbtn->setText(GetLanguageString(p + 8));
     const int m = IndexOf("MAINMENU");
     PageControl1->setTabText(PageControl1->indexOf(Devicetab), GetLanguageString(m + 2));
-    // Set after the panel's entry: the menu's "Exit" wins on this button.
     Closebtn->setText(GetLanguageString(m + 6));
     PageControl1->setTabText(PageControl1->indexOf(ReportsTab), GetLanguageString(m + 11));
     ReportTextLabel->setText(GetLanguageString(m + 12));
     ReportLogoLabel->setText(GetLanguageString(m + 13));
 }
 
-void TFrmSettings::changeEvent(QEvent *event)
+void TFrmSettings::SaveTextbtnClick()
 {
-    if (IsActivation(this, event))
-        SetLanguage();
-    QWidget::changeEvent(event);
+    // UTF-8 with a byte-order mark, so that no character typed is lost; the readers take files
+    // with or without the mark.
+    const QString path = HomeDir + ReportTextFile;
+    const bool saved = writeFile(path, [this](QIODevice &file) {
+        return file.write("\xEF\xBB\xBF") == 3 &&
+               file.write(BottomText->toPlainText().replace('\n', "\r\n").toUtf8()) >= 0;
+    });
+    if (!saved)
+        reportError("The report text could not be saved to " + path + ".");
+}
+
+void TFrmSettings::OpenLogoImgbtnClick()
+{
+    const QString file = AskLogoFile();
+    if (file.isEmpty())
+        return;
+    QImage source;
+    if (!LoadLogoSource(file, &source)) {
+        reportError("The picture " + file + " could not be read.");
+        return;
+    }
+    const QImage logo = MakeReportLogo(source);
+    const QString path = HomeDir + CustomLogoFile;
+    if (!writeFile(path, [&](QIODevice &out) { return logo.save(&out, "JPG", 90); })) {
+        reportError("The logo could not be saved to " + path + ".");
+        return;
+    }
+    LogoImg->setPixmap(QPixmap::fromImage(logo));
+}
+
+// ---- screen capture ----
+
+void TFrmSettings::GetScreenClick()
+{
+    RS->write(CmdScreen());
+    Response.clear();
+    WaitResponse = true;
+    RSWaitResponse(AwaitScreen.text, AwaitScreen.timeoutMs);
+}
+
+void TFrmSettings::setLastLogLine(const QString &line)
+{
+    QTextCursor cursor(RxMemo->document()->lastBlock());
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(line);
+}
+
+void TFrmSettings::showScreen()
+{
+    ZRImageView->setPixmap(QPixmap::fromImage(ZRImage.scaled(ZRImage.size() * 2)));
+}
+
+void TFrmSettings::SaveScreenClick()
+{
+    const QString path = AskBitmapFile();
+    if (path.isEmpty())
+        return;
+    if (!writeFile(path, [this](QIODevice &out) { return ZRImage.save(&out, "BMP"); }))
+        reportError("The screen picture could not be saved to " + path + ".");
+}
+
+void TFrmSettings::CopyScreenClick()
+{
+    QGuiApplication::clipboard()->setImage(ZRImage);
+}
+
+void TFrmSettings::ColorBox1CloseUp()
+{
+    ZRImage.fill(ColorBox1->currentData().value<QColor>());
+    showScreen();
+}
+
+void TFrmSettings::ClosebtnClick()
+{
+    close();
+}
+
+void TFrmSettings::reportError(const QString &message)
+{
+    QMessageBox::critical(this, windowTitle(), message);
 }

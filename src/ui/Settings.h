@@ -1,29 +1,103 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
 class QLabel;
+class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
+class QStatusBar;
 class QTabWidget;
 class QTableWidget;
+class ReceiveLog;
+class SerialLink;
 
-// The settings window: serial link, identity card, screen capture, language and reports.
+// The settings window. It owns the one serial link to the instrument and its state for the
+// whole run, the receive log and the reply dispatch, and holds the language, report text and
+// logo settings and the capture of the instrument's display.
 class TFrmSettings : public QWidget
 {
     Q_OBJECT
 public:
     explicit TFrmSettings(QWidget *parent = nullptr);
 
+    // Link state shared by every window that talks to the instrument.
+    SerialLink *RS;
+    bool WaitResponse = false;
+    QString Response;
+    qint32 ZRScreenOn = 0;
+    ReceiveLog *Log;
+
+    // Link operations.
+    void RSSendString(const QByteArray &s);
+    bool RSSendWaitStr(const QByteArray &s, const QString &w, qint32 TimeOut);
+    bool RSWaitResponse(const QString &s, qint32 TimeOut);
+    void delay(quint32 ms);
+    void RSReceiveData(const QByteArray &data);
+    // Returns false when the line could not be handled (a bad screen row): the rest of the
+    // received block is then dropped.
+    bool ParseString(const QString &s);
+
+    // Connection and identity.
+    void ConnectbtnClick();
+    void RefreshbtnClick();
+    void GetIDbtnClick();
+    void CheckID();
+    // CONNECT of the main, density-calibration and matching windows: connect, identify and
+    // copy the identity card into `card`. False when no port could be opened.
+    bool ConnectAndIdentify(QTableWidget *card);
+
+    // Settings.
+    void FormActivate();
     void SetLanguage();
+    void LangFilesClick();
+    void SaveTextbtnClick();
+    void OpenLogoImgbtnClick();
+    void GetScreenClick();
+    void SaveScreenClick();
+    void CopyScreenClick();
+    void ColorBox1CloseUp();
+    void ClosebtnClick();
+
+    // File dialogs run through these so that tests can answer them.
+    std::function<QString()> AskLogoFile;
+    std::function<QString()> AskBitmapFile;
 
     QTabWidget *PageControl1;
     QWidget *Devicetab, *LanguageTab, *ReportsTab;
+    QGroupBox *Comgrp;
+    QButtonGroup *ComButtons;
     QPushButton *Connectbtn, *Refreshbtn, *GetIDbtn, *Closebtn;
+    QPushButton *GetScreen, *SaveScreen, *CopyScreen;
+    QComboBox *ColorBox1;
     QTableWidget *DeviceIDCard;
-    QLabel *ReportTextLabel, *ReportLogoLabel;
+    QLabel *ZRImageView;
+    QImage ZRImage;
+    QPlainTextEdit *RxMemo;
+    QListWidget *LangFiles;
+    QLabel *ReportTextLabel, *ReportLogoLabel, *LogoImg;
+    QPlainTextEdit *BottomText;
+    QPushButton *SaveTextbtn, *OpenLogoImgbtn;
+    QStatusBar *StatusBar1;
+    QLabel *StatusText;
 
 protected:
     void changeEvent(QEvent *event) override;
+
+private:
+    QWidget *buildDeviceTab();
+    QWidget *buildLanguageTab();
+    QWidget *buildReportsTab();
+    void setMainStatus(const QString &text);
+    void selectRememberedPort();
+    void setLastLogLine(const QString &line);
+    void showScreen();
+    void linkLost();
+    void reportError(const QString &message);
 };
 
 extern TFrmSettings *FrmSettings;

@@ -146,7 +146,7 @@ void TFrmMain::buildMenus()
     Exit1 = File1->addAction("Exit", this, &TFrmMain::Exit1Click);
 
     Device1 = menuBar()->addMenu("Device");
-    Connect1 = Device1->addAction("Connect");
+    Connect1 = Device1->addAction("Connect", this, &TFrmMain::ConnectbtnClick);
     Upload1 = Device1->addAction("Upload");
     DownLoad1 = Device1->addAction("DownLoad");
     Clear1 = Device1->addAction("Clear");
@@ -174,6 +174,7 @@ QWidget *TFrmMain::buildTopPanel()
     Logo = new QLabel(panel);
     row->addWidget(Logo);
 
+    connect(Connectbtn, &QToolButton::clicked, this, &TFrmMain::ConnectbtnClick);
     connect(ColorDBbtn, &QToolButton::clicked, this, &TFrmMain::ColorDBbtnClick);
     connect(Jobbtn, &QToolButton::clicked, this, &TFrmMain::JobbtnClick);
     connect(Customerbtn, &QToolButton::clicked, this, &TFrmMain::CustomerbtnClick);
@@ -403,6 +404,11 @@ void TFrmMain::LoadISOfromINI()
     for (const IsoProfileKey &key : IsoProfileKeys())
         ISOTable->item(key.row, key.column)
             ->setText(GetPrivateProfileString("ISOREF", key.name, "", 30, cf_inifile));
+}
+
+void TFrmMain::ConnectbtnClick()
+{
+    FrmSettings->ConnectAndIdentify(DeviceIDCard);
 }
 
 void TFrmMain::ColorDBbtnClick()

@@ -55,6 +55,7 @@ public:
     QAction *About1;
 
     // Handlers
+    void ConnectbtnClick();
     void ColorDBbtnClick();
     void JobbtnClick();
     void CustomerbtnClick();

@@ -3,6 +3,7 @@
 #include "GetData.h"
 #include "Home.h"
 #include "Profile.h"
+#include "ProgramFolder.h"
 #include "Schemas.h"
 #include "Table.h"
 #include "Windows.h"
@@ -24,62 +25,7 @@
 
 namespace {
 
-// A program folder in a temporary directory with the English texts and both databases.
-class MainWindowTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.isValid());
-        ASSERT_TRUE(QDir(home.path()).mkpath("LANGUAGE"));
-        ASSERT_TRUE(QDir(home.path()).mkpath("DATABASE"));
-        ASSERT_TRUE(QDir(home.path()).mkpath("DATABASEM"));
-        ASSERT_TRUE(
-            QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/English.txt", path("LANGUAGE/English.txt")));
-        QString error;
-        ASSERT_TRUE(CreateColorDatabase(path("DATABASE/ZRCOLORDB.GEN"), &error))
-            << error.toStdString();
-        ASSERT_TRUE(QFile::copy(path("DATABASE/ZRCOLORDB.GEN"), path("DATABASE/ZRCOLORDB.abs")));
-        ASSERT_TRUE(CreateMeasurementDatabase(path("DATABASEM/ZRDATADB.abs"), &error));
-        SetProgramDirectoryOverride(home.path());
-    }
-
-    void TearDown() override
-    {
-        DestroyWindows();
-        SetProgramDirectoryOverride(QString());
-    }
-
-    QString path(const QString &relative) const { return QDir(home.path()).filePath(relative); }
-    QString ini() const { return path("KALMIRZRconnect.INI"); }
-
-    void setConfig(const QString &section, const QString &key, const QString &value)
-    {
-        ASSERT_TRUE(WritePrivateProfileString(section, key, value, ini()));
-    }
-
-    // Creates the windows and runs the main window's first activation; message boxes shown
-    // meanwhile are closed and their texts kept.
-    void start()
-    {
-        CreateWindows();
-        closeMessageBoxes();
-        FrmMain->FormActivate();
-    }
-
-    void closeMessageBoxes()
-    {
-        QTimer::singleShot(0, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                messages << box->text();
-                box->close();
-            }
-        });
-    }
-
-    QTemporaryDir home;
-    QStringList messages;
-};
+using MainWindowTest = ProgramFolderTest;
 
 TEST_F(MainWindowTest, StartsWithoutConfigurationFile)
 {

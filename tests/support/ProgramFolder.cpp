@@ -1,0 +1,60 @@
+#include "ProgramFolder.h"
+
+#include "Home.h"
+#include "Profile.h"
+#include "Schemas.h"
+#include "Windows.h"
+#include "main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTimer>
+
+void ProgramFolderTest::SetUp()
+{
+    ASSERT_TRUE(home.isValid());
+    const QDir dir(home.path());
+    ASSERT_TRUE(dir.mkpath("LANGUAGE") && dir.mkpath("DATABASE") && dir.mkpath("DATABASEM"));
+    ASSERT_TRUE(
+        QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/English.txt", path("LANGUAGE/English.txt")));
+    QString error;
+    ASSERT_TRUE(CreateColorDatabase(path("DATABASE/ZRCOLORDB.GEN"), &error)) << error.toStdString();
+    ASSERT_TRUE(QFile::copy(path("DATABASE/ZRCOLORDB.GEN"), path("DATABASE/ZRCOLORDB.abs")));
+    ASSERT_TRUE(CreateMeasurementDatabase(path("DATABASEM/ZRDATADB.abs"), &error));
+    SetProgramDirectoryOverride(home.path());
+}
+
+void ProgramFolderTest::TearDown()
+{
+    DestroyWindows();
+    SetProgramDirectoryOverride(QString());
+}
+
+QString ProgramFolderTest::path(const QString &relative) const
+{
+    return QDir(home.path()).filePath(relative);
+}
+
+void ProgramFolderTest::setConfig(const QString &section, const QString &key, const QString &value)
+{
+    ASSERT_TRUE(WritePrivateProfileString(section, key, value, ini()));
+}
+
+void ProgramFolderTest::start()
+{
+    CreateWindows();
+    closeMessageBoxes();
+    FrmMain->FormActivate();
+}
+
+void ProgramFolderTest::closeMessageBoxes()
+{
+    QTimer::singleShot(0, [this] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            messages << box->text();
+            box->close();
+        }
+    });
+}
