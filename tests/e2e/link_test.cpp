@@ -1,0 +1,178 @@
+#include "Profile.h"
+#include "ProgramFolder.h"
+#include "SerialLink.h"
+#include "Settings.h"
+#include "Simulator.h"
+#include "main.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The windows with the simulated instrument on port 1; ports 2 to 8 name no device, so the
+// machine's own serial ports never take part.
+class LinkTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        for (int n = 1; n <= 8; ++n)
+            setPort(n, path(QString("no-device-%1").arg(n)));
+        setPort(1, sim.devicePath());
+        start();
+    }
+
+    void setPort(int n, const QString &device)
+    {
+        setConfig("PORTS", QString("COM%1").arg(n), device);
+    }
+
+    QString card(const QTableWidget *table, int row, int column) const
+    {
+        const QTableWidgetItem *item = table->item(row, column);
+        return item ? item->text() : QString();
+    }
+
+    void connectPort(int index)
+    {
+        FrmSettings->ComButtons->button(index)->setChecked(true);
+        FrmSettings->ConnectbtnClick();
+    }
+
+    zrsim::Simulator sim;
+};
+
+TEST_F(LinkTest, ConnectAndIdentifyFromTheMainWindow)
+{
+    FrmMain->ConnectbtnClick();
+    EXPECT_EQ(FrmMain->StatusPanel0->text(), "com1");
+    EXPECT_EQ(FrmSettings->StatusText->text(), "connected");
+    EXPECT_EQ(GetPrivateProfileString("KALMIRZR", "COM", "", 30, ini()), "0");
+    const QTableWidget *id = FrmMain->DeviceIDCard;
+    EXPECT_EQ(card(id, 0, 0), "KALMIR ZR");
+    EXPECT_EQ(card(id, 0, 1), "V1.23A");
+    EXPECT_EQ(card(id, 1, 0), "Serial No.");
+    EXPECT_EQ(card(id, 1, 1), "42");
+    EXPECT_EQ(card(id, 2, 1), "EPLK");
+    EXPECT_EQ(card(id, 3, 1), "2019/3/12");
+    EXPECT_EQ(card(id, 4, 0), "Calibration");
+    EXPECT_EQ(card(id, 4, 1), "2024/5/6");
+    EXPECT_TRUE(FrmSettings->RxMemo->toPlainText().contains("EE_CONFIG"));
+}
+
+TEST_F(LinkTest, RefreshMarksThePortsThatOpen)
+{
+    zrsim::Simulator third;
+    setPort(3, third.devicePath());
+    FrmSettings->RefreshbtnClick();
+    QStringList captions;
+    for (int i = 0; i < 8; ++i)
+        captions << FrmSettings->ComButtons->button(i)->text();
+    EXPECT_EQ(captions,
+              QStringList({"COM1", "com2", "COM3", "com4", "com5", "com6", "com7", "com8"}));
+    EXPECT_TRUE(FrmSettings->RS->isOpen());
+    EXPECT_EQ(FrmSettings->RS->portNumber(), 3);
+    EXPECT_EQ(GetPrivateProfileInt("KALMIRZR", "COM", -1, ini()), 2);
+    EXPECT_EQ(FrmMain->StatusPanel0->text(), "com3");
+}
+
+TEST_F(LinkTest, NoPortAtAll)
+{
+    setPort(1, path("gone"));
+    FrmMain->ConnectbtnClick();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(FrmSettings->ComButtons->button(i)->text(), QString("com%1").arg(i + 1));
+    EXPECT_EQ(FrmSettings->StatusText->text(), "not connected");
+    EXPECT_EQ(FrmMain->StatusPanel0->text(), "NC");
+    EXPECT_EQ(card(FrmMain->DeviceIDCard, 0, 0), "") << "the card is not touched";
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(LinkTest, ScreenCaptureShowsTheDisplayUpright)
+{
+    connectPort(0);
+    FrmSettings->GetScreenClick();
+    EXPECT_EQ(FrmSettings->ZRScreenOn, 0);
+    EXPECT_FALSE(FrmSettings->WaitResponse);
+    int black = 0;
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const bool painted = QColor(FrmSettings->ZRImage.pixel(2 + x, 1 + y)) == Qt::black;
+            ASSERT_EQ(painted, sim.displayPixel(x, y)) << x << "," << y;
+            black += painted;
+        }
+    EXPECT_GT(black, 100) << "the display shows something";
+    EXPECT_EQ(QColor(FrmSettings->ZRImage.pixel(0, 0)), QColor(136, 0, 21)) << "border kept";
+}
+
+TEST_F(LinkTest, SilentInstrumentLeavesTheCardAsItWas)
+{
+    connectPort(0);
+    FrmSettings->GetIDbtnClick();
+    ASSERT_EQ(card(FrmSettings->DeviceIDCard, 0, 1), "V1.23A");
+    sim.setSerial(7);
+    sim.setSilent(true);
+    FrmSettings->GetIDbtnClick();
+    EXPECT_EQ(card(FrmSettings->DeviceIDCard, 1, 1), "42");
+    EXPECT_FALSE(FrmSettings->RSSendWaitStr("\x1bI\r\n", "KALMIR ZR", 0))
+        << "a time-out of 0 returns at once";
+}
+
+TEST_F(LinkTest, SplitRepliesAndNoiseAreHandled)
+{
+    sim.setSplit(true, 30);
+    connectPort(0);
+    FrmSettings->GetIDbtnClick();
+    EXPECT_EQ(card(FrmSettings->DeviceIDCard, 1, 1), "42");
+
+    sim.setSplit(false);
+    sim.setNoise(true);
+    FrmSettings->RSSendWaitStr("\x1bI\r\n", "never", 300);
+    const QString log = FrmSettings->RxMemo->toPlainText();
+    EXPECT_TRUE(log.contains("[0]") && log.contains("[27]") && log.contains("[255]"))
+        << log.toStdString();
+}
+
+TEST_F(LinkTest, MeasurementLineEndsAWaitForAnEcho)
+{
+    connectPort(0);
+    QTimer::singleShot(50, &sim,
+                       [this] { sim.sendMeasurement(1.45, 0.062, 0, 0.1, 92, -1.5, 2.6); });
+    // "RS 08" gets no reply from the instrument, so only the measurement line can end this wait.
+    EXPECT_FALSE(FrmSettings->RSSendWaitStr("\x1bRS 08\r\n", "RN", 20000));
+    EXPECT_TRUE(FrmSettings->Response.startsWith("C  1.450 M  0.062"))
+        << FrmSettings->Response.toStdString();
+}
+
+TEST_F(LinkTest, DroppedLinkIsNoticedAndAReconnectWorks)
+{
+    FrmMain->ConnectbtnClick();
+    ASSERT_EQ(FrmMain->StatusPanel0->text(), "com1");
+    sim.drop();
+    QElapsedTimer clock;
+    clock.start();
+    while (FrmSettings->RS->isOpen() && clock.elapsed() < 5000)
+        FrmSettings->delay(20);
+    EXPECT_FALSE(FrmSettings->RS->isOpen());
+    EXPECT_EQ(FrmSettings->StatusText->text(), "not connected");
+    EXPECT_EQ(FrmMain->StatusPanel0->text(), "NC");
+
+    ASSERT_TRUE(sim.reopen());
+    setPort(1, sim.devicePath());
+    sim.setSerial(99);
+    FrmMain->ConnectbtnClick();
+    EXPECT_EQ(FrmMain->StatusPanel0->text(), "com1");
+    EXPECT_EQ(card(FrmMain->DeviceIDCard, 1, 1), "99");
+}
+
+} // namespace
