@@ -1,5 +1,6 @@
 // Program start of KALMIR ZR Connect.
 
+#include "Demo.h"
 #include "Home.h"
 #include "Language.h"
 #include "Windows.h"
@@ -22,6 +23,7 @@ struct Options
 {
     QString home;
     bool exitAfterStart = false;
+    bool demo = false;
 };
 
 // Parsed before the application object exists, so --help and --version work without a display.
@@ -42,7 +44,9 @@ Options parseOptions(int argc, char **argv)
     const QCommandLineOption exitAfterStart(
         "exit-after-start", "Quit as soon as the main window is shown and its databases are "
                             "open (for start-up measurements).");
-    parser.addOptions({help, version, home, exitAfterStart});
+    const QCommandLineOption demo(
+        "demo", "Start with a simulated instrument on port 1 and a window to make it measure.");
+    parser.addOptions({help, version, home, demo, exitAfterStart});
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n%s", qPrintable(parser.errorText()),
                      qPrintable(parser.helpText()));
@@ -59,6 +63,7 @@ Options parseOptions(int argc, char **argv)
     Options options;
     options.home = parser.isSet(home) ? parser.value(home) : qEnvironmentVariable("KALMIRZR_HOME");
     options.exitAfterStart = parser.isSet(exitAfterStart);
+    options.demo = parser.isSet(demo);
     return options;
 }
 
@@ -77,6 +82,8 @@ int main(int argc, char **argv)
 
     CreateWindows();
     FrmMain->show();
+    if (options.demo)
+        StartDemo();
     if (options.exitAfterStart)
         QTimer::singleShot(0, [] {
             FrmMain->FormActivate();

@@ -61,9 +61,12 @@ TEST(Program, StartsInAnotherProgramFolderWithoutWritingIt)
     ASSERT_TRUE(CreateColorDatabase(dir.filePath("DATABASE/ZRCOLORDB.abs"), &error));
     ASSERT_TRUE(CreateMeasurementDatabase(dir.filePath("DATABASEM/ZRDATADB.abs"), &error));
 
-    const ProgramRun run = runProgram({"--home", home.path(), "--exit-after-start"});
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_FALSE(QFile::exists(dir.filePath("KALMIRZRconnect.INI")));
+    for (const QStringList &extra : {QStringList(), QStringList({"--demo"})}) {
+        const ProgramRun run =
+            runProgram(QStringList({"--home", home.path(), "--exit-after-start"}) + extra);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath("KALMIRZRconnect.INI")));
+    }
 }
 
 // Every entry the windows read exists in each shipped language, before the next section.
