@@ -128,6 +128,33 @@ TEST_F(LinkTest, SilentInstrumentLeavesTheCardAsItWas)
         << "a time-out of 0 returns at once";
 }
 
+TEST_F(LinkTest, IdentityWithoutConfigurationReplyUpdatesRowZeroOnly)
+{
+    connectPort(0);
+    for (int row = 0; row < 5; ++row)
+        FrmSettings->DeviceIDCard->setItem(row, 1, new QTableWidgetItem("old"));
+    QObject::connect(&sim, &zrsim::Simulator::commandReceived, &sim,
+                     [this](const QByteArray &command) {
+                         if (command.contains("Ec"))
+                             sim.setSilent(true);
+                     });
+    FrmSettings->GetIDbtnClick();
+    EXPECT_EQ(card(FrmSettings->DeviceIDCard, 0, 1), "V1.23A");
+    for (int row = 1; row < 5; ++row)
+        EXPECT_EQ(card(FrmSettings->DeviceIDCard, row, 1), "old") << row;
+}
+
+TEST_F(LinkTest, ClosedPortSendsNothing)
+{
+    EXPECT_FALSE(FrmSettings->RS->isOpen());
+    FrmSettings->Response = "stale";
+    EXPECT_FALSE(FrmSettings->RSSendWaitStr("\x1bI\r\n", "KALMIR ZR", 5000));
+    EXPECT_EQ(FrmSettings->Response, "") << "emptied before anything is sent";
+    FrmSettings->GetIDbtnClick();
+    EXPECT_EQ(card(FrmSettings->DeviceIDCard, 0, 0), "");
+    EXPECT_TRUE(sim.receivedCommands().isEmpty());
+}
+
 TEST_F(LinkTest, SplitRepliesAndNoiseAreHandled)
 {
     sim.setSplit(true, 30);
