@@ -15,7 +15,9 @@ bool LettersAt(const QString &line, std::initializer_list<std::pair<char, int>> 
     return true;
 }
 
-int HexValue(QChar c)
+} // namespace
+
+int HexDigitValue(QChar c)
 {
     if (c >= u'0' && c <= u'9')
         return c.unicode() - u'0';
@@ -25,8 +27,6 @@ int HexValue(QChar c)
         return c.unicode() - u'a' + 10;
     return -1;
 }
-
-} // namespace
 
 bool BeginsWith(const QString &line, const QString &text)
 {
@@ -73,7 +73,7 @@ std::optional<int> ParseHex(QStringView text, int digits)
         return std::nullopt;
     int value = 0;
     for (QChar c : text) {
-        const int nibble = HexValue(c);
+        const int nibble = HexDigitValue(c);
         if (nibble < 0)
             return std::nullopt;
         value = value * 16 + nibble;

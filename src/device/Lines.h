@@ -28,6 +28,9 @@ QChar ChannelMark(const QString &line);
 // density); empty without a channel mark.
 QString ChannelDensityField(const QString &line);
 
+// The value of one hexadecimal digit of either case, -1 for any other character.
+int HexDigitValue(QChar c);
+
 // Exactly `digits` (at most 7) hexadecimal digits of either case; nothing else (no sign, no
 // blanks).
 std::optional<int> ParseHex(QStringView text, int digits);

@@ -1,0 +1,188 @@
+#include "Records.h"
+
+#include "Lines.h"
+#include "Protocol.h"
+#include "mymath.h"
+
+#include <cmath>
+
+namespace {
+
+// Rounded to the nearest whole number, halves to even, and reduced to its low 16 bits; fmod is
+// exact, so a value far outside the field still keeps the right low bits.
+int RoundedLowBits(double value, int scale)
+{
+    const double rounded = std::nearbyint(value * scale);
+    if (!std::isfinite(rounded))
+        return 0;
+    return int(std::fmod(rounded, 65536.0));
+}
+
+QString Text6(const QString &text)
+{
+    return text.left(6).leftJustified(6, u' ');
+}
+
+QString BookEntry(int book, int entry)
+{
+    return HexDigit(book) + HexDigit(entry);
+}
+
+// Positions of the reference record, counted from 1.
+struct Span
+{
+    int from, to;
+};
+constexpr Span RefC{8, 11}, RefM{13, 16}, RefY{18, 21}, RefK{23, 26}, RefDTol{28, 31};
+constexpr Span RefL{33, 36}, Refa{38, 41}, Refb{43, 46}, RefdE{48, 49}, RefFlag{51, 52};
+constexpr Span RefName{54, 59}, RefDescr{63, 68};
+constexpr Span IsoFieldSpans[4] = {{6, 9}, {11, 14}, {16, 19}, {21, 24}};
+
+QString At(const QString &line, Span span)
+{
+    return Field(line, span.from, span.to);
+}
+
+constexpr int LineEndMarkers = 8; // "[13][10]"
+constexpr int ColourScale = 10, DensityScale = 1000, ToneScale = 1;
+constexpr int LockedBit = 0x80;
+
+} // namespace
+
+QString EncodeField16(double value, int scale)
+{
+    return Hex16(RoundedLowBits(value, scale));
+}
+
+QString EncodeField8(double value, int scale)
+{
+    return Hex8(RoundedLowBits(value, scale));
+}
+
+int LeadingHex(QStringView text)
+{
+    int value = 0;
+    for (QChar c : text.left(7)) {
+        const int digit = HexDigitValue(c);
+        if (digit < 0)
+            break;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+double DecodeField16(QStringView text, int scale)
+{
+    return double(qint16(quint16(LeadingHex(text.left(4))))) / scale;
+}
+
+double DecodeField8(QStringView text, int scale)
+{
+    return double(LeadingHex(text.left(2))) / scale;
+}
+
+QString OneDecimalCell(double value)
+{
+    return QString::number(value, 'f', 1).rightJustified(5, u' ');
+}
+
+QString ThreeDecimalCell(double value)
+{
+    return QString::number(value, 'f', 3).rightJustified(5, u' ');
+}
+
+QString DisplayColourCell(const QString &L, const QString &a, const QString &b)
+{
+    double X, Y, Z;
+    GetXYZ(GetReal(L), GetReal(a), GetReal(b), X, Y, Z);
+    return QString::number(GetRGBXYZ(X, Y, Z));
+}
+
+bool HoldsReference(const BookRow &row)
+{
+    return !row[ColDisplay].isEmpty() && row[ColDisplay] != QLatin1String(EmptyPlace);
+}
+
+QByteArray RefNameLine(int book, int entry, const QString &name, const QString &descr)
+{
+    return CommandLine("RN", BookEntry(book, entry) + u' ' + Text6(name) + Text6(descr));
+}
+
+QByteArray RefColourLine(int book, int entry, const BookRow &row, bool locked)
+{
+    QString arguments = BookEntry(book, entry);
+    for (int column : {ColL, Cola, Colb})
+        arguments += u' ' + EncodeField16(GetReal(row[column]), ColourScale);
+    arguments += u' ' + EncodeField8(GetReal(row[ColdE]), ColourScale);
+    arguments += locked ? QStringLiteral(" 81") : QStringLiteral(" 01");
+    return CommandLine("RC", arguments);
+}
+
+QByteArray RefDensityLine(int book, int entry, const BookRow &row)
+{
+    QString arguments = BookEntry(book, entry);
+    for (int column : {ColC, ColM, ColY, ColK, ColDTol})
+        arguments += u' ' + EncodeField16(GetReal(row[column]), DensityScale);
+    return CommandLine("RD", arguments);
+}
+
+ReferenceRecord DecodeReferenceReply(const QString &response)
+{
+    const QString t = response.left(qMax(0, response.size() - LineEndMarkers));
+    ReferenceRecord record;
+    BookRow &row = record.row;
+    const QString flagText = At(t, RefFlag);
+    const int flag = LeadingHex(flagText);
+    if (flag < 1) {
+        row[ColDisplay] = EmptyPlace;
+        return record;
+    }
+    record.locked = (flag & LockedBit) != 0;
+    row[ColStatus] = flagText;
+    row[ColName] = At(t, RefName);
+    const std::pair<int, Span> colour[] = {{ColL, RefL}, {Cola, Refa}, {Colb, Refb}};
+    for (const auto &[column, span] : colour)
+        row[column] = OneDecimalCell(DecodeField16(At(t, span), ColourScale));
+    row[ColdE] = OneDecimalCell(DecodeField8(At(t, RefdE), ColourScale));
+    const std::pair<int, Span> density[] = {
+        {ColC, RefC}, {ColM, RefM}, {ColY, RefY}, {ColK, RefK}, {ColDTol, RefDTol}};
+    for (const auto &[column, span] : density)
+        row[column] = ThreeDecimalCell(DecodeField16(At(t, span), DensityScale));
+    row[ColDescr] = At(t, RefDescr);
+    row[ColDisplay] = DisplayColourCell(row[ColL], row[Cola], row[Colb]);
+    return record;
+}
+
+IsoPlace IsoEntryPlace(int k)
+{
+    return k < IsoColourEntries ? IsoPlace{k + 1, 1} : IsoPlace{k - 9, 5};
+}
+
+QByteArray IsoPutLine(int k, const IsoFields &cells)
+{
+    const int scale = k < IsoColourEntries ? ColourScale : ToneScale;
+    QString arguments = Hex8(k);
+    for (int i = 0; i < 3; ++i)
+        arguments += u' ' + EncodeField16(GetReal(cells[i]), scale);
+    arguments += u' ' + EncodeField8(GetReal(cells[3]), scale);
+    return CommandLine("Rc", arguments);
+}
+
+IsoRecord DecodeIsoReply(int k, const QString &response)
+{
+    IsoRecord record;
+    const bool colour = k < IsoColourEntries;
+    for (int i = 0; i < 4; ++i) {
+        const QString field = At(response, IsoFieldSpans[i]);
+        record.cells[i] = colour ? OneDecimalCell(DecodeField16(field, ColourScale))
+                                 : QString::number(int(DecodeField16(field, ToneScale)));
+    }
+    if (colour)
+        record.displayColour = DisplayColourCell(record.cells[0], record.cells[1], record.cells[2]);
+    return record;
+}
+
+int IsoProgress(int k)
+{
+    return qRound(k * 24.0 / 15.0); // never an exact half
+}
