@@ -22,3 +22,33 @@ void SwatchDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
     }
 }
+
+ReferenceCellDelegate::ReferenceCellDelegate(Table table, QObject *parent)
+    : QStyledItemDelegate(parent), m_table(table)
+{}
+
+std::optional<QColor> ReferenceCellDelegate::Cover(Table table, int row, int column,
+                                                   const QString &text)
+{
+    if (row < 1)
+        return std::nullopt;
+    if (column == 0) {
+        bool ok = false;
+        const qint64 value = text.toLongLong(&ok);
+        return ok ? std::optional(SwatchDelegate::ColorOf(value)) : std::nullopt;
+    }
+    const bool toneColumn = column >= 5 && column <= 8;
+    if (table == Table::Iso && toneColumn && (row == 1 || row >= 6))
+        return QColor(192, 192, 192);
+    return std::nullopt;
+}
+
+void ReferenceCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                  const QModelIndex &index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    const std::optional<QColor> cover =
+        Cover(m_table, index.row(), index.column(), index.data(Qt::DisplayRole).toString());
+    if (cover)
+        painter->fillRect(option.rect, *cover);
+}

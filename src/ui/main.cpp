@@ -9,10 +9,13 @@
 #include "FormEvents.h"
 #include "GetData.h"
 #include "Glyphs.h"
+#include "GridCells.h"
 #include "Home.h"
 #include "IsoProfile.h"
 #include "Language.h"
 #include "Profile.h"
+#include "Protocol.h"
+#include "Records.h"
 #include "Settings.h"
 #include "SwatchDelegate.h"
 #include "Table.h"
@@ -29,6 +32,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -37,6 +41,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <array>
 
 TFrmMain *FrmMain = nullptr;
 
@@ -52,6 +57,12 @@ constexpr int GridColumnWidth = 128;
 constexpr int LockItemHeightA = GridRowHeight + 1;
 constexpr int LockItemHeight = GridRowHeight + 2;
 const char *const DatabaseFilter = "KALMIRConnect Database (*.abs)";
+const char *const MessageTitle = "KALMIR ZR Connect";
+// Drag codes of the book tables A to D are FirstBookDragCode to FirstBookDragCode + 3.
+constexpr qint32 FirstBookDragCode = 3;
+// Pauses of a book download: after each "RS" and the first "D", and before the last "D".
+constexpr quint32 BookOpenPauseMs = 200;
+constexpr quint32 BookClosePauseMs = 1000;
 
 QToolButton *bigButton(const QString &caption, Glyph glyph, QWidget *parent)
 {
@@ -91,6 +102,25 @@ void clearDataRows(QTableWidget *table)
     for (int r = 1; r < table->rowCount(); ++r)
         for (int c = 0; c < table->columnCount(); ++c)
             table->item(r, c)->setText(QString());
+}
+
+BookRow bookRow(const QTableWidget *table, int row)
+{
+    BookRow cells;
+    for (int c = 0; c < BookColumns; ++c)
+        cells[c] = CellText(table, row, c);
+    return cells;
+}
+
+void setBookRow(QTableWidget *table, int row, const BookRow &cells)
+{
+    for (int c = 0; c < BookColumns; ++c)
+        SetCell(table, row, c, cells[c]);
+}
+
+bool sendAwaited(const QByteArray &line, const Awaited &awaited)
+{
+    return FrmSettings->RSSendWaitStr(line, awaited.text, awaited.timeoutMs);
 }
 
 bool hasDirectory(const QString &path)
@@ -147,9 +177,9 @@ void TFrmMain::buildMenus()
 
     Device1 = menuBar()->addMenu("Device");
     Connect1 = Device1->addAction("Connect", this, &TFrmMain::ConnectbtnClick);
-    Upload1 = Device1->addAction("Upload");
-    DownLoad1 = Device1->addAction("DownLoad");
-    Clear1 = Device1->addAction("Clear");
+    Upload1 = Device1->addAction("Upload", this, &TFrmMain::UpLoadbtnClick);
+    DownLoad1 = Device1->addAction("DownLoad", this, &TFrmMain::DownLoadbtnClick);
+    Clear1 = Device1->addAction("Clear", this, &TFrmMain::ZRClearbtnClick);
     CalibrateDensity1 = Device1->addAction("Calibrate Density");
     MatchDevice1 = Device1->addAction("Match Device");
 
@@ -214,6 +244,10 @@ QWidget *TFrmMain::buildMiddlePanel()
     auto *buttons = new QHBoxLayout;
     for (QToolButton *b : {UpLoadbtn, DownLoadbtn, ZRClearbtn, ClearTabbtn})
         buttons->addWidget(b);
+    connect(UpLoadbtn, &QToolButton::clicked, this, &TFrmMain::UpLoadbtnClick);
+    connect(DownLoadbtn, &QToolButton::clicked, this, &TFrmMain::DownLoadbtnClick);
+    connect(ZRClearbtn, &QToolButton::clicked, this, &TFrmMain::ZRClearbtnClick);
+    connect(ClearTabbtn, &QToolButton::clicked, this, &TFrmMain::ClearTabbtnClick);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->addWidget(DeviceIDCard);
     leftLayout->addLayout(buttons);
@@ -229,7 +263,9 @@ QWidget *TFrmMain::buildMiddlePanel()
     BookPages->addTab(BookC, "Book C");
     BookPages->addTab(BookD, "Book D");
     ISOCheck = new QWidget;
-    ISOTable = stringGrid(9, 12, true, ISOCheck);
+    ISOTable = stringGrid(IsoColumns, IsoRows + 1, true, ISOCheck);
+    ISOTable->setItemDelegate(
+        new ReferenceCellDelegate(ReferenceCellDelegate::Table::Iso, ISOTable));
     (new QVBoxLayout(ISOCheck))->addWidget(ISOTable);
     BookPages->addTab(ISOCheck, "ISO Check");
 
@@ -245,13 +281,15 @@ QWidget *TFrmMain::buildBookPage(QListWidget *&lock, QTableWidget *&table, int l
     lock = new QListWidget(page);
     lock->setFixedWidth(28);
     lock->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (int r = 0; r < 8; ++r) {
+    for (int r = 0; r < BookPlaces; ++r) {
         auto *item = new QListWidgetItem(lock);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         item->setCheckState(Qt::Unchecked);
         item->setSizeHint(QSize(24, lockItemHeight));
     }
-    table = stringGrid(13, 9, false, page);
+    table = stringGrid(BookColumns, BookPlaces + 1, false, page);
+    table->setItemDelegate(new ReferenceCellDelegate(ReferenceCellDelegate::Table::Book, table));
+    table->viewport()->installEventFilter(this);
     auto *row = new QHBoxLayout(page);
     auto *lockColumn = new QVBoxLayout;
     // The lock items stand level with the reference rows below the header row.
@@ -367,6 +405,18 @@ void TFrmMain::closeEvent(QCloseEvent *event)
     QCoreApplication::quit();
 }
 
+bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        for (int book = 0; book < BookCount; ++book) {
+            if (watched == bookTable(book)->viewport())
+                DragDropSource = FirstBookDragCode + book;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TFrmMain::SetLanguage()
 {
     const int m = IndexOf("MAINMENU");
@@ -399,11 +449,154 @@ void TFrmMain::SetLanguage()
     Databtn->setText(GetLanguageString(p + 31));
 }
 
+void TFrmMain::SaveISOToINI()
+{
+    for (const IsoProfileKey &key : IsoProfileKeys())
+        WritePrivateProfileString("ISOREF", key.name, CellText(ISOTable, key.row, key.column),
+                                  cf_inifile);
+}
+
 void TFrmMain::LoadISOfromINI()
 {
     for (const IsoProfileKey &key : IsoProfileKeys())
-        ISOTable->item(key.row, key.column)
-            ->setText(GetPrivateProfileString("ISOREF", key.name, "", 30, cf_inifile));
+        SetCell(ISOTable, key.row, key.column,
+                GetPrivateProfileString("ISOREF", key.name, "", 30, cf_inifile));
+}
+
+bool TFrmMain::isoPageActive() const
+{
+    return BookPages->currentWidget() == ISOCheck;
+}
+
+QTableWidget *TFrmMain::bookTable(int book) const
+{
+    return std::array{ZRTableA, ZRTableB, ZRTableC, ZRTableD}.at(book);
+}
+
+QListWidget *TFrmMain::bookLocks(int book) const
+{
+    return std::array{LockA, LockB, LockC, LockD}.at(book);
+}
+
+void TFrmMain::DownLoadbtnClick()
+{
+    PRGBar->setValue(0);
+    if (isoPageActive()) {
+        for (int k = 0; k < IsoEntries; ++k)
+            DownLoadISOCheck(k);
+        SaveISOToINI();
+    } else {
+        const int book = BookPages->currentIndex();
+        QTableWidget *table = bookTable(book);
+        QListWidget *locks = bookLocks(book);
+        FrmSettings->RSSendString(CmdRefStart(book));
+        FrmSettings->delay(BookOpenPauseMs);
+        FrmSettings->RSSendString(CmdRefDone());
+        FrmSettings->delay(BookOpenPauseMs);
+        // The book and its locks stay those chosen above, but the book index sent is the page
+        // shown at each reference: the user may switch pages while the download runs.
+        for (int r = 0; r < BookPlaces; ++r)
+            DownloadRef(BookPages->currentIndex(), r, table, locks);
+        FrmSettings->RSSendString(CmdRefStart(book));
+        FrmSettings->delay(BookOpenPauseMs);
+        FrmSettings->RSSendString(CmdRefDone());
+        FrmSettings->delay(BookClosePauseMs);
+        FrmSettings->RSSendString(CmdRefDone());
+    }
+    PRGBar->setValue(PRGBar->maximum());
+}
+
+void TFrmMain::DownloadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx)
+{
+    const BookRow row = bookRow(ZRRefGrid, ref + 1);
+    if (!HoldsReference(row))
+        return;
+    if (!sendAwaited(RefNameLine(book, ref, row[ColName], row[ColDescr]), AwaitRefName))
+        return;
+    PRGBar->setValue(3 * ref + 1);
+    const bool locked = LockBx->item(ref)->checkState() == Qt::Checked;
+    if (!sendAwaited(RefColourLine(book, ref, row, locked), AwaitRefColour))
+        return;
+    PRGBar->setValue(3 * ref + 2);
+    if (sendAwaited(RefDensityLine(book, ref, row), AwaitRefDensity))
+        PRGBar->setValue(3 * ref + 3);
+}
+
+void TFrmMain::DownLoadISOCheck(int ref)
+{
+    PRGBar->setValue(IsoProgress(ref));
+    const IsoPlace place = IsoEntryPlace(ref);
+    IsoFields cells;
+    for (int i = 0; i < 4; ++i)
+        cells[i] = CellText(ISOTable, place.row, place.column + i);
+    // Answered or not, the next entry follows.
+    sendAwaited(IsoPutLine(ref, cells), AwaitIsoPut);
+}
+
+void TFrmMain::UpLoadbtnClick()
+{
+    PRGBar->setValue(0);
+    if (isoPageActive()) {
+        clearDataRows(ISOTable);
+        for (int k = 0; k < IsoEntries; ++k)
+            UploadISOCheck(k);
+        PRGBar->setValue(PRGBar->maximum());
+        return;
+    }
+    // A place whose exchange fails keeps the row it had, so the rows are not emptied first;
+    // the bar ends at 21, not at its maximum.
+    const int book = BookPages->currentIndex();
+    for (int r = 0; r < BookPlaces; ++r) {
+        UploadRef(book, r, bookTable(book), bookLocks(book));
+        PRGBar->setValue(3 * r);
+    }
+}
+
+void TFrmMain::UploadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx)
+{
+    if (!sendAwaited(CmdRefGet(book, ref), AwaitRefGet))
+        return;
+    const ReferenceRecord record = DecodeReferenceReply(FrmSettings->Response);
+    if (record.locked)
+        LockBx->item(ref)->setCheckState(*record.locked ? Qt::Checked : Qt::Unchecked);
+    setBookRow(ZRRefGrid, ref + 1, record.row);
+}
+
+void TFrmMain::UploadISOCheck(int ref)
+{
+    if (sendAwaited(CmdIsoGet(ref), AwaitIsoGet)) {
+        const IsoRecord record = DecodeIsoReply(ref, FrmSettings->Response);
+        const IsoPlace place = IsoEntryPlace(ref);
+        for (int i = 0; i < 4; ++i)
+            SetCell(ISOTable, place.row, place.column + i, record.cells[i]);
+        if (record.displayColour)
+            SetCell(ISOTable, place.row, 0, *record.displayColour);
+    }
+    PRGBar->setValue(IsoProgress(ref));
+}
+
+void TFrmMain::ZRClearbtnClick()
+{
+    const int m = IndexOf("MESSAGES");
+    if (QMessageBox::question(this, MessageTitle, GetLanguageString(m + 1),
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    // Only a confirmed reset is reported; a missing reply says nothing at all.
+    if (sendAwaited(CmdResetReferences(), AwaitResetReferences))
+        QMessageBox::information(this, MessageTitle, GetLanguageString(m + 2));
+}
+
+void TFrmMain::ClearTabbtnClick()
+{
+    if (isoPageActive()) {
+        clearDataRows(ISOTable); // the values stored in the configuration stay
+        return;
+    }
+    const int book = BookPages->currentIndex();
+    clearDataRows(bookTable(book));
+    QListWidget *locks = bookLocks(book);
+    for (int r = 0; r < locks->count(); ++r)
+        locks->item(r)->setCheckState(Qt::Unchecked);
 }
 
 void TFrmMain::ConnectbtnClick()

@@ -30,6 +30,14 @@ public:
 
     void SetLanguage();
     void FormActivate();
+
+    // Reference books and the ISO check table: transfers with the instrument, clearing, and
+    // the ISO table in the configuration file.
+    void UploadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx);
+    void UploadISOCheck(int ref);
+    void DownloadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx);
+    void DownLoadISOCheck(int ref);
+    void SaveISOToINI();
     void LoadISOfromINI();
 
     // Top panel
@@ -66,6 +74,10 @@ public:
     void About1Click();
     void OpenDatabase1Click();
     void CreateDatabase1Click();
+    void UpLoadbtnClick();
+    void DownLoadbtnClick();
+    void ZRClearbtnClick();
+    void ClearTabbtnClick();
 
     // The file dialogs run through these so that tests can answer them.
     std::function<QString(const QString &title, const QString &dir, const QString &file)>
@@ -76,6 +88,8 @@ protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Presses on the book tables start their drags.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
@@ -85,6 +99,9 @@ private:
     QWidget *buildBottomPanel();
     QWidget *buildBookPage(QListWidget *&lock, QTableWidget *&table, int lockItemHeight);
     void writeTableHeaders();
+    bool isoPageActive() const;
+    QTableWidget *bookTable(int book) const;
+    QListWidget *bookLocks(int book) const;
     void openColorDatabase(const QString &path);
     bool connectColorDatabase(const QString &path);
 };

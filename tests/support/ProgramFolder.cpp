@@ -6,6 +6,7 @@
 #include "Windows.h"
 #include "main.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 
 void ProgramFolderTest::SetUp()
 {
+    QObject::connect(&m_answerTimer, &QTimer::timeout, [this] { answerNextBox(); });
     ASSERT_TRUE(home.isValid());
     const QDir dir(home.path());
     ASSERT_TRUE(dir.mkpath("LANGUAGE") && dir.mkpath("DATABASE") && dir.mkpath("DATABASEM"));
@@ -57,4 +59,26 @@ void ProgramFolderTest::closeMessageBoxes()
             box->close();
         }
     });
+}
+
+void ProgramFolderTest::answerMessageBoxes(const QList<QMessageBox::StandardButton> &buttons)
+{
+    m_answers += buttons;
+    m_answerTimer.start(5);
+}
+
+// Boxes open inside waits and inside other boxes' loops, so they are looked for until every
+// answer is given.
+void ProgramFolderTest::answerNextBox()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || m_answers.isEmpty())
+        return;
+    messages << box->text();
+    if (QAbstractButton *button = box->button(m_answers.takeFirst()))
+        button->click();
+    else
+        box->close();
+    if (m_answers.isEmpty())
+        m_answerTimer.stop();
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QMessageBox>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 // A program folder in a temporary directory with the English texts and both databases; the
@@ -21,7 +24,16 @@ protected:
     void start();
     // Closes the next message box that opens (call before the action that shows it).
     void closeMessageBoxes();
+    // Answers the next message boxes that open, in order, with these buttons (a question with
+    // Yes or No, an information box with Ok); call before the action that shows them.
+    void answerMessageBoxes(const QList<QMessageBox::StandardButton> &buttons);
 
     QTemporaryDir home;
     QStringList messages;
+
+private:
+    void answerNextBox();
+
+    QTimer m_answerTimer;
+    QList<QMessageBox::StandardButton> m_answers;
 };

@@ -1,0 +1,513 @@
+#include "GridCells.h"
+#include "IsoProfile.h"
+#include "Language.h"
+#include "Profile.h"
+#include "ProgramFolder.h"
+#include "Records.h"
+#include "SerialLink.h"
+#include "Settings.h"
+#include "Simulator.h"
+#include "SwatchDelegate.h"
+#include "Windows.h"
+#include "main.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using zrsim::IsoEntry;
+using zrsim::Reference;
+
+// The reference of the round trip, as the instrument keeps it.
+Reference RedReference(quint8 flag)
+{
+    Reference ref;
+    ref.name = "RED   ";
+    ref.descr = "x     ";
+    ref.L = 0x0398;
+    ref.a = 0xFFF1;
+    ref.b = 0x001A;
+    ref.dE = 0x14;
+    ref.flag = flag;
+    ref.C = 0x05AA;
+    ref.M = 0x003E;
+    ref.Y = 0x0000;
+    ref.K = 0x0064;
+    ref.dTol = 0x0096;
+    return ref;
+}
+
+BookRow Cells(std::initializer_list<std::pair<int, const char *>> cells)
+{
+    BookRow row;
+    for (const auto &[column, text] : cells)
+        row[column] = text;
+    return row;
+}
+
+BookRow RowOf(const QTableWidget *table, int row)
+{
+    BookRow cells;
+    for (int c = 0; c < BookColumns; ++c)
+        cells[c] = CellText(table, row, c);
+    return cells;
+}
+
+void SetRow(QTableWidget *table, int row, const BookRow &cells)
+{
+    for (int c = 0; c < BookColumns; ++c)
+        SetCell(table, row, c, cells[c]);
+}
+
+bool Locked(const QListWidget *locks, int r)
+{
+    return locks->item(r)->checkState() == Qt::Checked;
+}
+
+void SetLocked(QListWidget *locks, int r, bool locked)
+{
+    locks->item(r)->setCheckState(locked ? Qt::Checked : Qt::Unchecked);
+}
+
+QStringList TableTexts(const QTableWidget *table)
+{
+    QStringList texts;
+    for (int r = 1; r < table->rowCount(); ++r)
+        for (int c = 0; c < table->columnCount(); ++c)
+            texts << CellText(table, r, c);
+    return texts;
+}
+
+QList<int> Values(const QSignalSpy &spy)
+{
+    QList<int> values;
+    for (const QList<QVariant> &arguments : spy)
+        values << arguments.at(0).toInt();
+    return values;
+}
+
+// The windows connected to the simulated instrument on port 1, with the ISO Check page shown.
+class BooksTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        SerialLink::SetPortOverride(1, sim.devicePath());
+        setConfig("KALMIRZR", "ISOCHECK", "ON");
+        start();
+        connectInstrument();
+        // Let start-up's pending work run now rather than inside the first exchange.
+        QCoreApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        ProgramFolderTest::TearDown();
+        SerialLink::SetPortOverride(1, QString());
+    }
+
+    void connectInstrument()
+    {
+        FrmSettings->ComButtons->button(0)->setChecked(true);
+        FrmSettings->ConnectbtnClick();
+        ASSERT_TRUE(FrmSettings->RS->isOpen());
+    }
+
+    void restart()
+    {
+        DestroyWindows();
+        start();
+        QCoreApplication::processEvents();
+    }
+
+    // Commands received since the last call, without ESC and CR LF.
+    QList<QByteArray> newCommands()
+    {
+        const QList<QByteArray> all = sim.receivedCommands();
+        const QList<QByteArray> fresh = all.mid(m_seen);
+        m_seen = all.size();
+        return fresh;
+    }
+
+    void showIsoPage() { FrmMain->BookPages->setCurrentWidget(FrmMain->ISOCheck); }
+
+    zrsim::Simulator sim;
+
+private:
+    qsizetype m_seen = 0;
+};
+
+TEST_F(BooksTest, DownloadSendsOnlyFilledRowsBetweenTheOpeningAndClosingLines)
+{
+    QTableWidget *book = FrmMain->ZRTableA;
+    SetRow(book, 1,
+           Cells({{ColDisplay, "255"},
+                  {ColName, "MAGENTA"},
+                  {ColL, " 92.0"},
+                  {Cola, " -1.5"},
+                  {Colb, "  2.6"},
+                  {ColdE, "  2.0"},
+                  {ColC, "1.450"},
+                  {ColM, "0.062"},
+                  {ColY, "0.000"},
+                  {ColK, "0.100"},
+                  {ColDTol, "0.150"},
+                  {ColDescr, "x"}}));
+    SetRow(book, 2, Cells({{ColDisplay, "EMPTY"}, {ColName, "GHOST"}}));
+    SetRow(book, 3,
+           Cells({{ColDisplay, "16777215"},
+                  {ColName, "SKYBLUE 2"},
+                  {ColL, "12.25"},
+                  {ColdE, "30.0"},
+                  {ColC, "0.0625"},
+                  {ColDescr, "red"}}));
+    SetRow(book, 4, Cells({{ColName, "NO COLOUR"}, {ColL, "50.0"}}));
+    SetLocked(FrmMain->LockA, 0, true);
+    SetLocked(FrmMain->LockA, 1, true);
+    SetLocked(FrmMain->LockA, 2, false);
+    const QStringList before = TableTexts(book);
+    QSignalSpy progress(FrmMain->PRGBar, &QProgressBar::valueChanged);
+
+    FrmMain->DownLoad1->trigger();
+
+    const QList<QByteArray> expected = {
+        "RS 08",
+        "D",
+        "RN 00 MAGENTx     ",
+        "RC 00 0398 FFF1 001A 14 81",
+        "RD 00 05AA 003E 0000 0064 0096",
+        "RN 02 SKYBLUred   ",
+        "RC 02 007A 0000 0000 2C 01",
+        "RD 02 003E 0000 0000 0000 0000",
+        "RS 08",
+        "D",
+        "D",
+    };
+    EXPECT_EQ(newCommands(), expected);
+    EXPECT_EQ(Values(progress), QList<int>({1, 2, 3, 7, 8, 9, 24}));
+    EXPECT_EQ(TableTexts(book), before) << "a download changes no cell";
+    EXPECT_EQ(sim.reference(0, 0).flag, 0x81);
+    EXPECT_EQ(sim.reference(0, 2).flag, 0x01);
+    EXPECT_EQ(sim.reference(0, 1).flag, 0) << "an \"EMPTY\" row is not sent";
+}
+
+TEST_F(BooksTest, UploadFillsStoredPlacesAndMarksEmptyOnes)
+{
+    for (int r = 0; r < 3; ++r)
+        sim.setReference(0, r, RedReference(r == 0 ? 0x81 : 0x01));
+    // A byte outside printable ASCII arrives as a five-character marker and shifts the fields.
+    Reference marked = RedReference(0x01);
+    marked.name = "R\xE9"
+                  "D   ";
+    sim.setReference(0, 2, marked);
+    QTableWidget *book = FrmMain->ZRTableA;
+    QListWidget *locks = FrmMain->LockA;
+    for (int r = 0; r < BookPlaces; ++r) {
+        SetRow(book, r + 1, Cells({{ColDisplay, "1"}, {ColName, "OLD"}, {ColL, "1.0"}}));
+        SetLocked(locks, r, r % 2 == 1);
+    }
+    QSignalSpy progress(FrmMain->PRGBar, &QProgressBar::valueChanged);
+
+    FrmMain->UpLoadbtn->click();
+
+    const BookRow red = {DisplayColourCell(" 92.0", " -1.5", "  2.6"),
+                         "RED   ",
+                         " 92.0",
+                         " -1.5",
+                         "  2.6",
+                         "  2.0",
+                         "1.450",
+                         "0.062",
+                         "0.000",
+                         "0.100",
+                         "0.150",
+                         "81",
+                         "x     "};
+    EXPECT_EQ(RowOf(book, 1), red);
+    EXPECT_EQ(RowOf(book, 2)[ColStatus], "01");
+    EXPECT_EQ(RowOf(book, 3)[ColName], "R[233]");
+    EXPECT_EQ(RowOf(book, 3)[ColDescr], "    x ");
+    EXPECT_TRUE(Locked(locks, 0)) << "flag 81";
+    EXPECT_FALSE(Locked(locks, 1)) << "flag 01 unlocks";
+    EXPECT_FALSE(Locked(locks, 2));
+    for (int r = 3; r < BookPlaces; ++r) {
+        EXPECT_EQ(RowOf(book, r + 1), Cells({{ColDisplay, "EMPTY"}})) << "row " << r + 1;
+        EXPECT_EQ(Locked(locks, r), r % 2 == 1) << "an empty place keeps its lock item";
+    }
+    EXPECT_EQ(Values(progress), QList<int>({3, 6, 9, 12, 15, 18, 21}));
+    EXPECT_EQ(GetPrivateProfileString("ISOREF", "ISO_L1", "none", 30, ini()), "none");
+    QList<QByteArray> expected;
+    for (int r = 0; r < BookPlaces; ++r)
+        expected << "RG 0" + QByteArray::number(r);
+    EXPECT_EQ(newCommands(), expected);
+}
+
+TEST_F(BooksTest, DownloadThenUploadShowsTheSameCells)
+{
+    sim.setReference(1, 0, RedReference(0x81));
+    Reference blue = RedReference(0x01);
+    blue.name = "BLUE 2";
+    blue.descr = "Pant  ";
+    blue.L = 0x8000;
+    blue.dE = 0xFF;
+    blue.dTol = 0xFFF6;
+    sim.setReference(1, 5, blue);
+    FrmMain->BookPages->setCurrentWidget(FrmMain->BookB);
+    FrmMain->UpLoadbtnClick();
+    const QStringList shown = TableTexts(FrmMain->ZRTableB);
+    ASSERT_EQ(CellText(FrmMain->ZRTableB, 6, ColL), "-3276.8");
+    ASSERT_TRUE(Locked(FrmMain->LockB, 0));
+
+    sim.clearReferences();
+    FrmMain->DownLoadbtnClick();
+    EXPECT_EQ(sim.reference(1, 0), RedReference(0x81));
+    EXPECT_EQ(sim.reference(1, 5), blue);
+
+    FrmMain->ClearTabbtnClick();
+    EXPECT_FALSE(Locked(FrmMain->LockB, 0));
+    EXPECT_EQ(TableTexts(FrmMain->ZRTableB), QStringList(BookPlaces * BookColumns, QString()));
+    FrmMain->UpLoadbtnClick();
+    EXPECT_EQ(TableTexts(FrmMain->ZRTableB), shown);
+    EXPECT_TRUE(Locked(FrmMain->LockB, 0));
+    EXPECT_FALSE(Locked(FrmMain->LockB, 5));
+}
+
+TEST_F(BooksTest, IsoDownloadOfAnEmptyTableSendsZerosAndStoresEmptyKeys)
+{
+    showIsoPage();
+    QSignalSpy progress(FrmMain->PRGBar, &QProgressBar::valueChanged);
+    FrmMain->DownLoadbtn->click();
+
+    QList<QByteArray> expected;
+    for (int k = 0; k < IsoEntries; ++k)
+        expected << "Rc " + QByteArray::number(k, 16).toUpper().rightJustified(2, '0') +
+                        " 0000 0000 0000 00";
+    EXPECT_EQ(newCommands(), expected);
+    EXPECT_EQ(Values(progress),
+              QList<int>({2, 3, 5, 6, 8, 10, 11, 13, 14, 16, 18, 19, 21, 22, 24}));
+    for (const IsoProfileKey &key : IsoProfileKeys())
+        EXPECT_EQ(GetPrivateProfileString("ISOREF", key.name, "missing", 30, ini()), "")
+            << key.name.toStdString();
+    EXPECT_EQ(IsoProfileKeys().size(), 11 * 5 + 4 * 3);
+}
+
+TEST_F(BooksTest, IsoValuesGoToTheInstrumentAndComeBackAfterARestart)
+{
+    showIsoPage();
+    QTableWidget *iso = FrmMain->ISOTable;
+    const QStringList colour = {"123", "92.0", "-1.5", "2.6", "2.0"};
+    for (int c = 0; c < 5; ++c)
+        SetCell(iso, 1, c, colour[c]);
+    const QStringList tone = {"17", "-3", "8", "5"};
+    for (int c = 0; c < 4; ++c)
+        SetCell(iso, 2, 5 + c, tone[c]);
+    SetCell(iso, 11, 1, "50.5");
+    SetCell(iso, 1, 5, "never sent");
+
+    FrmMain->DownLoadbtnClick();
+    EXPECT_EQ(sim.isoEntry(0), (IsoEntry{0x0398, 0xFFF1, 0x001A, 0x14}));
+    EXPECT_EQ(sim.isoEntry(10), (IsoEntry{0x01F9, 0, 0, 0}));
+    EXPECT_EQ(sim.isoEntry(11), (IsoEntry{0x0011, 0xFFFD, 0x0008, 0x05}));
+
+    // The table's CLEAR keeps the stored values; an upload shows the instrument's.
+    FrmMain->ClearTabbtn->click();
+    EXPECT_EQ(TableTexts(iso), QStringList(IsoRows * IsoColumns, QString()));
+    SetCell(iso, 3, 1, "typed");
+    QSignalSpy progress(FrmMain->PRGBar, &QProgressBar::valueChanged);
+    FrmMain->UpLoadbtnClick();
+    EXPECT_EQ(Values(progress),
+              QList<int>({0, 2, 3, 5, 6, 8, 10, 11, 13, 14, 16, 18, 19, 21, 22, 24}));
+    EXPECT_EQ(CellText(iso, 1, 1), " 92.0");
+    EXPECT_EQ(CellText(iso, 1, 2), " -1.5");
+    EXPECT_EQ(CellText(iso, 1, 4), "  2.0");
+    EXPECT_EQ(CellText(iso, 1, 0), DisplayColourCell("92.0", "-1.5", "2.6"));
+    EXPECT_EQ(CellText(iso, 3, 1), "  0.0") << "the typed value is replaced";
+    EXPECT_EQ(CellText(iso, 2, 5), "17");
+    EXPECT_EQ(CellText(iso, 2, 6), "-3");
+    EXPECT_EQ(CellText(iso, 2, 8), "5");
+    EXPECT_EQ(CellText(iso, 1, 5), "") << "columns 5 to 8 of row 1 are never filled";
+    EXPECT_EQ(CellText(iso, 6, 5), "");
+
+    FrmMain->ClearTabbtnClick();
+    restart();
+    iso = FrmMain->ISOTable;
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(CellText(iso, 1, c), colour[c]) << c;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(CellText(iso, 2, 5 + c), tone[c]) << c;
+    EXPECT_EQ(CellText(iso, 2, 8), "") << "%Tol is not stored";
+    EXPECT_EQ(CellText(iso, 11, 1), "50.5");
+    EXPECT_EQ(CellText(iso, 1, 5), "");
+}
+
+TEST_F(BooksTest, InstrumentClearAsksFirstAndReportsOnlyAConfirmedReset)
+{
+    const int m = IndexOf("MESSAGES");
+    const QString question = GetLanguageString(m + 1), done = GetLanguageString(m + 2);
+    const struct
+    {
+        QMessageBox::StandardButton answer;
+        bool silent;
+        QList<QByteArray> sent;
+        QStringList shown;
+    } cases[] = {
+        {QMessageBox::No, false, {}, {question}},
+        {QMessageBox::Yes, false, {"ER"}, {question, done}},
+        {QMessageBox::Yes, true, {"ER"}, {question}},
+    };
+    for (const auto &c : cases) {
+        sim.setReference(2, 3, RedReference(0x01));
+        SetCell(FrmMain->ZRTableC, 4, ColName, "KEPT");
+        SetLocked(FrmMain->LockC, 3, true);
+        sim.setSilent(c.silent);
+        messages.clear();
+        QList<QMessageBox::StandardButton> answers = {c.answer};
+        if (c.shown.size() > 1)
+            answers << QMessageBox::Ok;
+        answerMessageBoxes(answers);
+        FrmMain->Clear1->trigger();
+        EXPECT_EQ(newCommands(), c.sent) << c.answer << c.silent;
+        EXPECT_EQ(messages, c.shown) << c.answer << c.silent;
+        if (!c.silent) {
+            EXPECT_EQ(sim.reference(2, 3).flag == 0, !c.sent.isEmpty());
+        }
+        EXPECT_EQ(CellText(FrmMain->ZRTableC, 4, ColName), "KEPT") << "the tables stay";
+        EXPECT_TRUE(Locked(FrmMain->LockC, 3));
+    }
+}
+
+TEST_F(BooksTest, InstrumentThatStopsAnsweringHalfwaySkipsTheRestOfEachPlace)
+{
+    for (int r = 1; r <= 4; ++r)
+        SetRow(FrmMain->ZRTableA, r,
+               Cells({{ColDisplay, "255"}, {ColName, "P"}, {ColL, "50.0"}, {ColDescr, "d"}}));
+    QObject::connect(&sim, &zrsim::Simulator::commandReceived, &sim,
+                     [this](const QByteArray &command) {
+                         if (command.startsWith("RC 01"))
+                             sim.setSilent(true);
+                     });
+    QSignalSpy progress(FrmMain->PRGBar, &QProgressBar::valueChanged);
+    FrmMain->DownLoadbtnClick();
+
+    const QList<QByteArray> expected = {
+        "RS 08",
+        "D",
+        "RN 00 P     d     ",
+        "RC 00 01F4 0000 0000 00 01",
+        "RD 00 0000 0000 0000 0000 0000",
+        "RN 01 P     d     ",
+        "RC 01 01F4 0000 0000 00 01",
+        "RN 02 P     d     ",
+        "RN 03 P     d     ",
+        "RS 08",
+        "D",
+        "D",
+    };
+    EXPECT_EQ(newCommands(), expected);
+    EXPECT_EQ(Values(progress), QList<int>({1, 2, 3, 4, 24}));
+}
+
+TEST_F(BooksTest, SilentInstrumentLeavesTheBookAsItWas)
+{
+    sim.setReference(3, 0, RedReference(0x81));
+    sim.setSilent(true);
+    FrmMain->BookPages->setCurrentWidget(FrmMain->BookD);
+    SetRow(FrmMain->ZRTableD, 1, Cells({{ColDisplay, "7"}, {ColName, "MINE"}}));
+    SetRow(FrmMain->ZRTableD, 2, Cells({{ColDisplay, "EMPTY"}}));
+    SetLocked(FrmMain->LockD, 4, true);
+    const QStringList before = TableTexts(FrmMain->ZRTableD);
+    FrmMain->UpLoadbtnClick();
+    EXPECT_EQ(TableTexts(FrmMain->ZRTableD), before);
+    EXPECT_TRUE(Locked(FrmMain->LockD, 4));
+    EXPECT_FALSE(Locked(FrmMain->LockD, 0));
+    EXPECT_EQ(FrmMain->PRGBar->value(), 21);
+}
+
+TEST_F(BooksTest, SilentInstrumentEmptiesTheIsoTableOnUpload)
+{
+    sim.setIsoEntry(0, {0x0398, 0, 0, 0});
+    sim.setSilent(true);
+    showIsoPage();
+    SetCell(FrmMain->ISOTable, 1, 1, "92.0");
+    SetCell(FrmMain->ISOTable, 2, 5, "17");
+    FrmMain->UpLoadbtnClick();
+    EXPECT_EQ(TableTexts(FrmMain->ISOTable), QStringList(IsoRows * IsoColumns, QString()));
+    EXPECT_EQ(FrmMain->PRGBar->value(), 24);
+}
+
+// ---- drawing and drag codes, no instrument needed ----
+
+using BookTablesTest = ProgramFolderTest;
+
+TEST(ReferenceCellDelegate, CoversSwatchesAndUnusedIsoCells)
+{
+    using Table = ReferenceCellDelegate::Table;
+    const QColor silver(192, 192, 192);
+    const struct
+    {
+        Table table;
+        int row, column;
+        QString text;
+        std::optional<QColor> cover;
+    } cases[] = {
+        {Table::Book, 1, 0, "255", QColor(255, 0, 0)},
+        {Table::Book, 8, 0, "16711680", QColor(0, 0, 255)},
+        {Table::Book, 2, 0, "EMPTY", std::nullopt},
+        {Table::Book, 2, 0, "", std::nullopt},
+        {Table::Book, 0, 0, "255", std::nullopt},
+        {Table::Book, 1, 1, "255", std::nullopt},
+        {Table::Book, 1, 5, "", std::nullopt},
+        {Table::Iso, 1, 0, "65280", QColor(0, 255, 0)},
+        {Table::Iso, 3, 0, "12.5", std::nullopt},
+        {Table::Iso, 3, 0, "red", std::nullopt},
+        {Table::Iso, 1, 5, "", silver},
+        {Table::Iso, 1, 8, "17", silver},
+        {Table::Iso, 6, 7, "", silver},
+        {Table::Iso, 11, 5, "", silver},
+        {Table::Iso, 2, 5, "17", std::nullopt},
+        {Table::Iso, 5, 8, "", std::nullopt},
+        {Table::Iso, 6, 4, "", std::nullopt},
+        {Table::Iso, 0, 5, "75%", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ReferenceCellDelegate::Cover(c.table, c.row, c.column, c.text), c.cover)
+            << c.row << "," << c.column << " " << c.text.toStdString();
+}
+
+TEST_F(BookTablesTest, TablesPaintSwatchesAndPressesSetTheDragCode)
+{
+    start();
+    FrmMain->show();
+    QTableWidget *book = FrmMain->ZRTableA;
+    SetCell(book, 1, 0, "255");
+    SetCell(book, 2, 0, "EMPTY");
+    const QImage image = book->viewport()->grab().toImage();
+    const auto centre = [&](QTableWidget *table, int row, int column) {
+        return QColor(image.pixel(table->visualRect(table->model()->index(row, column)).center()));
+    };
+    EXPECT_EQ(centre(book, 1, 0), QColor(255, 0, 0));
+    EXPECT_NE(centre(book, 2, 0), QColor(255, 0, 0));
+
+    QTableWidget *books[] = {FrmMain->ZRTableA, FrmMain->ZRTableB, FrmMain->ZRTableC,
+                             FrmMain->ZRTableD};
+    for (int b = 0; b < BookCount; ++b) {
+        FrmMain->BookPages->setCurrentIndex(b);
+        QTest::mousePress(books[b]->viewport(), Qt::LeftButton, {}, QPoint(20, 60));
+        QTest::mouseRelease(books[b]->viewport(), Qt::LeftButton, {}, QPoint(20, 60));
+        EXPECT_EQ(FrmMain->DragDropSource, 3 + b);
+    }
+}
+
+} // namespace
