@@ -1,6 +1,7 @@
 // CPU time of a 5 s wait for a reply that never comes, as a share of one core: the link's
 // wait, which sleeps until an event or its deadline, against a loop that keeps dispatching
 // events without sleeping.
+#include "BenchMain.h"
 #include "WaitLoop.h"
 
 #include <QCoreApplication>
@@ -57,11 +58,5 @@ BENCHMARK(BM_SpinningWait)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRea
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QCoreApplication>(argc, argv);
 }

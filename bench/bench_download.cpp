@@ -1,0 +1,107 @@
+// Wall time of DOWNLOAD of a full book (eight references) against the simulated instrument
+// answering at once, beside the floor the protocol sets: the fixed pauses (200 ms after each
+// "RS", 200 ms after the first "D", 1000 ms before the last "D"), 20 ms after every line written,
+// and every command and reply byte at 19200 baud with 10 bits a byte.
+//
+// A pty carries bytes without delay, so the run cannot pay the line time; the counters show the
+// floor with and without it, and the run's ratio to both.
+#include "BenchMain.h"
+#include "GridCells.h"
+#include "Home.h"
+#include "Records.h"
+#include "SerialLink.h"
+#include "Settings.h"
+#include "Simulator.h"
+#include "Windows.h"
+#include "main.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr double FixedPausesMs = 200 + 200 + 200 + 1000;
+constexpr double PacingMs = 20;
+constexpr double BytesPerMs = 19200.0 / 10 / 1000;
+
+void FillBook(QTableWidget *table)
+{
+    for (int r = 1; r <= BookPlaces; ++r) {
+        const BookRow row = {"8421504", QString("REF%1").arg(r),
+                             "52.5",    "-10.2",
+                             "30.5",    "2.0",
+                             "1.234",   "0.987",
+                             "0.555",   "1.700",
+                             "0.150",   "01",
+                             "bench"};
+        for (int c = 0; c < BookColumns; ++c)
+            SetCell(table, r, c, row[c]);
+    }
+}
+
+void BM_BookDownload(benchmark::State &state)
+{
+    QTemporaryDir home;
+    QDir(home.path()).mkpath("LANGUAGE");
+    QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/English.txt", home.filePath("LANGUAGE/English.txt"));
+    SetProgramDirectoryOverride(home.path());
+    zrsim::Simulator sim;
+    SerialLink::SetPortOverride(1, sim.devicePath());
+    CreateWindows();
+    FrmSettings->ComButtons->button(0)->setChecked(true);
+    FrmSettings->ConnectbtnClick();
+    if (!FrmSettings->RS->isOpen()) {
+        state.SkipWithError("the simulator's pty did not open");
+        return;
+    }
+    FillBook(FrmMain->ZRTableA);
+
+    double wallMs = 0, floorMs = 0, lineMs = 0;
+    for (auto _ : state) {
+        const qsizetype before = sim.receivedCommands().size();
+        QElapsedTimer clock;
+        clock.start();
+        FrmMain->DownLoadbtnClick();
+        wallMs += double(clock.nsecsElapsed()) / 1e6;
+
+        // Every command is ESC, its text and CR LF; the records are answered with their echo
+        // and CR LF, "RS" and "D" not at all.
+        const QList<QByteArray> sent = sim.receivedCommands().mid(before);
+        qsizetype bytes = 0;
+        for (const QByteArray &command : sent) {
+            bytes += command.size() + 3;
+            if (command.startsWith('R') && !command.startsWith("RS"))
+                bytes += command.size() + 2;
+        }
+        floorMs += FixedPausesMs + PacingMs * double(sent.size());
+        lineMs += double(bytes) / BytesPerMs;
+    }
+    const double runs = double(state.iterations());
+    state.counters["wall_ms"] = wallMs / runs;
+    state.counters["floor_ms"] = (floorMs + lineMs) / runs;
+    state.counters["floor_without_line_ms"] = floorMs / runs;
+    state.counters["ratio_to_floor"] = wallMs / (floorMs + lineMs);
+    state.counters["ratio_to_floor_without_line"] = wallMs / floorMs;
+
+    DestroyWindows();
+    SerialLink::SetPortOverride(1, QString());
+    SetProgramDirectoryOverride(QString());
+}
+
+} // namespace
+
+BENCHMARK(BM_BookDownload)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return RunBenchmarks<QApplication>(argc, argv);
+}
