@@ -55,9 +55,20 @@ void BM_StartBareQtWidgets(benchmark::State &state)
     measure(state, {KZR_BARE_QT});
 }
 
+void BM_StartBareQtWidgetsWithText(benchmark::State &state)
+{
+    measure(state, {KZR_BARE_QT, "--text"});
+}
+
 } // namespace
 
 BENCHMARK(BM_StartBareQtWidgets)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_StartBareQtWidgetsWithText)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 // The file version of the build, read back from this file by GetVersionInfos for the caption.
 [[gnu::used]] static const char VersionRecord[] = "KZR_FILE"
@@ -42,7 +43,7 @@ Options parseOptions(int argc, char **argv)
     const QCommandLineOption home("home", "Use DIR as the program folder (also KALMIRZR_HOME).",
                                   "DIR");
     const QCommandLineOption exitAfterStart(
-        "exit-after-start", "Quit as soon as the main window is shown and its databases are "
+        "exit-after-start", "End at once when the main window is shown and its databases are "
                             "open (for start-up measurements).");
     const QCommandLineOption demo(
         "demo", "Start with a simulated instrument on port 1 and a window to make it measure.");
@@ -86,8 +87,11 @@ int main(int argc, char **argv)
         StartDemo();
     if (options.exitAfterStart)
         QTimer::singleShot(0, [] {
+            // The start is complete once the first activation has opened the databases; what
+            // is measured ends here, so the process leaves without tearing anything down.
             FrmMain->FormActivate();
-            QCoreApplication::quit();
+            std::fflush(nullptr);
+            std::_Exit(0);
         });
     const int result = QApplication::exec();
     DestroyWindows();

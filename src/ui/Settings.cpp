@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -187,7 +188,6 @@ QWidget *TFrmSettings::buildDeviceTab()
     RxMemo = new QPlainTextEdit(tab);
     RxMemo->setReadOnly(true);
     RxMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    RxMemo->setFont(QFont("Monospace"));
 
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b : {Refreshbtn, Connectbtn, GetIDbtn})
@@ -434,6 +434,15 @@ void TFrmSettings::changeEvent(QEvent *event)
     if (IsActivation(this, event))
         FormActivate();
     QWidget::changeEvent(event);
+}
+
+void TFrmSettings::showEvent(QShowEvent *event)
+{
+    // Fixed-pitch so the fixed positions of the instrument's lines line up; set on first show
+    // because looking up a second font family is a noticeable part of the program's start.
+    if (!RxMemo->font().fixedPitch())
+        RxMemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QWidget::showEvent(event);
 }
 
 void TFrmSettings::FormActivate()
