@@ -164,6 +164,11 @@ QWidget *TFrmSettings::buildDeviceTab()
     DeviceIDCard->verticalHeader()->hide();
     DeviceIDCard->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DeviceIDCard->horizontalHeader()->setDefaultSectionSize(150);
+    DeviceIDCard->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DeviceIDCard->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DeviceIDCard->setFixedSize(2 * 150 + 2 * DeviceIDCard->frameWidth(),
+                               5 * DeviceIDCard->verticalHeader()->defaultSectionSize() +
+                                   2 * DeviceIDCard->frameWidth());
 
     ZRImageView = new QLabel(tab);
     ColorBox1 = new QComboBox(tab);
@@ -201,7 +206,7 @@ QWidget *TFrmSettings::buildDeviceTab()
     auto *upper = new QHBoxLayout;
     upper->addWidget(Comgrp);
     upper->addLayout(buttons);
-    upper->addWidget(DeviceIDCard, 1);
+    upper->addWidget(DeviceIDCard, 0, Qt::AlignTop);
     upper->addWidget(ZRImageView);
     upper->addLayout(screenButtons);
     auto *layout = new QVBoxLayout(tab);

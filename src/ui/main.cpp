@@ -52,10 +52,6 @@ const QStringList BookHeaders = {"",        "Name",   "L",     "a",     "b",    
 const QStringList ISOHeaders = {"", "L", "a", "b", "dE", "75%", "50%", "25%", "%Tol"};
 constexpr int GridRowHeight = 36;
 constexpr int GridColumnWidth = 128;
-// Lock items stand level with the book rows (row height plus the grid line); book A's list
-// was designed one pixel tighter.
-constexpr int LockItemHeightA = GridRowHeight + 1;
-constexpr int LockItemHeight = GridRowHeight + 2;
 const char *const DatabaseFilter = "KALMIRConnect Database (*.abs)";
 const char *const MessageTitle = "KALMIR ZR Connect";
 // Drag codes of the book tables A to D are FirstBookDragCode to FirstBookDragCode + 3.
@@ -254,10 +250,10 @@ QWidget *TFrmMain::buildMiddlePanel()
     leftLayout->addWidget(PRGBar);
 
     BookPages = new QTabWidget(panel);
-    BookA = buildBookPage(LockA, ZRTableA, LockItemHeightA);
-    BookB = buildBookPage(LockB, ZRTableB, LockItemHeight);
-    BookC = buildBookPage(LockC, ZRTableC, LockItemHeight);
-    BookD = buildBookPage(LockD, ZRTableD, LockItemHeight);
+    BookA = buildBookPage(LockA, ZRTableA);
+    BookB = buildBookPage(LockB, ZRTableB);
+    BookC = buildBookPage(LockC, ZRTableC);
+    BookD = buildBookPage(LockD, ZRTableD);
     BookPages->addTab(BookA, "Book A");
     BookPages->addTab(BookB, "Book B");
     BookPages->addTab(BookC, "Book C");
@@ -275,7 +271,7 @@ QWidget *TFrmMain::buildMiddlePanel()
     return panel;
 }
 
-QWidget *TFrmMain::buildBookPage(QListWidget *&lock, QTableWidget *&table, int lockItemHeight)
+QWidget *TFrmMain::buildBookPage(QListWidget *&lock, QTableWidget *&table)
 {
     auto *page = new QWidget;
     lock = new QListWidget(page);
@@ -285,7 +281,8 @@ QWidget *TFrmMain::buildBookPage(QListWidget *&lock, QTableWidget *&table, int l
         auto *item = new QListWidgetItem(lock);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         item->setCheckState(Qt::Unchecked);
-        item->setSizeHint(QSize(24, lockItemHeight));
+        // A Qt grid row includes its grid line, so items as high as a row stand level with it.
+        item->setSizeHint(QSize(24, GridRowHeight));
     }
     table = stringGrid(BookColumns, BookPlaces + 1, false, page);
     table->setItemDelegate(new ReferenceCellDelegate(ReferenceCellDelegate::Table::Book, table));
@@ -293,7 +290,7 @@ QWidget *TFrmMain::buildBookPage(QListWidget *&lock, QTableWidget *&table, int l
     auto *row = new QHBoxLayout(page);
     auto *lockColumn = new QVBoxLayout;
     // The lock items stand level with the reference rows below the header row.
-    lockColumn->addSpacing(GridRowHeight + 2);
+    lockColumn->addSpacing(GridRowHeight);
     lockColumn->addWidget(lock, 1);
     row->addLayout(lockColumn);
     row->addWidget(table, 1);

@@ -97,7 +97,7 @@ private:
     QWidget *buildTopPanel();
     QWidget *buildMiddlePanel();
     QWidget *buildBottomPanel();
-    QWidget *buildBookPage(QListWidget *&lock, QTableWidget *&table, int lockItemHeight);
+    QWidget *buildBookPage(QListWidget *&lock, QTableWidget *&table);
     void writeTableHeaders();
     bool isoPageActive() const;
     QTableWidget *bookTable(int book) const;
