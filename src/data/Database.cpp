@@ -59,8 +59,9 @@ bool Database::connect()
         // Opening reads nothing: the first query finds out whether the file is a database and
         // whether another program locks it, before anything is written to it.
         QSqlQuery query(m_db);
+        // The journal mode is the file's own (our files are made in WAL mode): setting it here
+        // would rewrite the header of a file that then turns out not to be ours.
         ok = query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) &&
-             query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) &&
              query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         error = query.lastError();
     }
@@ -78,6 +79,14 @@ bool Database::connect()
     disconnect();
     m_lastError = message;
     return false;
+}
+
+bool Database::useWriteAheadLog()
+{
+    QSqlQuery query(m_db);
+    if (query.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+        return true;
+    return fail(sql::message(query.lastError()));
 }
 
 void Database::disconnect()

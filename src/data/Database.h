@@ -30,6 +30,9 @@ public:
     // Closes every table of this database first.
     void disconnect();
     bool isConnected() const { return m_db.isOpen(); }
+    // Puts the file into WAL mode (kept by the file), so several program instances can share
+    // it; done when a database file is made.
+    bool useWriteAheadLog();
     QString lastError() const { return m_lastError; }
 
     QStringList tableNames() const;

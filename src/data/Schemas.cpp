@@ -45,7 +45,7 @@ bool createDatabase(const QString &path, const QList<TableSchema> &tables, QStri
         file.close(); // an empty file is an empty SQLite database
         Database database;
         database.setFileName(path);
-        if (!database.connect())
+        if (!database.connect() || !database.useWriteAheadLog())
             message = database.lastError();
         for (const TableSchema &schema : tables) {
             Table table(&database);
@@ -87,7 +87,7 @@ QList<FieldDef> jobLibFields()
 
 QList<IndexDef> jobLibIndexes()
 {
-    return {{QStringLiteral("JOBID"), {QStringLiteral("JOBID")}, true},
+    return {{IndexName::JobId, {QStringLiteral("JOBID")}, true},
             {QStringLiteral("CUSTOMER"), {QStringLiteral("CUSTOMER")}, false}};
 }
 

@@ -11,6 +11,11 @@ inline const QString DataTab = QStringLiteral("DATATAB"); // template of every j
 inline const QString CalRefPrefix = QStringLiteral("CALREF");
 } // namespace TableName
 
+// The job table's index in job-identifier order.
+namespace IndexName {
+inline const QString JobId = QStringLiteral("JOBID");
+} // namespace IndexName
+
 // COLORLIB in the column order of the spreadsheet import, RGB last, so an exported sheet can be
 // imported again.
 QList<FieldDef> colorLibFields();

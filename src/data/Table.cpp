@@ -58,16 +58,27 @@ bool isText(const QVariant &value)
     return value.typeId() == QMetaType::QString;
 }
 
-// Numbers typed by a user arrive in the user's locale, those from files in the C locale.
+// Number text never has group separators here: "1.450" is a density, never 1450. It is read
+// with a point, then with a comma as the decimal separator, then in the user's locale.
+QLocale numberLocale(const QLocale &locale)
+{
+    QLocale strict(locale);
+    strict.setNumberOptions(QLocale::RejectGroupSeparator);
+    return strict;
+}
+
 std::optional<double> toReal(const QVariant &value)
 {
     bool ok = false;
     double number = 0;
     if (isText(value)) {
         const QString text = value.toString().trimmed();
-        number = QLocale().toDouble(text, &ok);
+        const QLocale c = numberLocale(QLocale::c());
+        number = c.toDouble(text, &ok);
         if (!ok)
-            number = QLocale::c().toDouble(text, &ok);
+            number = c.toDouble(QString(text).replace(u',', u'.'), &ok);
+        if (!ok)
+            number = numberLocale(QLocale()).toDouble(text, &ok);
     } else {
         number = value.toDouble(&ok);
     }
@@ -81,7 +92,7 @@ std::optional<qlonglong> toInteger(const QVariant &value)
     bool ok = false;
     if (isText(value)) {
         const QString text = value.toString().trimmed();
-        const qlonglong number = QLocale().toLongLong(text, &ok);
+        const qlonglong number = numberLocale(QLocale::c()).toLongLong(text, &ok);
         if (ok)
             return number;
     } else if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float) {

@@ -106,6 +106,33 @@ TEST(DataDatabase, PathWithUriCharactersIsOneFileName)
               QStringList{QStringLiteral("a?b#c%20d e;f ä.abs")});
 }
 
+TEST(DataDatabase, ForeignDatabaseIsLeftAsItWas)
+{
+    // Another program's SQLite file in rollback-journal mode: connecting to it and failing to
+    // find our tables must not change a byte of it.
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("other.abs");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign-maker");
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec("CREATE TABLE notes (t TEXT)");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("foreign-maker");
+    const QByteArray before = fileBytes(path);
+    ASSERT_FALSE(before.isEmpty());
+
+    Database db;
+    db.setFileName(path);
+    ASSERT_TRUE(db.connect()) << db.lastError().toStdString();
+    Table table(&db);
+    table.setTableName(TableName::ColorLib);
+    EXPECT_FALSE(table.open());
+    db.disconnect();
+    EXPECT_EQ(fileBytes(path), before);
+}
+
 TEST(DataDatabase, ConnectNeverCreatesAFile)
 {
     QTemporaryDir dir;

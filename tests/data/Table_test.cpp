@@ -177,6 +177,29 @@ TEST_F(DataTable, ValuesKeepTheirTypesAndTextIsCutToTheFieldSize)
     EXPECT_TRUE(jobs->field("COLOR1").isNull());
 }
 
+TEST_F(DataTable, NumberTextHasNoGroupSeparatorsInAnyLocale)
+{
+    const QLocale before;
+    auto table = openTable(colorDb, TableName::ColorLib);
+    const struct
+    {
+        QLocale::Language language;
+        const char *text;
+        double value;
+    } cases[] = {
+        {QLocale::German, "1.450", 1.45},  {QLocale::German, "0,062", 0.062},
+        {QLocale::English, "1,450", 1.45}, {QLocale::English, "1.450", 1.45},
+        {QLocale::German, "-3", -3.0},     {QLocale::English, "1e2", 100.0},
+    };
+    for (const auto &c : cases) {
+        QLocale::setDefault(QLocale(c.language));
+        appendRow(*table, {{"Name", "x"}, {"C", c.text}, {"RGB", "1.000"}});
+        EXPECT_DOUBLE_EQ(table->field("C").asDouble(), c.value) << c.text;
+        EXPECT_EQ(table->field("RGB").asInteger(), 1) << "an integer field reads 1.000 as 1";
+    }
+    QLocale::setDefault(before);
+}
+
 TEST_F(DataTable, AppendingInNaturalOrderDoesNotReload)
 {
     auto table = colors({"Red"});
