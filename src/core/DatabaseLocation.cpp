@@ -2,12 +2,17 @@
 
 #include <QFileInfo>
 
+bool HasDirectoryPart(const QString &path)
+{
+    return path.contains('/') || path.contains('\\');
+}
+
 DatabaseLocation ResolveDatabaseFile(const QString &configured, const QString &fallback,
                                      const QString &folder)
 {
     QString path = QFileInfo(configured).isFile() ? configured : fallback;
     const QString shown = QFileInfo(path).fileName();
-    if (!path.contains('/') && !path.contains('\\'))
+    if (!HasDirectoryPart(path))
         path = folder + path;
     return {path, shown};
 }

@@ -9,6 +9,9 @@ struct DatabaseLocation
     QString shownName; // the file-name part shown in a status bar
 };
 
+// True when the path names a folder, with either kind of separator.
+bool HasDirectoryPart(const QString &path);
+
 // `configured` is taken as it stands (absolute, or relative to the working directory); when no
 // such file exists, `fallback` is used. A result without a directory part is looked up in
 // `folder`. The shown name is taken before that lookup.

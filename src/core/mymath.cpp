@@ -28,7 +28,11 @@ int ScreenChannel(double linear)
 {
     const double v =
         linear > 0.0031308 ? 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055 : 12.92 * linear;
-    return int(std::nearbyint(std::clamp(v * 255.0, 0.0, 255.0)));
+    const double scaled = v * 255.0;
+    // A value that is not a number (from an absurd input such as 1e300) is drawn as 0.
+    if (std::isnan(scaled))
+        return 0;
+    return int(std::nearbyint(std::clamp(scaled, 0.0, 255.0)));
 }
 
 const char *SkipDigits(const char *p, const char *end)
