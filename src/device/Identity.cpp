@@ -11,7 +11,7 @@ const QString Malformed = QStringLiteral("?");
 
 template <typename Show> QString WordCell(const QString &line, int from, Show show)
 {
-    const std::optional<int> word = ParseHex(Field(line, from, from + 3), 4);
+    const std::optional<int> word = ParseHex(LineField(line, from, from + 3), 4);
     return word ? show(quint16(*word)) : Malformed;
 }
 
@@ -19,7 +19,7 @@ template <typename Show> QString WordCell(const QString &line, int from, Show sh
 
 QString IdentityModel(const QString &identityLine)
 {
-    return Field(identityLine, 11, 16);
+    return LineField(identityLine, 11, 16);
 }
 
 QString TypeLetters(quint16 typeWord)

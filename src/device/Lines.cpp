@@ -50,7 +50,7 @@ bool IsAdcLine(const QString &line)
         {{'R', 1}, {'O', 9}, {'G', 17}, {'C', 25}, {'B', 33}, {'X', 41}, {'Y', 49}, {'Z', 57}});
 }
 
-QString Field(const QString &line, int from, int to)
+QString LineField(const QString &line, int from, int to)
 {
     return line.mid(from - 1, to - from + 1);
 }

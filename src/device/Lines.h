@@ -19,7 +19,7 @@ bool IsMeasurementLine(const QString &line);
 bool IsAdcLine(const QString &line);
 
 // Positions from to to (1-based, inclusive); a shorter line gives what it has.
-QString Field(const QString &line, int from, int to);
+QString LineField(const QString &line, int from, int to);
 
 // A density line may carry "S" and a channel letter: the character after the first "S", or a
 // null QChar when there is none.

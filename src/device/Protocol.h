@@ -63,7 +63,6 @@ inline constexpr Awaited AwaitIslopeReset{"ISLOPE RESET done", 5000};
 inline constexpr Awaited AwaitUserDefaultSave{"User Default Saved to EEPROM", 5000};
 inline constexpr Awaited AwaitEepromPut{"EE_PUT", 5000};         // density calibration
 inline constexpr Awaited AwaitEepromPutMatching{"EE_PUT", 1000}; // device matching
-inline constexpr Awaited AwaitEepromPut8{"EE_PUT", 5000};
 inline constexpr Awaited AwaitEU3{"User Default Saved", 1000};
 inline constexpr Awaited AwaitEN1{"----", 15000};
 inline constexpr Awaited AwaitResetReferences{"Default References Saved", 2000};

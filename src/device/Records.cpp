@@ -40,7 +40,7 @@ constexpr Span IsoFieldSpans[4] = {{6, 9}, {11, 14}, {16, 19}, {21, 24}};
 
 QString At(const QString &line, Span span)
 {
-    return Field(line, span.from, span.to);
+    return LineField(line, span.from, span.to);
 }
 
 constexpr int LineEndMarkers = 8; // "[13][10]"

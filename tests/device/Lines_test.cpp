@@ -13,14 +13,14 @@ const QString AdcLine = "R 001234O 001235G 001236C 001237B 001238X 001239Y 00124
 TEST(LinesTest, FullLineHasItsFieldsInPlace)
 {
     const QString line = Densities + Lab + End;
-    EXPECT_EQ(Field(line, 2, 8), "  1.234");
-    EXPECT_EQ(Field(line, 38, 44), "  50.12");
-    EXPECT_EQ(Field(line, 47, 53), " -10.50");
-    EXPECT_EQ(Field(line, 56, 62), "  20.30");
-    EXPECT_EQ(Field(line, 64, 65), "A0");
-    EXPECT_EQ(Field(line, 69, 74), "  1.23");
-    EXPECT_EQ(Field("abc", 2, 10), "bc");
-    EXPECT_EQ(Field("abc", 5, 8), "");
+    EXPECT_EQ(LineField(line, 2, 8), "  1.234");
+    EXPECT_EQ(LineField(line, 38, 44), "  50.12");
+    EXPECT_EQ(LineField(line, 47, 53), " -10.50");
+    EXPECT_EQ(LineField(line, 56, 62), "  20.30");
+    EXPECT_EQ(LineField(line, 64, 65), "A0");
+    EXPECT_EQ(LineField(line, 69, 74), "  1.23");
+    EXPECT_EQ(LineField("abc", 2, 10), "bc");
+    EXPECT_EQ(LineField("abc", 5, 8), "");
 }
 
 TEST(LinesTest, RecognisesLayoutsByFirstOccurrences)
