@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "FormEvents.h"
 #include "Language.h"
+#include "Schemas.h"
 #include "Table.h"
 #include "TableModel.h"
 
@@ -20,12 +21,12 @@ TFrmColorDB::TFrmColorDB(QWidget *parent) : QWidget(parent, Qt::Window)
     setWindowTitle("KALMIR ZR connect");
     KALMIRDB = new Database("ZRCOLORDB", true, this);
     COLORLIBTAB = new Table(KALMIRDB, this);
-    COLORLIBTAB->setTableName("COLORLIB");
+    COLORLIBTAB->setTableName(TableName::ColorLib);
     JOBTAB = new Table(KALMIRDB, this);
-    JOBTAB->setTableName("JOBLIB");
-    JOBTAB->setIndexName("JOBID");
+    JOBTAB->setTableName(TableName::JobLib);
+    JOBTAB->setIndexName(IndexName::JobId);
     CUSTOMERTAB = new Table(KALMIRDB, this);
-    CUSTOMERTAB->setTableName("CUSTOMER");
+    CUSTOMERTAB->setTableName(TableName::Customer);
     COLORLIBSRC = new TableModel(COLORLIBTAB, {"Name", "RGB"}, this);
     JOBTABSRC = new TableModel(JOBTAB, {"JOBID", "CUSTOMER"}, this);
 

@@ -1,6 +1,10 @@
 #include "FDDDBGrid.h"
 
+#include "Table.h"
+#include "TableModel.h"
+
 #include <QHeaderView>
+#include <QItemSelectionModel>
 
 TDDDBGrid::TDDDBGrid(QWidget *parent) : QTableView(parent)
 {
@@ -17,9 +21,25 @@ int TDDDBGrid::Row() const
 
 void TDDDBGrid::setRow(int row)
 {
-    if (model() == nullptr)
+    if (model() == nullptr || row == Row())
         return;
     setCurrentIndex(model()->index(row, qMax(0, currentIndex().column())));
+}
+
+void TDDDBGrid::setModel(QAbstractItemModel *model)
+{
+    QTableView::setModel(model);
+    auto *tableModel = qobject_cast<TableModel *>(model);
+    if (tableModel == nullptr || tableModel->table() == nullptr)
+        return;
+    Table *table = tableModel->table();
+    connect(table, &Table::currentChanged, this, &TDDDBGrid::setRow, Qt::UniqueConnection);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, table,
+            [table](const QModelIndex &current) {
+                if (current.isValid() && current.row() != table->recNo())
+                    table->setRecNo(current.row());
+            });
+    setRow(table->recNo());
 }
 
 void TDDDBGrid::mousePressEvent(QMouseEvent *event)

@@ -13,6 +13,8 @@ public:
 
     int Row() const;
     void setRow(int row);
+    // Over a TableModel, the grid's current row and the table's cursor follow each other.
+    void setModel(QAbstractItemModel *model) override;
 
 signals:
     void OnMouseDown(QMouseEvent *event);

@@ -54,7 +54,10 @@ constexpr int GridRowHeight = 36;
 constexpr int GridColumnWidth = 128;
 const char *const DatabaseFilter = "KALMIRConnect Database (*.abs)";
 const char *const MessageTitle = "KALMIR ZR Connect";
-// Drag codes of the book tables A to D are FirstBookDragCode to FirstBookDragCode + 3.
+// Which control started a drag: the job list, the colour list, and the book tables A to D
+// from FirstBookDragCode to FirstBookDragCode + 3.
+constexpr qint32 JobListDragCode = 1;
+constexpr qint32 ColourListDragCode = 2;
 constexpr qint32 FirstBookDragCode = 3;
 // Pauses of a book download: after each "RS" and the first "D", and before the last "D".
 constexpr quint32 BookOpenPauseMs = 200;
@@ -71,8 +74,7 @@ QToolButton *bigButton(const QString &caption, Glyph glyph, QWidget *parent)
     return b;
 }
 
-// A string grid whose row 0 holds the header texts as cells, so cells are addressed as the
-// books are described: rows 1 to n hold the references.
+// A string grid whose row 0 holds the header texts as cells and rows 1 to n the references.
 QTableWidget *stringGrid(int columns, int rows, bool editable, QWidget *parent)
 {
     auto *t = new QTableWidget(rows, columns, parent);
@@ -117,11 +119,6 @@ void setBookRow(QTableWidget *table, int row, const BookRow &cells)
 bool sendAwaited(const QByteArray &line, const Awaited &awaited)
 {
     return FrmSettings->RSSendWaitStr(line, awaited.text, awaited.timeoutMs);
-}
-
-bool hasDirectory(const QString &path)
-{
-    return path.contains('/') || path.contains('\\');
 }
 
 } // namespace
@@ -304,7 +301,16 @@ QWidget *TFrmMain::buildBottomPanel()
     AuftraegeLabel = new QLabel("Jobs", panel);
     SelColGrid = new TDDDBGrid(panel);
     JobGrid = new TDDDBGrid(panel);
-    SelColGrid->setItemDelegate(new SwatchDelegate(SelColGrid));
+    // The colour list shows Name and RGB; only the RGB column is painted as a swatch.
+    SelColGrid->setItemDelegateForColumn(1, new SwatchDelegate(SelColGrid));
+    connect(JobGrid, &TDDDBGrid::OnMouseDown, this, [this](QMouseEvent *event) {
+        if (event->button() == Qt::LeftButton)
+            DragDropSource = JobListDragCode;
+    });
+    connect(SelColGrid, &TDDDBGrid::OnMouseDown, this, [this](QMouseEvent *event) {
+        if (event->button() == Qt::LeftButton)
+            DragDropSource = ColourListDragCode;
+    });
     auto *grid = new QGridLayout(panel);
     grid->addWidget(FarbenLabel, 0, 0);
     grid->addWidget(AuftraegeLabel, 0, 1);
@@ -654,7 +660,7 @@ void TFrmMain::OpenDatabase1Click()
     const QString configured =
         GetPrivateProfileString("KALMIRDB", "DATABASE", "ZRCOLORDB.abs", 255, cf_inifile);
     const QFileInfo info(configured);
-    const QString dir = hasDirectory(configured) ? info.path() : HomeDir + "DATABASE/";
+    const QString dir = HasDirectoryPart(configured) ? info.path() : HomeDir + "DATABASE/";
     const QString chosen = AskOpenFileName(OpenDatabase1->text(), dir, info.fileName());
     if (chosen.isEmpty())
         return;

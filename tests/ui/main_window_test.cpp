@@ -9,6 +9,8 @@
 #include "Windows.h"
 #include "main.h"
 
+#include "FDDDBGrid.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -240,6 +243,32 @@ TEST_F(MainWindowTest, GermanTexts)
     EXPECT_EQ(FrmMain->Device1->title(), "Gerät");
     EXPECT_EQ(FrmMain->ZRClearbtn->text(), "LÖSCHEN");
     EXPECT_EQ(FrmMain->Databtn->text(), "DATEN");
+}
+
+TEST_F(MainWindowTest, ListsFollowTheSharedTablesAndStartDrags)
+{
+    start();
+    Table *colours = FrmColorDB->COLORLIBTAB;
+    for (const char *name : {"RED", "4711", "BLUE"}) {
+        ASSERT_TRUE(colours->append());
+        colours->field("Name").setString(name);
+        colours->field("RGB").setInteger(255);
+        ASSERT_TRUE(colours->post());
+    }
+    FrmMain->SelColGrid->setRow(1);
+    EXPECT_EQ(colours->recNo(), 1) << "selecting a row moves the library's current record";
+    colours->first();
+    EXPECT_EQ(FrmMain->SelColGrid->Row(), 0) << "and the other way round";
+    EXPECT_EQ(FrmMain->SelColGrid->itemDelegateForColumn(0), nullptr)
+        << "a name that is a number is not painted as a colour";
+    EXPECT_NE(FrmMain->SelColGrid->itemDelegateForColumn(1), nullptr);
+
+    FrmMain->resize(1200, 900);
+    FrmMain->show();
+    QTest::mousePress(FrmMain->JobGrid->viewport(), Qt::LeftButton);
+    EXPECT_EQ(FrmMain->DragDropSource, 1);
+    QTest::mousePress(FrmMain->SelColGrid->viewport(), Qt::LeftButton);
+    EXPECT_EQ(FrmMain->DragDropSource, 2);
 }
 
 } // namespace
