@@ -5,15 +5,16 @@
 #include "Simulator.h"
 #include "Table.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QApplication>
 #include <QVBoxLayout>
 
 namespace {
@@ -78,10 +79,9 @@ DemoWindow::DemoWindow(zrsim::Simulator *simulator, QWidget *parent)
 
 void DemoWindow::measure()
 {
-    m_simulator->sendMeasurement(m_C->value(), m_M->value(), m_Y->value(), m_K->value(),
-                                 m_L->value(), m_a->value(), m_b->value(),
-                                 m_reference->text().toLatin1().leftJustified(2, ' '),
-                                 m_dE->value());
+    m_simulator->sendMeasurement(
+        m_C->value(), m_M->value(), m_Y->value(), m_K->value(), m_L->value(), m_a->value(),
+        m_b->value(), m_reference->text().toLatin1().leftJustified(2, ' '), m_dE->value());
 }
 
 void DemoWindow::measureDensity()
@@ -102,21 +102,34 @@ bool DemoWindow::measureLibraryColour()
     const auto value = [&](const char *field) {
         return colours->value(row, colours->fieldIndex(field)).toDouble();
     };
-    for (auto [box, field] : {std::pair{m_L, "L"}, {m_a, "a"}, {m_b, "b"}, {m_C, "C"},
-                              {m_M, "M"}, {m_Y, "Y"}, {m_K, "K"}})
+    for (auto [box, field] : {std::pair{m_L, "L"},
+                              {m_a, "a"},
+                              {m_b, "b"},
+                              {m_C, "C"},
+                              {m_M, "M"},
+                              {m_Y, "Y"},
+                              {m_K, "K"}})
         box->setValue(value(field));
     m_status->setText("Measured " + colours->text(row, colours->fieldIndex("Name")));
     measure();
     return true;
 }
 
-void StartDemo()
+bool StartDemo()
 {
     auto *simulator = new zrsim::Simulator(qApp);
+    if (!simulator->isOpen()) {
+        // Without its pty the override would be empty and port 1 a real device again.
+        QMessageBox::critical(nullptr, "KALMIRZR Connect",
+                              "The simulated instrument could not be started: no "
+                              "pseudo-terminal is available.");
+        return false;
+    }
     // Only the simulated instrument is offered, so REFRESH cannot pick a real port instead.
     SerialLink::SetPortOverride(1, simulator->devicePath());
     for (int n = 2; n <= 8; ++n)
         SerialLink::SetPortOverride(n, QString("/nonexistent/kalmirzr-demo-port%1").arg(n));
     auto *window = new DemoWindow(simulator, FrmColorDB->parentWidget());
     window->show();
+    return true;
 }

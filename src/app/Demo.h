@@ -31,5 +31,6 @@ private:
     QLabel *m_status;
 };
 
-// Starts the simulated instrument for the whole run and offers it as the only port.
-void StartDemo();
+// Starts the simulated instrument for the whole run and offers it as the only port; false,
+// after a message, when it cannot be started.
+bool StartDemo();

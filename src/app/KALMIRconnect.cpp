@@ -27,44 +27,61 @@ struct Options
     bool demo = false;
 };
 
-// Parsed before the application object exists, so --help and --version work without a display.
-Options parseOptions(int argc, char **argv)
+// The program's own options. Qt's options (-platform, -style, ...) are taken out of the
+// arguments by the application object, so the parser sees them only after it exists.
+struct CommandLine
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        "KALMIR ZR Connect: colour library, reference books and measurement log for the "
-        "KALMIR ZR colour-measuring instrument.");
-    const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
-    const QCommandLineOption version({"v", "version"}, "Show the version and exit.");
-    const QCommandLineOption home("home", "Use DIR as the program folder (also KALMIRZR_HOME).",
-                                  "DIR");
-    const QCommandLineOption exitAfterStart(
+    const QCommandLineOption help{{"h", "help"}, "Show this help and exit."};
+    const QCommandLineOption version{{"v", "version"}, "Show the version and exit."};
+    const QCommandLineOption home{"home", "Use DIR as the program folder (also KALMIRZR_HOME).",
+                                  "DIR"};
+    const QCommandLineOption demo{
+        "demo", "Start with a simulated instrument on port 1 and a window to make it measure."};
+    const QCommandLineOption exitAfterStart{
         "exit-after-start", "End at once when the main window is shown and its databases are "
-                            "open (for start-up measurements).");
-    const QCommandLineOption demo(
-        "demo", "Start with a simulated instrument on port 1 and a window to make it measure.");
-    parser.addOptions({help, version, home, demo, exitAfterStart});
-    if (!parser.parse(arguments)) {
-        std::fprintf(stderr, "%s\n%s", qPrintable(parser.errorText()),
-                     qPrintable(parser.helpText()));
+                            "open (for start-up measurements)."};
+
+    CommandLine()
+    {
+        parser.setApplicationDescription(
+            "KALMIR ZR Connect: colour library, reference books and measurement log for the "
+            "KALMIR ZR colour-measuring instrument.");
+        parser.addOptions({help, version, home, demo, exitAfterStart});
+    }
+};
+
+// --help and --version are answered before the application object exists, so they work
+// without a display.
+void answerHelpAndVersion(int argc, char **argv)
+{
+    CommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == "-h" || argument == "--help") {
+            std::printf("%s", qPrintable(line.parser.helpText()));
+            std::exit(0);
+        }
+        if (argument == "-v" || argument == "--version") {
+            std::printf("KALMIRZR Connect %s\n", VersionRecord + sizeof("KZR_FILEVERSION=") - 1);
+            std::exit(0);
+        }
+    }
+}
+
+Options parseOptions(const QStringList &arguments)
+{
+    CommandLine line;
+    if (!line.parser.parse(arguments)) {
+        std::fprintf(stderr, "%s\n%s", qPrintable(line.parser.errorText()),
+                     qPrintable(line.parser.helpText()));
         std::exit(2);
     }
-    if (parser.isSet(help)) {
-        std::printf("%s", qPrintable(parser.helpText()));
-        std::exit(0);
-    }
-    if (parser.isSet(version)) {
-        std::printf("KALMIRZR Connect %s\n", VersionRecord + sizeof("KZR_FILEVERSION=") - 1);
-        std::exit(0);
-    }
     Options options;
-    options.home = parser.isSet(home) ? parser.value(home) : qEnvironmentVariable("KALMIRZR_HOME");
-    options.exitAfterStart = parser.isSet(exitAfterStart);
-    options.demo = parser.isSet(demo);
+    options.home = line.parser.isSet(line.home) ? line.parser.value(line.home)
+                                                : qEnvironmentVariable("KALMIRZR_HOME");
+    options.exitAfterStart = line.parser.isSet(line.exitAfterStart);
+    options.demo = line.parser.isSet(line.demo);
     return options;
 }
 
@@ -72,8 +89,9 @@ Options parseOptions(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    const Options options = parseOptions(argc, argv);
+    answerHelpAndVersion(argc, argv);
     QApplication app(argc, argv);
+    const Options options = parseOptions(QCoreApplication::arguments());
     QApplication::setApplicationName("KALMIRZR Connect");
     if (!options.home.isEmpty())
         SetProgramDirectoryOverride(options.home);
@@ -83,8 +101,8 @@ int main(int argc, char **argv)
 
     CreateWindows();
     FrmMain->show();
-    if (options.demo)
-        StartDemo();
+    if (options.demo && !StartDemo())
+        return 1;
     if (options.exitAfterStart)
         QTimer::singleShot(0, [] {
             // The start is complete once the first activation has opened the databases; what

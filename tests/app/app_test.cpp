@@ -61,7 +61,9 @@ TEST(Program, StartsInAnotherProgramFolderWithoutWritingIt)
     ASSERT_TRUE(CreateColorDatabase(dir.filePath("DATABASE/ZRCOLORDB.abs"), &error));
     ASSERT_TRUE(CreateMeasurementDatabase(dir.filePath("DATABASEM/ZRDATADB.abs"), &error));
 
-    for (const QStringList &extra : {QStringList(), QStringList({"--demo"})}) {
+    // Qt's own options are accepted beside the program's.
+    for (const QStringList &extra :
+         {QStringList({"-platform", "offscreen"}), QStringList({"--demo"})}) {
         const ProgramRun run =
             runProgram(QStringList({"--home", home.path(), "--exit-after-start"}) + extra);
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
