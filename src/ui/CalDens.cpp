@@ -12,7 +12,7 @@ TCalDensFrm::TCalDensFrm(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle("Calibrate Density");
     MessGrid = new QTableWidget(this);
-    DeviceIDCard = new QTableWidget(5, 2, this);
+    DeviceIDCard = MakeIdentityCard(150, this);
     Connectbtn = new QPushButton("CONNECT", this);
     Closebtn = new QPushButton("EXIT", this);
     connect(Closebtn, &QPushButton::clicked, this, &QWidget::close);

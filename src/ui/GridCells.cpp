@@ -1,5 +1,7 @@
 #include "GridCells.h"
 
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QTableWidget>
 
 void SetCell(QTableWidget *table, int row, int column, const QString &text)
@@ -23,4 +25,44 @@ void AppendLineRow(QTableWidget *table, const QString &text)
     const int row = table->rowCount();
     table->setRowCount(row + 1);
     SetCell(table, row, 0, text);
+}
+
+BookRow BookRowOf(const QTableWidget *table, int row)
+{
+    BookRow cells;
+    for (int c = 0; c < BookColumns; ++c)
+        cells[c] = CellText(table, row, c);
+    return cells;
+}
+
+void SetBookRow(QTableWidget *table, int row, const BookRow &cells)
+{
+    for (int c = 0; c < BookColumns; ++c)
+        SetCell(table, row, c, cells[c]);
+}
+
+QTableWidget *MakeIdentityCard(int columnWidth, QWidget *parent)
+{
+    auto *card = new QTableWidget(5, 2, parent);
+    card->horizontalHeader()->hide();
+    card->verticalHeader()->hide();
+    card->horizontalHeader()->setDefaultSectionSize(columnWidth);
+    card->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    card->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    card->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QPalette white = card->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    card->setPalette(white);
+    card->setFixedSize(2 * columnWidth + 2 * card->frameWidth(),
+                       5 * card->verticalHeader()->defaultSectionSize() + 2 * card->frameWidth());
+    return card;
+}
+
+QString AskSaveFile(QWidget *parent, const QString &title, const QString &dir,
+                    const QString &filter, const QString &suffix)
+{
+    QFileDialog dialog(parent, title, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(suffix);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Records.h"
+
 #include <QString>
 
 class QTableWidget;
+class QWidget;
 
 // String-grid style access to a QTableWidget: every cell holds text, a missing item reads as
 // empty text and is created on write.
@@ -11,3 +14,15 @@ QString CellText(const QTableWidget *table, int row, int column);
 // Adds a row at the end holding the text in its first column (the windows that have not got
 // their own reading of a received line yet show it this way).
 void AppendLineRow(QTableWidget *table, const QString &text);
+
+// The cells of one book row, and writing them back.
+BookRow BookRowOf(const QTableWidget *table, int row);
+void SetBookRow(QTableWidget *table, int row, const BookRow &cells);
+
+// The identity card: 2 columns of the given width and 5 rows, white, without headers, scroll
+// bars or editing.
+QTableWidget *MakeIdentityCard(int columnWidth, QWidget *parent);
+
+// A save dialog that adds the default suffix; empty when cancelled.
+QString AskSaveFile(QWidget *parent, const QString &title, const QString &dir,
+                    const QString &filter, const QString &suffix);

@@ -16,7 +16,7 @@ TMatchFrm::TMatchFrm(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle("KALMIR ZR Connect");
     MessGrid = new QTableWidget(this);
-    DeviceIDCard = new QTableWidget(5, 2, this);
+    DeviceIDCard = MakeIdentityCard(150, this);
     CALTable = new QTableWidget(this);
     ADCGrid = new QTableWidget(this);
     Connectbtn = new QPushButton("CONNECT", this);

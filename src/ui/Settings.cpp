@@ -132,10 +132,7 @@ TFrmSettings::TFrmSettings(QWidget *parent) : QWidget(parent, Qt::Window)
                                             "Pictures (*.jpg *.jpeg *.png *.bmp);;All files (*)");
     };
     AskBitmapFile = [this] {
-        QFileDialog dialog(this, QString(), HomeDir, "Bitmaps (*.bmp)");
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix("bmp");
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+        return AskSaveFile(this, QString(), HomeDir, "Bitmaps (*.bmp)", "bmp");
     };
 }
 
@@ -159,16 +156,7 @@ QWidget *TFrmSettings::buildDeviceTab()
     connect(Connectbtn, &QPushButton::clicked, this, &TFrmSettings::ConnectbtnClick);
     connect(GetIDbtn, &QPushButton::clicked, this, &TFrmSettings::GetIDbtnClick);
 
-    DeviceIDCard = new QTableWidget(5, 2, tab);
-    DeviceIDCard->horizontalHeader()->hide();
-    DeviceIDCard->verticalHeader()->hide();
-    DeviceIDCard->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DeviceIDCard->horizontalHeader()->setDefaultSectionSize(150);
-    DeviceIDCard->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    DeviceIDCard->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    DeviceIDCard->setFixedSize(2 * 150 + 2 * DeviceIDCard->frameWidth(),
-                               5 * DeviceIDCard->verticalHeader()->defaultSectionSize() +
-                                   2 * DeviceIDCard->frameWidth());
+    DeviceIDCard = MakeIdentityCard(150, tab);
 
     ZRImageView = new QLabel(tab);
     ColorBox1 = new QComboBox(tab);

@@ -102,20 +102,6 @@ void clearDataRows(QTableWidget *table)
             table->item(r, c)->setText(QString());
 }
 
-BookRow bookRow(const QTableWidget *table, int row)
-{
-    BookRow cells;
-    for (int c = 0; c < BookColumns; ++c)
-        cells[c] = CellText(table, row, c);
-    return cells;
-}
-
-void setBookRow(QTableWidget *table, int row, const BookRow &cells)
-{
-    for (int c = 0; c < BookColumns; ++c)
-        SetCell(table, row, c, cells[c]);
-}
-
 bool sendAwaited(const QByteArray &line, const Awaited &awaited)
 {
     return FrmSettings->RSSendWaitStr(line, awaited.text, awaited.timeoutMs);
@@ -148,10 +134,7 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
         return QFileDialog::getOpenFileName(this, title, QDir(dir).filePath(file), DatabaseFilter);
     };
     AskSaveFileName = [this](const QString &title, const QString &dir) {
-        QFileDialog dialog(this, title, dir, DatabaseFilter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix("abs");
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+        return AskSaveFile(this, title, dir, DatabaseFilter, "abs");
     };
 
     const QSize design(1968, 1282);
@@ -217,16 +200,7 @@ QWidget *TFrmMain::buildMiddlePanel()
 
     auto *left = new QWidget(panel);
     left->setFixedWidth(644);
-    DeviceIDCard = new QTableWidget(5, 2, left);
-    DeviceIDCard->horizontalHeader()->hide();
-    DeviceIDCard->verticalHeader()->hide();
-    DeviceIDCard->horizontalHeader()->setDefaultSectionSize(300);
-    DeviceIDCard->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    DeviceIDCard->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    DeviceIDCard->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QPalette white = DeviceIDCard->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    DeviceIDCard->setPalette(white);
+    DeviceIDCard = MakeIdentityCard(300, left);
     UpLoadbtn = bigButton("UPLOAD", Glyph::Upload, left);
     DownLoadbtn = bigButton("DOWNLOAD", Glyph::Download, left);
     ZRClearbtn = bigButton("CLEAR", Glyph::Clear, left);
@@ -511,7 +485,7 @@ void TFrmMain::DownLoadbtnClick()
 
 void TFrmMain::DownloadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx)
 {
-    const BookRow row = bookRow(ZRRefGrid, ref + 1);
+    const BookRow row = BookRowOf(ZRRefGrid, ref + 1);
     if (!HoldsReference(row))
         return;
     if (!sendAwaited(RefNameLine(book, ref, row[ColName], row[ColDescr]), AwaitRefName))
@@ -562,7 +536,7 @@ void TFrmMain::UploadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget
     const ReferenceRecord record = DecodeReferenceReply(FrmSettings->Response);
     if (record.locked)
         LockBx->item(ref)->setCheckState(*record.locked ? Qt::Checked : Qt::Unchecked);
-    setBookRow(ZRRefGrid, ref + 1, record.row);
+    SetBookRow(ZRRefGrid, ref + 1, record.row);
 }
 
 void TFrmMain::UploadISOCheck(int ref)

@@ -56,20 +56,6 @@ BookRow Cells(std::initializer_list<std::pair<int, const char *>> cells)
     return row;
 }
 
-BookRow RowOf(const QTableWidget *table, int row)
-{
-    BookRow cells;
-    for (int c = 0; c < BookColumns; ++c)
-        cells[c] = CellText(table, row, c);
-    return cells;
-}
-
-void SetRow(QTableWidget *table, int row, const BookRow &cells)
-{
-    for (int c = 0; c < BookColumns; ++c)
-        SetCell(table, row, c, cells[c]);
-}
-
 bool Locked(const QListWidget *locks, int r)
 {
     return locks->item(r)->checkState() == Qt::Checked;
@@ -152,28 +138,28 @@ private:
 TEST_F(BooksTest, DownloadSendsOnlyFilledRowsBetweenTheOpeningAndClosingLines)
 {
     QTableWidget *book = FrmMain->ZRTableA;
-    SetRow(book, 1,
-           Cells({{ColDisplay, "255"},
-                  {ColName, "MAGENTA"},
-                  {ColL, " 92.0"},
-                  {Cola, " -1.5"},
-                  {Colb, "  2.6"},
-                  {ColdE, "  2.0"},
-                  {ColC, "1.450"},
-                  {ColM, "0.062"},
-                  {ColY, "0.000"},
-                  {ColK, "0.100"},
-                  {ColDTol, "0.150"},
-                  {ColDescr, "x"}}));
-    SetRow(book, 2, Cells({{ColDisplay, "EMPTY"}, {ColName, "GHOST"}}));
-    SetRow(book, 3,
-           Cells({{ColDisplay, "16777215"},
-                  {ColName, "SKYBLUE 2"},
-                  {ColL, "12.25"},
-                  {ColdE, "30.0"},
-                  {ColC, "0.0625"},
-                  {ColDescr, "red"}}));
-    SetRow(book, 4, Cells({{ColName, "NO COLOUR"}, {ColL, "50.0"}}));
+    SetBookRow(book, 1,
+               Cells({{ColDisplay, "255"},
+                      {ColName, "MAGENTA"},
+                      {ColL, " 92.0"},
+                      {Cola, " -1.5"},
+                      {Colb, "  2.6"},
+                      {ColdE, "  2.0"},
+                      {ColC, "1.450"},
+                      {ColM, "0.062"},
+                      {ColY, "0.000"},
+                      {ColK, "0.100"},
+                      {ColDTol, "0.150"},
+                      {ColDescr, "x"}}));
+    SetBookRow(book, 2, Cells({{ColDisplay, "EMPTY"}, {ColName, "GHOST"}}));
+    SetBookRow(book, 3,
+               Cells({{ColDisplay, "16777215"},
+                      {ColName, "SKYBLUE 2"},
+                      {ColL, "12.25"},
+                      {ColdE, "30.0"},
+                      {ColC, "0.0625"},
+                      {ColDescr, "red"}}));
+    SetBookRow(book, 4, Cells({{ColName, "NO COLOUR"}, {ColL, "50.0"}}));
     SetLocked(FrmMain->LockA, 0, true);
     SetLocked(FrmMain->LockA, 1, true);
     SetLocked(FrmMain->LockA, 2, false);
@@ -215,7 +201,7 @@ TEST_F(BooksTest, UploadFillsStoredPlacesAndMarksEmptyOnes)
     QTableWidget *book = FrmMain->ZRTableA;
     QListWidget *locks = FrmMain->LockA;
     for (int r = 0; r < BookPlaces; ++r) {
-        SetRow(book, r + 1, Cells({{ColDisplay, "1"}, {ColName, "OLD"}, {ColL, "1.0"}}));
+        SetBookRow(book, r + 1, Cells({{ColDisplay, "1"}, {ColName, "OLD"}, {ColL, "1.0"}}));
         SetLocked(locks, r, r % 2 == 1);
     }
     QSignalSpy progress(FrmMain->PRGBar, &QProgressBar::valueChanged);
@@ -235,15 +221,15 @@ TEST_F(BooksTest, UploadFillsStoredPlacesAndMarksEmptyOnes)
                          "0.150",
                          "81",
                          "x     "};
-    EXPECT_EQ(RowOf(book, 1), red);
-    EXPECT_EQ(RowOf(book, 2)[ColStatus], "01");
-    EXPECT_EQ(RowOf(book, 3)[ColName], "R[233]");
-    EXPECT_EQ(RowOf(book, 3)[ColDescr], "    x ");
+    EXPECT_EQ(BookRowOf(book, 1), red);
+    EXPECT_EQ(BookRowOf(book, 2)[ColStatus], "01");
+    EXPECT_EQ(BookRowOf(book, 3)[ColName], "R[233]");
+    EXPECT_EQ(BookRowOf(book, 3)[ColDescr], "    x ");
     EXPECT_TRUE(Locked(locks, 0)) << "flag 81";
     EXPECT_FALSE(Locked(locks, 1)) << "flag 01 unlocks";
     EXPECT_FALSE(Locked(locks, 2));
     for (int r = 3; r < BookPlaces; ++r) {
-        EXPECT_EQ(RowOf(book, r + 1), Cells({{ColDisplay, "EMPTY"}})) << "row " << r + 1;
+        EXPECT_EQ(BookRowOf(book, r + 1), Cells({{ColDisplay, "EMPTY"}})) << "row " << r + 1;
         EXPECT_EQ(Locked(locks, r), r % 2 == 1) << "an empty place keeps its lock item";
     }
     EXPECT_EQ(Values(progress), QList<int>({3, 6, 9, 12, 15, 18, 21}));
@@ -391,8 +377,8 @@ TEST_F(BooksTest, InstrumentClearAsksFirstAndReportsOnlyAConfirmedReset)
 TEST_F(BooksTest, InstrumentThatStopsAnsweringHalfwaySkipsTheRestOfEachPlace)
 {
     for (int r = 1; r <= 4; ++r)
-        SetRow(FrmMain->ZRTableA, r,
-               Cells({{ColDisplay, "255"}, {ColName, "P"}, {ColL, "50.0"}, {ColDescr, "d"}}));
+        SetBookRow(FrmMain->ZRTableA, r,
+                   Cells({{ColDisplay, "255"}, {ColName, "P"}, {ColL, "50.0"}, {ColDescr, "d"}}));
     QObject::connect(&sim, &zrsim::Simulator::commandReceived, &sim,
                      [this](const QByteArray &command) {
                          if (command.startsWith("RC 01"))
@@ -424,8 +410,8 @@ TEST_F(BooksTest, SilentInstrumentLeavesTheBookAsItWas)
     sim.setReference(3, 0, RedReference(0x81));
     sim.setSilent(true);
     FrmMain->BookPages->setCurrentWidget(FrmMain->BookD);
-    SetRow(FrmMain->ZRTableD, 1, Cells({{ColDisplay, "7"}, {ColName, "MINE"}}));
-    SetRow(FrmMain->ZRTableD, 2, Cells({{ColDisplay, "EMPTY"}}));
+    SetBookRow(FrmMain->ZRTableD, 1, Cells({{ColDisplay, "7"}, {ColName, "MINE"}}));
+    SetBookRow(FrmMain->ZRTableD, 2, Cells({{ColDisplay, "EMPTY"}}));
     SetLocked(FrmMain->LockD, 4, true);
     const QStringList before = TableTexts(FrmMain->ZRTableD);
     FrmMain->UpLoadbtnClick();
