@@ -16,12 +16,14 @@ struct ProgramRun
     QString out, err;
 };
 
-ProgramRun runProgram(const QStringList &arguments)
+ProgramRun runProgram(const QStringList &arguments, const QString &homeVariable = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.remove("KALMIRZR_HOME");
+    if (!homeVariable.isEmpty())
+        env.insert("KALMIRZR_HOME", homeVariable);
     process.setProcessEnvironment(env);
     process.start(KZR_PROGRAM, arguments);
     process.waitForFinished(60000);
@@ -69,6 +71,13 @@ TEST(Program, StartsInAnotherProgramFolderWithoutWritingIt)
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(dir.filePath("KALMIRZRconnect.INI")));
     }
+    // The folder may also come from the environment. A reader of a WAL database leaves its
+    // shared-memory file beside it, which shows which folder's database was opened.
+    const QString shm = dir.filePath("DATABASE/ZRCOLORDB.abs-shm");
+    QFile::remove(shm);
+    const ProgramRun byVariable = runProgram({"--exit-after-start"}, home.path());
+    EXPECT_EQ(byVariable.exitCode, 0) << byVariable.err.toStdString();
+    EXPECT_TRUE(QFile::exists(shm));
 }
 
 // Every entry the windows read exists in each shipped language, before the next section.
