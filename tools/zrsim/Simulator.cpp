@@ -230,6 +230,9 @@ void Simulator::handle(const QByteArray &command)
 {
     m_received.append(command);
     emit commandReceived(command);
+    // A silent instrument is one that is switched off: it neither answers nor acts.
+    if (m_silent)
+        return;
     const qsizetype blank = command.indexOf(' ');
     const QByteArray verb = blank < 0 ? command : command.left(blank);
     const QByteArray args = blank < 0 ? QByteArray() : command.mid(blank + 1);
@@ -237,7 +240,7 @@ void Simulator::handle(const QByteArray &command)
         return;
     const QList<QByteArray> lines = answer(verb, args);
     if (!lines.isEmpty())
-        reply(lines);
+        queueLines(lines, m_slowMs);
 }
 
 quint16 *Simulator::slot(int address)
@@ -438,12 +441,6 @@ void Simulator::sendRaw(const QByteArray &bytes)
     if (m_master >= 0)
         m_queue.append({bytes, 0});
     pump();
-}
-
-void Simulator::reply(const QList<QByteArray> &lines)
-{
-    if (!m_silent)
-        queueLines(lines, m_slowMs);
 }
 
 void Simulator::queueLines(const QList<QByteArray> &lines, int firstDelayMs)

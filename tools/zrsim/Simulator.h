@@ -34,7 +34,8 @@
 //     C  1.450 M  0.062 Y  0.000 K  0.100 SC
 //     R  1234 O  2345 G  3456 C   456 B  5678 X  6789 Y  7890 Z  8901
 //
-// Faults: silent (commands get no reply; lines sent on request still go out), slow (a delay
+// Faults: silent (commands are neither answered nor carried out, as by an instrument that is
+// switched off; lines sent on request still go out), slow (a delay
 // before each reply), split (each line written in two blocks with a pause), noise (bytes 0,
 // 27 and 255 inserted in the middle of each line), drop (the pty disappears; reopen() makes a
 // new one). The object and its calls belong to one thread; it never blocks that thread.
@@ -163,7 +164,6 @@ private:
     quint16 *slot(int address); // the word at a parameter or calibration-table address
     QList<QByteArray> screenLines() const;
     QByteArray referenceLine(int book, int entry) const;
-    void reply(const QList<QByteArray> &lines);
     void queueLines(const QList<QByteArray> &lines, int firstDelayMs);
     void pump();
 
