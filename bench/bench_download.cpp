@@ -6,14 +6,14 @@
 // A pty carries bytes without delay, so the run cannot pay the line time; the counters show the
 // floor with and without it, and the run's ratio to both.
 #include "BenchMain.h"
-#include "GridCells.h"
-#include "Home.h"
-#include "Records.h"
-#include "SerialLink.h"
-#include "Settings.h"
-#include "Simulator.h"
-#include "Windows.h"
-#include "main.h"
+#include "ui/GridCells.h"
+#include "core/Home.h"
+#include "device/Records.h"
+#include "device/SerialLink.h"
+#include "ui/Settings.h"
+#include "zrsim/Simulator.h"
+#include "ui/Windows.h"
+#include "ui/main.h"
 
 #include <QAbstractButton>
 #include <QApplication>

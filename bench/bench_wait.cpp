@@ -2,7 +2,7 @@
 // wait, which sleeps until an event or its deadline, against a loop that keeps dispatching
 // events without sleeping.
 #include "BenchMain.h"
-#include "WaitLoop.h"
+#include "device/WaitLoop.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
-#include "Demo.h"
+#include "app/Demo.h"
 
-#include "ColorDB.h"
-#include "SerialLink.h"
-#include "Simulator.h"
-#include "Table.h"
+#include "ui/ColorDB.h"
+#include "device/SerialLink.h"
+#include "zrsim/Simulator.h"
+#include "data/Table.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 // Program start of KALMIR ZR Connect.
 
-#include "Demo.h"
-#include "Home.h"
-#include "Language.h"
-#include "Windows.h"
-#include "main.h"
+#include "app/Demo.h"
+#include "core/Home.h"
+#include "core/Language.h"
+#include "ui/Windows.h"
+#include "ui/main.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

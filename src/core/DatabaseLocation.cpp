@@ -1,4 +1,4 @@
-#include "DatabaseLocation.h"
+#include "core/DatabaseLocation.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "FileSearch.h"
+#include "core/FileSearch.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "Home.h"
+#include "core/Home.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "IsoProfile.h"
+#include "core/IsoProfile.h"
 
 namespace {
 

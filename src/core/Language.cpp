@@ -1,8 +1,8 @@
-#include "Language.h"
+#include "core/Language.h"
 
-#include "Ansi.h"
-#include "Home.h"
-#include "LineSplit.h"
+#include "core/Ansi.h"
+#include "core/Home.h"
+#include "core/LineSplit.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,7 +1,7 @@
-#include "Profile.h"
+#include "core/Profile.h"
 
-#include "Ansi.h"
-#include "LineSplit.h"
+#include "core/Ansi.h"
+#include "core/LineSplit.h"
 
 #include <QFile>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "Database.h"
+#include "data/Database.h"
 
-#include "Sql.h"
+#include "data/Sql.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>

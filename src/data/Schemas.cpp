@@ -1,7 +1,7 @@
-#include "Schemas.h"
+#include "data/Schemas.h"
 
-#include "Database.h"
-#include "Table.h"
+#include "data/Database.h"
+#include "data/Table.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FieldDef.h"
+#include "data/FieldDef.h"
 
 // Tables of the colour database and of the measurement database.
 namespace TableName {

@@ -1,7 +1,7 @@
-#include "Table.h"
+#include "data/Table.h"
 
-#include "Database.h"
-#include "Sql.h"
+#include "data/Database.h"
+#include "data/Sql.h"
 
 #include <QLocale>
 #include <QRegularExpression>

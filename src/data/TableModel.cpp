@@ -1,6 +1,6 @@
-#include "TableModel.h"
+#include "data/TableModel.h"
 
-#include "Table.h"
+#include "data/Table.h"
 
 TableModel::TableModel(Table *table, const QStringList &fieldNames, QObject *parent)
     : QAbstractTableModel(parent), m_table(table), m_names(fieldNames)

@@ -1,7 +1,7 @@
-#include "Identity.h"
+#include "device/Identity.h"
 
-#include "Lines.h"
-#include "Protocol.h"
+#include "device/Lines.h"
+#include "device/Protocol.h"
 
 #include <optional>
 

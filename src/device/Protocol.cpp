@@ -1,6 +1,6 @@
-#include "Protocol.h"
+#include "device/Protocol.h"
 
-#include "Ansi.h"
+#include "core/Ansi.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ReceiveLog.h"
+#include "device/ReceiveLog.h"
 
 ReceiveLog::ReceiveLog(QObject *parent) : QObject(parent) {}
 

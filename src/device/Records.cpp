@@ -1,8 +1,8 @@
-#include "Records.h"
+#include "device/Records.h"
 
-#include "Lines.h"
-#include "Protocol.h"
-#include "mymath.h"
+#include "device/Lines.h"
+#include "device/Protocol.h"
+#include "core/mymath.h"
 
 #include <cmath>
 

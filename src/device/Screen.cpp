@@ -1,6 +1,6 @@
-#include "Screen.h"
+#include "device/Screen.h"
 
-#include "Lines.h"
+#include "device/Lines.h"
 
 ScreenRow DecodeScreenRow(const QString &line)
 {

@@ -1,6 +1,6 @@
-#include "SerialLink.h"
+#include "device/SerialLink.h"
 
-#include "Profile.h"
+#include "core/Profile.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "AboutFrm.h"
+#include "ui/AboutFrm.h"
 
-#include "Home.h"
+#include "core/Home.h"
 
 #include <QDesktopServices>
 #include <QEvent>

@@ -1,7 +1,7 @@
-#include "AcceptColorFrm.h"
+#include "ui/AcceptColorFrm.h"
 
-#include "FormEvents.h"
-#include "Language.h"
+#include "ui/FormEvents.h"
+#include "core/Language.h"
 
 #include <QGridLayout>
 #include <QLabel>

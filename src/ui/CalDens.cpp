@@ -1,6 +1,6 @@
-#include "CalDens.h"
+#include "ui/CalDens.h"
 
-#include "GridCells.h"
+#include "ui/GridCells.h"
 
 #include <QGridLayout>
 #include <QPushButton>

@@ -1,11 +1,11 @@
-#include "ColorDB.h"
+#include "ui/ColorDB.h"
 
-#include "Database.h"
-#include "FormEvents.h"
-#include "Language.h"
-#include "Schemas.h"
-#include "Table.h"
-#include "TableModel.h"
+#include "data/Database.h"
+#include "ui/FormEvents.h"
+#include "core/Language.h"
+#include "data/Schemas.h"
+#include "data/Table.h"
+#include "data/TableModel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "FDDDBGrid.h"
+#include "ui/FDDDBGrid.h"
 
-#include "Table.h"
-#include "TableModel.h"
+#include "data/Table.h"
+#include "data/TableModel.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

@@ -1,10 +1,10 @@
-#include "GetData.h"
+#include "ui/GetData.h"
 
-#include "GridCells.h"
+#include "ui/GridCells.h"
 
-#include "Database.h"
-#include "FormEvents.h"
-#include "Language.h"
+#include "data/Database.h"
+#include "ui/FormEvents.h"
+#include "core/Language.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

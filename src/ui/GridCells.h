@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Records.h"
+#include "device/Records.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "MatchZR.h"
+#include "ui/MatchZR.h"
 
-#include "GridCells.h"
+#include "ui/GridCells.h"
 
-#include "FormEvents.h"
-#include "Language.h"
+#include "ui/FormEvents.h"
+#include "core/Language.h"
 
 #include <QGridLayout>
 #include <QLabel>

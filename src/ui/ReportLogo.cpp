@@ -1,4 +1,4 @@
-#include "ReportLogo.h"
+#include "ui/ReportLogo.h"
 
 #include <QFileInfo>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "SaveRefDlg.h"
+#include "ui/SaveRefDlg.h"
 
-#include "FormEvents.h"
-#include "Language.h"
+#include "ui/FormEvents.h"
+#include "core/Language.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

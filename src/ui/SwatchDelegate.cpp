@@ -1,4 +1,4 @@
-#include "SwatchDelegate.h"
+#include "ui/SwatchDelegate.h"
 
 #include <QPainter>
 

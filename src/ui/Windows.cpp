@@ -1,15 +1,15 @@
-#include "Windows.h"
+#include "ui/Windows.h"
 
-#include "AboutFrm.h"
-#include "AcceptColorFrm.h"
-#include "CalDens.h"
-#include "ColorDB.h"
-#include "GetData.h"
-#include "MatchZR.h"
-#include "Messung.h"
-#include "SaveRefDlg.h"
-#include "Settings.h"
-#include "main.h"
+#include "ui/AboutFrm.h"
+#include "ui/AcceptColorFrm.h"
+#include "ui/CalDens.h"
+#include "ui/ColorDB.h"
+#include "ui/GetData.h"
+#include "ui/MatchZR.h"
+#include "ui/Messung.h"
+#include "ui/SaveRefDlg.h"
+#include "ui/Settings.h"
+#include "ui/main.h"
 
 void CreateWindows()
 {

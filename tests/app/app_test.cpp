@@ -1,6 +1,6 @@
-#include "FileVersion.h"
-#include "Language.h"
-#include "Schemas.h"
+#include "core/FileVersion.h"
+#include "core/Language.h"
+#include "data/Schemas.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "FileSearch.h"
+#include "core/FileSearch.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "Language.h"
+#include "core/Language.h"
 
 #include "Bytes.h"
-#include "Home.h"
+#include "core/Home.h"
 
 #include <QDir>
 #include <QTemporaryDir>

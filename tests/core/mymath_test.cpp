@@ -1,4 +1,4 @@
-#include "mymath.h"
+#include "core/mymath.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 // Temporary databases for the engine's tests.
 
-#include "Database.h"
-#include "Schemas.h"
-#include "Table.h"
+#include "data/Database.h"
+#include "data/Schemas.h"
+#include "data/Table.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "DataTestSupport.h"
-#include "TableModel.h"
+#include "data/TableModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "Identity.h"
+#include "device/Identity.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Lines.h"
+#include "device/Lines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ReceiveLog.h"
+#include "device/ReceiveLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Screen.h"
+#include "device/Screen.h"
 
 #include <QMap>
 #include <gtest/gtest.h>

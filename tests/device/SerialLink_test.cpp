@@ -1,8 +1,8 @@
-#include "SerialLink.h"
+#include "device/SerialLink.h"
 
-#include "Protocol.h"
+#include "device/Protocol.h"
 #include "Pty.h"
-#include "WaitLoop.h"
+#include "device/WaitLoop.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "WaitLoop.h"
+#include "device/WaitLoop.h"
 
 #include <QCoreApplication>
 #include <QPointer>

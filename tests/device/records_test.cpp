@@ -1,4 +1,4 @@
-#include "Records.h"
+#include "device/Records.h"
 
 #include <gtest/gtest.h>
 

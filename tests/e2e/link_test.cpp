@@ -1,9 +1,9 @@
-#include "Profile.h"
+#include "core/Profile.h"
 #include "ProgramFolder.h"
-#include "SerialLink.h"
-#include "Settings.h"
-#include "Simulator.h"
-#include "main.h"
+#include "device/SerialLink.h"
+#include "ui/Settings.h"
+#include "zrsim/Simulator.h"
+#include "ui/main.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

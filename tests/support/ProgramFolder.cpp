@@ -1,10 +1,10 @@
 #include "ProgramFolder.h"
 
-#include "Home.h"
-#include "Profile.h"
-#include "Schemas.h"
-#include "Windows.h"
-#include "main.h"
+#include "core/Home.h"
+#include "core/Profile.h"
+#include "data/Schemas.h"
+#include "ui/Windows.h"
+#include "ui/main.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,15 +1,15 @@
-#include "ColorDB.h"
-#include "Database.h"
-#include "GetData.h"
-#include "Home.h"
-#include "Profile.h"
+#include "ui/ColorDB.h"
+#include "data/Database.h"
+#include "ui/GetData.h"
+#include "core/Home.h"
+#include "core/Profile.h"
 #include "ProgramFolder.h"
-#include "Schemas.h"
-#include "Table.h"
-#include "Windows.h"
-#include "main.h"
+#include "data/Schemas.h"
+#include "data/Table.h"
+#include "ui/Windows.h"
+#include "ui/main.h"
 
-#include "FDDDBGrid.h"
+#include "ui/FDDDBGrid.h"
 
 #include <QAction>
 #include <QApplication>

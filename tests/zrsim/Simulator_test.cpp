@@ -1,5 +1,5 @@
 #include "Link.h"
-#include "Simulator.h"
+#include "zrsim/Simulator.h"
 
 #include <QSerialPort>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // Makes the database files of a program folder: the templates are always made anew, the
 // working files only when missing, so a rebuild never wipes a user's data.
 
-#include "Schemas.h"
+#include "data/Schemas.h"
 
 #include <QCoreApplication>
 #include <QDir>

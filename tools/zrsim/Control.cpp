@@ -1,6 +1,6 @@
-#include "Control.h"
+#include "zrsim/Control.h"
 
-#include "Simulator.h"
+#include "zrsim/Simulator.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "Simulator.h"
+#include "zrsim/Simulator.h"
 
 #include <QRegularExpression>
 #include <QSocketNotifier>

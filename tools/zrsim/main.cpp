@@ -1,8 +1,8 @@
 // zrsim: the simulated instrument as a process. It prints the pty to open and then takes
 // control commands from standard input, so that end-to-end tests and people can drive it.
 
-#include "Control.h"
-#include "Simulator.h"
+#include "zrsim/Control.h"
+#include "zrsim/Simulator.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,0 +1,36 @@
+#include "core/SaveFile.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace kzr::core {
+
+QString saveFile(const QString &path, const std::function<bool(QIODevice &out)> &write)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (!write(file)) {
+        // A writer that gave up without a device error (an image encoder) has no text of its own.
+        const QString reason = file.error() != QFileDevice::NoError
+                                   ? file.errorString()
+                                   : QStringLiteral("the content could not be written");
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+QString saveFile(const QString &path, const QByteArray &bytes)
+{
+    return saveFile(path, [&bytes](QIODevice &out) { return out.write(bytes) == bytes.size(); });
+}
+
+QString saveFailedMessage(const QString &path, const QString &reason)
+{
+    return QStringLiteral("%1 could not be saved: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+} // namespace kzr::core
