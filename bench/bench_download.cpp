@@ -1,28 +1,21 @@
-// Wall time of DOWNLOAD of a full book (eight references) against the simulated instrument
-// answering at once, beside the floor the protocol sets: the fixed pauses (200 ms after each
-// "RS", 200 ms after the first "D", 1000 ms before the last "D"), 20 ms after every line written,
-// and every command and reply byte at 19200 baud with 10 bits a byte.
+// Wall time of DOWNLOAD of a full book (eight references) on the instrument session, without
+// any window, against the simulated instrument answering at once, beside the floor the protocol
+// sets: the fixed pauses (200 ms after each "RS", 200 ms after the first "D", 1000 ms before the
+// last "D"), 20 ms after every line written, and every command and reply byte at 19200 baud with 10
+// bits a byte.
 //
 // A pty carries bytes without delay, so the run cannot pay the line time; the counters show the
 // floor with and without it, and the run's ratio to both.
 #include "BenchMain.h"
-#include "ui/GridCells.h"
-#include "core/Home.h"
+#include "device/BookExchange.h"
 #include "device/Records.h"
 #include "device/SerialLink.h"
-#include "ui/Settings.h"
+#include "device/Session.h"
 #include "zrsim/Simulator.h"
-#include "ui/Windows.h"
-#include "ui/main.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QButtonGroup>
-#include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTableWidget>
-#include <QTemporaryDir>
+#include <array>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -31,44 +24,48 @@ constexpr double FixedPausesMs = 200 + 200 + 200 + 1000;
 constexpr double PacingMs = 20;
 constexpr double BytesPerMs = 19200.0 / 10 / 1000;
 
-void FillBook(QTableWidget *table)
+std::array<BookRow, BookPlaces> FullBook()
 {
-    for (int r = 1; r <= BookPlaces; ++r) {
-        const BookRow row = {"8421504", QString("REF%1").arg(r),
-                             "52.5",    "-10.2",
-                             "30.5",    "2.0",
-                             "1.234",   "0.987",
-                             "0.555",   "1.700",
-                             "0.150",   "01",
-                             "bench"};
-        for (int c = 0; c < BookColumns; ++c)
-            SetCell(table, r, c, row[c]);
-    }
+    std::array<BookRow, BookPlaces> book;
+    for (int r = 0; r < BookPlaces; ++r)
+        book[r] = {"8421504", QString("REF%1").arg(r + 1),
+                   "52.5",    "-10.2",
+                   "30.5",    "2.0",
+                   "1.234",   "0.987",
+                   "0.555",   "1.700",
+                   "0.150",   "01",
+                   "bench"};
+    return book;
+}
+
+// The download as DOWNLOAD runs it, on the session alone: no window exists.
+void DownloadBook(kzr::device::InstrumentSession &session, int book,
+                  const std::array<BookRow, BookPlaces> &rows)
+{
+    kzr::device::openBookDownload(session, book);
+    for (int r = 0; r < BookPlaces; ++r)
+        kzr::device::downloadReference(session, book, r, rows[r], false, {});
+    kzr::device::closeBookDownload(session, book);
 }
 
 void BM_BookDownload(benchmark::State &state)
 {
-    QTemporaryDir home;
-    QDir(home.path()).mkpath("LANGUAGE");
-    QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/English.txt", home.filePath("LANGUAGE/English.txt"));
-    SetProgramDirectoryOverride(home.path());
     zrsim::Simulator sim;
     SerialLink::SetPortOverride(1, sim.devicePath());
-    CreateWindows();
-    FrmSettings->ComButtons->button(0)->setChecked(true);
-    FrmSettings->ConnectbtnClick();
-    if (!FrmSettings->RS->isOpen()) {
+    kzr::device::InstrumentSession session;
+    session.link().setPortNumber(1);
+    if (!session.link().open(QString())) {
         state.SkipWithError("the simulator's pty did not open");
         return;
     }
-    FillBook(FrmMain->ZRTableA);
+    const std::array<BookRow, BookPlaces> rows = FullBook();
 
     double wallMs = 0, floorMs = 0, lineMs = 0;
     for (auto _ : state) {
         const qsizetype before = sim.receivedCommands().size();
         QElapsedTimer clock;
         clock.start();
-        FrmMain->DownLoadbtnClick();
+        DownloadBook(session, 0, rows);
         wallMs += double(clock.nsecsElapsed()) / 1e6;
 
         // Every command is ESC, its text and CR LF; the records are answered with their echo
@@ -90,9 +87,7 @@ void BM_BookDownload(benchmark::State &state)
     state.counters["ratio_to_floor"] = wallMs / (floorMs + lineMs);
     state.counters["ratio_to_floor_without_line"] = wallMs / floorMs;
 
-    DestroyWindows();
     SerialLink::SetPortOverride(1, QString());
-    SetProgramDirectoryOverride(QString());
 }
 
 } // namespace
@@ -101,7 +96,5 @@ BENCHMARK(BM_BookDownload)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRea
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    return RunBenchmarks<QApplication>(argc, argv);
+    return RunBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -17,6 +17,7 @@ struct Requests
     int depth = 0;
     bool quit = false;
     QList<QPointer<QObject>> closes;
+    std::function<bool(QObject *)> closeDeferred;
     std::function<void()> deferredHandler;
     std::function<void(QObject *)> closeReplay;
 };
@@ -27,7 +28,7 @@ Requests &State()
     return requests;
 }
 
-// Takes close and quit requests while a wait runs and keeps them for later.
+// Takes quit requests and the closes of the named objects while a wait runs, for later.
 class RequestFilter : public QObject
 {
 public:
@@ -36,7 +37,8 @@ public:
         Requests &state = State();
         if (event->type() == QEvent::Quit && watched == QCoreApplication::instance())
             state.quit = true;
-        else if (event->type() != QEvent::Close)
+        else if (event->type() != QEvent::Close || !state.closeDeferred ||
+                 !state.closeDeferred(watched))
             return false;
         else if (!state.closes.contains(watched))
             state.closes.append(watched);
@@ -105,6 +107,11 @@ bool WaitLoop::run(const std::function<bool()> &done, qint64 timeoutMs)
 void WaitLoop::delay(quint32 ms)
 {
     run([] { return false; }, ms);
+}
+
+void WaitLoop::setCloseDeferred(std::function<bool(QObject *)> deferred)
+{
+    State().closeDeferred = std::move(deferred);
 }
 
 void WaitLoop::setDeferredHandler(std::function<void()> handler)

@@ -6,10 +6,11 @@
 
 // Waits and pauses that keep the user interface and the reception running: they dispatch
 // events themselves, sleeping until the next event or the deadline rather than spinning.
-// Waits nest. While any of them runs, close requests (QEvent::Close to any object) and quit
-// requests (QEvent::Quit to the application) are not dispatched: each one calls the deferred
-// handler and is remembered, and once the outermost wait has ended they are carried out,
-// closes first (through the close replay), then the quit (QCoreApplication::quit).
+// Waits nest. While any of them runs, quit requests (QEvent::Quit to the application) and close
+// requests (QEvent::Close) to the objects the close predicate names are not dispatched: each
+// one calls the deferred handler and is remembered, and once the outermost wait has ended they
+// are carried out, closes first (through the close replay), then the quit
+// (QCoreApplication::quit). Every other close (a dialog, a menu, a tooltip) goes through.
 class WaitLoop
 {
 public:
@@ -19,6 +20,8 @@ public:
     // Dispatches events for ms milliseconds.
     static void delay(quint32 ms);
 
+    // Which objects' closes a wait holds back (none without a predicate).
+    static void setCloseDeferred(std::function<bool(QObject *target)> deferred);
     // Called whenever a wait takes a close or quit request (the settings window hides itself).
     static void setDeferredHandler(std::function<void()> handler);
     // Carries out a close request taken during a wait, on the object that received it: a

@@ -1,26 +1,19 @@
 #include "ui/Settings.h"
 
-#include "ui/AboutFrm.h"
-#include "ui/CalDens.h"
-#include "ui/ColorDB.h"
 #include "core/FileSearch.h"
 #include "ui/FormEvents.h"
-#include "ui/GetData.h"
 #include "ui/GridCells.h"
 #include "core/Home.h"
 #include "device/Identity.h"
 #include "core/Language.h"
-#include "device/Lines.h"
-#include "ui/MatchZR.h"
-#include "ui/Messung.h"
 #include "core/Profile.h"
 #include "device/Protocol.h"
 #include "device/ReceiveLog.h"
 #include "ui/ReportLogo.h"
-#include "ui/SaveRefDlg.h"
 #include "device/Screen.h"
 #include "device/SerialLink.h"
-#include "device/WaitLoop.h"
+#include "device/Session.h"
+#include "ui/Windows.h"
 #include "ui/main.h"
 
 #include <QButtonGroup>
@@ -38,7 +31,6 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
@@ -47,7 +39,6 @@
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QVBoxLayout>
-#include <QWindow>
 
 TFrmSettings *FrmSettings = nullptr;
 
@@ -67,11 +58,12 @@ bool writeFile(const QString &path, const std::function<bool(QIODevice &)> &writ
 
 } // namespace
 
-TFrmSettings::TFrmSettings(QWidget *parent) : QWidget(parent, Qt::Window)
+TFrmSettings::TFrmSettings(kzr::device::InstrumentSession &session, QWidget *parent)
+    : QWidget(parent, Qt::Window), RS(&session.link()), WaitResponse(session.waiting),
+      Response(session.response), ZRScreenOn(session.screenRowsExpected), Log(&session.log()),
+      m_session(session)
 {
     setWindowTitle("KALMIR ZR Connect Settings");
-    RS = new SerialLink(this);
-    Log = new ReceiveLog(this);
     ZRImage = QImage(204, 99, QImage::Format_RGB32);
     ZRImage.fill(ScreenStartColor);
 
@@ -99,8 +91,11 @@ TFrmSettings::TFrmSettings(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->addWidget(StatusBar1);
 
     connect(Closebtn, &QPushButton::clicked, this, &TFrmSettings::ClosebtnClick);
-    connect(RS, &SerialLink::received, this, &TFrmSettings::RSReceiveData);
-    connect(RS, &SerialLink::lost, this, &TFrmSettings::linkLost);
+    connect(&session, &kzr::device::InstrumentSession::screenRow, this,
+            &TFrmSettings::paintScreenRow);
+    connect(&session, &kzr::device::InstrumentSession::screenRowFailed, this,
+            &TFrmSettings::reportError);
+    connect(&session, &kzr::device::InstrumentSession::linkLost, this, &TFrmSettings::linkLost);
     connect(Log, &ReceiveLog::cleared, RxMemo, &QPlainTextEdit::clear);
     connect(Log, &ReceiveLog::currentLineChanged, this, &TFrmSettings::setLastLogLine);
     connect(Log, &ReceiveLog::lineCompleted, this, [this](const QString &line) {
@@ -113,18 +108,6 @@ TFrmSettings::TFrmSettings(QWidget *parent) : QWidget(parent, Qt::Window)
         QTextCursor cursor(RxMemo->document()->firstBlock());
         cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
-    });
-
-    // A close or quit taken during a wait hides this window; it is carried out afterwards.
-    WaitLoop::setDeferredHandler([window = QPointer<TFrmSettings>(this)] {
-        if (window)
-            window->hide();
-    });
-    WaitLoop::setCloseReplay([](QObject *target) {
-        if (auto *widget = qobject_cast<QWidget *>(target))
-            widget->close();
-        else if (auto *window = qobject_cast<QWindow *>(target))
-            window->close();
     });
 
     AskLogoFile = [this] {
@@ -241,90 +224,32 @@ QWidget *TFrmSettings::buildReportsTab()
 
 void TFrmSettings::RSSendString(const QByteArray &s)
 {
-    Response.clear();
-    if (!RS->isOpen())
-        return;
-    RS->write(s);
-    delay(20);
+    m_session.send(s);
 }
 
 bool TFrmSettings::RSSendWaitStr(const QByteArray &s, const QString &w, qint32 TimeOut)
 {
-    Response.clear();
-    if (!RS->isOpen())
-        return false;
-    WaitResponse = true;
-    RS->write(s);
-    const bool answered = RSWaitResponse(w, TimeOut);
-    delay(20);
-    return answered;
+    return m_session.sendAndWait(s, w, TimeOut);
 }
 
 bool TFrmSettings::RSWaitResponse(const QString &s, qint32 TimeOut)
 {
-    WaitResponse = true;
-    WaitLoop::run([&] { return Response.contains(s) || !WaitResponse; }, TimeOut);
-    return Response.contains(s);
+    return m_session.waitFor(s, TimeOut);
 }
 
 void TFrmSettings::delay(quint32 ms)
 {
-    WaitLoop::delay(ms);
+    m_session.delay(ms);
 }
 
 void TFrmSettings::RSReceiveData(const QByteArray &data)
 {
-    Log->feed(data, [this](const QString &line) { return ParseString(line); });
+    m_session.receive(data);
 }
 
 bool TFrmSettings::ParseString(const QString &s)
 {
-    Response = s;
-    switch (ClassifyLine(s, ZRScreenOn)) {
-    case LineKind::ScreenStart:
-        ZRScreenOn = ScreenDumpRows;
-        break;
-    case LineKind::ScreenEnd:
-        ZRScreenOn = 0;
-        WaitResponse = false;
-        break;
-    case LineKind::ScreenRow: {
-        --ZRScreenOn;
-        const ScreenRow row = DecodeScreenRow(s);
-        PaintScreenRow(row, ScreenImageRow(ZRScreenOn), [this](int x, int y, bool black) {
-            ZRImage.setPixel(x, y, black ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
-        });
-        showScreen();
-        if (!row.ok) {
-            reportError(ScreenRowError(row, ScreenDumpRows - ZRScreenOn));
-            return false;
-        }
-        break;
-    }
-    case LineKind::CalibrationTable:
-        MatchFrm->SetCAlTAble(s);
-        break;
-    case LineKind::Adc:
-        MatchFrm->SetADCValue(s);
-        break;
-    case LineKind::Measurement:
-        if (FrmMess->isVisible())
-            FrmMess->SetMessung(s);
-        else if (GetDataFrm->isVisible())
-            GetDataFrm->SetMessung(s);
-        else if (CalDensFrm->isVisible())
-            CalDensFrm->SetMessung(s);
-        WaitResponse = false;
-        break;
-    case LineKind::Density:
-        if (CalDensFrm->isVisible())
-            CalDensFrm->SetMessung(s);
-        WaitResponse = false;
-        break;
-    case LineKind::Other:
-        break;
-    }
-    return true;
+    return m_session.dispatch(s);
 }
 
 // ---- connection and identity ----
@@ -414,8 +339,6 @@ bool TFrmSettings::ConnectAndIdentify(QTableWidget *card)
 
 void TFrmSettings::linkLost()
 {
-    // The device went away: waits end now instead of running into their time-outs.
-    WaitResponse = false;
     StatusText->setText("not connected");
     setMainStatus("NC");
 }
@@ -465,17 +388,7 @@ void TFrmSettings::LangFilesClick()
     const QListWidgetItem *item = LangFiles->currentItem();
     if (item == nullptr)
         return;
-    FrmMain->Sprache = item->text();
-    LoadLanguage(FrmMain->Sprache);
-    SetLanguage();
-    WritePrivateProfileString("KALMIRZR", "SPRACHE", FrmMain->Sprache, cf_inifile);
-    FrmMain->SetLanguage();
-    FrmColorDB->SetLanguage();
-    FrmMess->SetLanguage();
-    CalDensFrm->SetLanguage();
-    SaveCalFrm->SetLanguage();
-    GetDataFrm->SetLanguage();
-    FrmAbout->SetLanguage();
+    kzr::ui::switchLanguage(item->text());
 }
 
 void TFrmSettings::SetLanguage()
@@ -539,6 +452,14 @@ void TFrmSettings::setLastLogLine(const QString &line)
     QTextCursor cursor(RxMemo->document()->lastBlock());
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     cursor.insertText(line);
+}
+
+void TFrmSettings::paintScreenRow(const ScreenRow &row, int imageRow)
+{
+    PaintScreenRow(row, imageRow, [this](int x, int y, bool black) {
+        ZRImage.setPixel(x, y, black ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    });
+    showScreen();
 }
 
 void TFrmSettings::showScreen()

@@ -15,24 +15,29 @@ class QTabWidget;
 class QTableWidget;
 class ReceiveLog;
 class SerialLink;
+struct ScreenRow;
 
-// The settings window. It owns the one serial link to the instrument and its state for the
-// whole run, the receive log and the reply dispatch, and holds the language, report text and
-// logo settings and the capture of the instrument's display.
+namespace kzr::device {
+class InstrumentSession;
+}
+
+// The settings window. It shows the instrument session (the one serial link, its state, the
+// receive log) and connects it, and holds the language, report text and logo settings and the
+// capture of the instrument's display.
 class TFrmSettings : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TFrmSettings(QWidget *parent = nullptr);
+    explicit TFrmSettings(kzr::device::InstrumentSession &session, QWidget *parent = nullptr);
 
-    // Link state shared by every window that talks to the instrument.
+    // Link state shared by every window that talks to the instrument: the session's own.
     SerialLink *RS;
-    bool WaitResponse = false;
-    QString Response;
-    qint32 ZRScreenOn = 0;
+    bool &WaitResponse;
+    QString &Response;
+    qint32 &ZRScreenOn;
     ReceiveLog *Log;
 
-    // Link operations.
+    // Link operations, carried out by the session.
     void RSSendString(const QByteArray &s);
     bool RSSendWaitStr(const QByteArray &s, const QString &w, qint32 TimeOut);
     bool RSWaitResponse(const QString &s, qint32 TimeOut);
@@ -97,8 +102,11 @@ private:
     void selectRememberedPort();
     void setLastLogLine(const QString &line);
     void showScreen();
+    void paintScreenRow(const ScreenRow &row, int imageRow);
     void linkLost();
     void reportError(const QString &message);
+
+    kzr::device::InstrumentSession &m_session;
 };
 
 extern TFrmSettings *FrmSettings;

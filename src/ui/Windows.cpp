@@ -5,20 +5,89 @@
 #include "ui/CalDens.h"
 #include "ui/ColorDB.h"
 #include "ui/GetData.h"
+#include "core/Home.h"
+#include "core/Language.h"
 #include "ui/MatchZR.h"
 #include "ui/Messung.h"
+#include "core/Profile.h"
 #include "ui/SaveRefDlg.h"
+#include "device/Session.h"
 #include "ui/Settings.h"
+#include "device/WaitLoop.h"
 #include "ui/main.h"
+
+#include <QWindow>
+
+namespace {
+
+kzr::device::InstrumentSession *Session = nullptr;
+
+// A full measurement line goes to the first showing of the measurement, log and
+// density-calibration windows.
+void routeMeasurement(const QString &line)
+{
+    if (FrmMess->isVisible())
+        FrmMess->SetMessung(line);
+    else if (GetDataFrm->isVisible())
+        GetDataFrm->SetMessung(line);
+    else if (CalDensFrm->isVisible())
+        CalDensFrm->SetMessung(line);
+}
+
+void routeDensity(const QString &line)
+{
+    if (CalDensFrm->isVisible())
+        CalDensFrm->SetMessung(line);
+}
+
+void routeLines(kzr::device::InstrumentSession &session)
+{
+    using kzr::device::InstrumentSession;
+    QObject::connect(&session, &InstrumentSession::measurementLine, &routeMeasurement);
+    QObject::connect(&session, &InstrumentSession::densityLine, &routeDensity);
+    // The matching window takes its lines whether it is showing or not.
+    QObject::connect(&session, &InstrumentSession::calibrationTableLine,
+                     [](const QString &line) { MatchFrm->SetCAlTAble(line); });
+    QObject::connect(&session, &InstrumentSession::adcLine,
+                     [](const QString &line) { MatchFrm->SetADCValue(line); });
+}
+
+bool isWindowOf(const QObject *target, const QWidget *window)
+{
+    return window && (target == window || target == window->windowHandle());
+}
+
+// Only the main window's and the settings window's closes (and the quit) wait for the end of a
+// running exchange; every dialog, menu and tooltip closes at once. A close taken hides the
+// settings window.
+void deferClosesDuringWaits()
+{
+    WaitLoop::setCloseDeferred([](QObject *target) {
+        return isWindowOf(target, FrmMain) || isWindowOf(target, FrmSettings);
+    });
+    WaitLoop::setDeferredHandler([] {
+        if (FrmSettings)
+            FrmSettings->hide();
+    });
+    WaitLoop::setCloseReplay([](QObject *target) {
+        if (auto *widget = qobject_cast<QWidget *>(target))
+            widget->close();
+        else if (auto *window = qobject_cast<QWindow *>(target))
+            window->close();
+    });
+}
+
+} // namespace
 
 void CreateWindows()
 {
+    Session = new kzr::device::InstrumentSession;
     // The main window comes first: it loads the language and the configuration that the
     // others rely on. The others are its children so they have no task-bar button of their
     // own and end with it.
     FrmMain = new TFrmMain;
     FrmColorDB = new TFrmColorDB(FrmMain);
-    FrmSettings = new TFrmSettings(FrmMain);
+    FrmSettings = new TFrmSettings(*Session, FrmMain);
     FrmMess = new TFrmMess(FrmMain);
     FrmAbout = new TFrmAbout(FrmMain);
     MatchFrm = new TMatchFrm(FrmMain);
@@ -26,6 +95,8 @@ void CreateWindows()
     CalDensFrm = new TCalDensFrm(FrmMain);
     SaveCalFrm = new TSaveCalFrm(FrmMain);
     FrmAcceptColor = new TFrmAcceptColor(FrmMain);
+    routeLines(*Session);
+    deferClosesDuringWaits();
 }
 
 void DestroyWindows()
@@ -41,4 +112,30 @@ void DestroyWindows()
     CalDensFrm = nullptr;
     SaveCalFrm = nullptr;
     FrmAcceptColor = nullptr;
+    delete Session;
+    Session = nullptr;
 }
+
+namespace kzr::ui {
+
+kzr::device::InstrumentSession &session()
+{
+    return *Session;
+}
+
+void switchLanguage(const QString &language)
+{
+    FrmMain->Sprache = language;
+    LoadLanguage(language);
+    FrmSettings->SetLanguage();
+    WritePrivateProfileString("KALMIRZR", "SPRACHE", language, cf_inifile);
+    FrmMain->SetLanguage();
+    FrmColorDB->SetLanguage();
+    FrmMess->SetLanguage();
+    CalDensFrm->SetLanguage();
+    SaveCalFrm->SetLanguage();
+    GetDataFrm->SetLanguage();
+    FrmAbout->SetLanguage();
+}
+
+} // namespace kzr::ui

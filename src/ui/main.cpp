@@ -1,6 +1,7 @@
 #include "ui/main.h"
 
 #include "ui/AboutFrm.h"
+#include "device/BookExchange.h"
 #include "ui/ColorDB.h"
 #include "data/Database.h"
 #include "core/DatabaseLocation.h"
@@ -14,12 +15,12 @@
 #include "core/IsoProfile.h"
 #include "core/Language.h"
 #include "core/Profile.h"
-#include "device/Protocol.h"
 #include "device/Records.h"
 #include "ui/Settings.h"
 #include "ui/SwatchDelegate.h"
 #include "data/Table.h"
 #include "data/TableModel.h"
+#include "ui/Windows.h"
 
 #include <QApplication>
 #include <QFile>
@@ -59,9 +60,6 @@ const char *const MessageTitle = "KALMIR ZR Connect";
 constexpr qint32 JobListDragCode = 1;
 constexpr qint32 ColourListDragCode = 2;
 constexpr qint32 FirstBookDragCode = 3;
-// Pauses of a book download: after each "RS" and the first "D", and before the last "D".
-constexpr quint32 BookOpenPauseMs = 200;
-constexpr quint32 BookClosePauseMs = 1000;
 
 QToolButton *bigButton(const QString &caption, Glyph glyph, QWidget *parent)
 {
@@ -100,11 +98,6 @@ void clearDataRows(QTableWidget *table)
     for (int r = 1; r < table->rowCount(); ++r)
         for (int c = 0; c < table->columnCount(); ++c)
             table->item(r, c)->setText(QString());
-}
-
-bool sendAwaited(const QByteArray &line, const Awaited &awaited)
-{
-    return FrmSettings->RSSendWaitStr(line, awaited.text, awaited.timeoutMs);
 }
 
 } // namespace
@@ -463,40 +456,22 @@ void TFrmMain::DownLoadbtnClick()
             DownLoadISOCheck(k);
         SaveISOToINI();
     } else {
+        // The book stays the one shown at the start from its first record to its closing "RS",
+        // whichever page the user turns to meanwhile.
         const int book = BookPages->currentIndex();
-        QTableWidget *table = bookTable(book);
-        QListWidget *locks = bookLocks(book);
-        FrmSettings->RSSendString(CmdRefStart(book));
-        FrmSettings->delay(BookOpenPauseMs);
-        FrmSettings->RSSendString(CmdRefDone());
-        FrmSettings->delay(BookOpenPauseMs);
-        // The book and its locks stay those chosen above, but the book index sent is the page
-        // shown at each reference: the user may switch pages while the download runs.
+        kzr::device::openBookDownload(kzr::ui::session(), book);
         for (int r = 0; r < BookPlaces; ++r)
-            DownloadRef(BookPages->currentIndex(), r, table, locks);
-        FrmSettings->RSSendString(CmdRefStart(book));
-        FrmSettings->delay(BookOpenPauseMs);
-        FrmSettings->RSSendString(CmdRefDone());
-        FrmSettings->delay(BookClosePauseMs);
-        FrmSettings->RSSendString(CmdRefDone());
+            DownloadRef(book, r, bookTable(book), bookLocks(book));
+        kzr::device::closeBookDownload(kzr::ui::session(), book);
     }
     PRGBar->setValue(PRGBar->maximum());
 }
 
 void TFrmMain::DownloadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx)
 {
-    const BookRow row = BookRowOf(ZRRefGrid, ref + 1);
-    if (!HoldsReference(row))
-        return;
-    if (!sendAwaited(RefNameLine(book, ref, row[ColName], row[ColDescr]), AwaitRefName))
-        return;
-    PRGBar->setValue(3 * ref + 1);
-    const bool locked = LockBx->item(ref)->checkState() == Qt::Checked;
-    if (!sendAwaited(RefColourLine(book, ref, row, locked), AwaitRefColour))
-        return;
-    PRGBar->setValue(3 * ref + 2);
-    if (sendAwaited(RefDensityLine(book, ref, row), AwaitRefDensity))
-        PRGBar->setValue(3 * ref + 3);
+    kzr::device::downloadReference(kzr::ui::session(), book, ref, BookRowOf(ZRRefGrid, ref + 1),
+                                   LockBx->item(ref)->checkState() == Qt::Checked,
+                                   [this](int progress) { PRGBar->setValue(progress); });
 }
 
 void TFrmMain::DownLoadISOCheck(int ref)
@@ -507,7 +482,7 @@ void TFrmMain::DownLoadISOCheck(int ref)
     for (int i = 0; i < 4; ++i)
         cells[i] = CellText(ISOTable, place.row, place.column + i);
     // Answered or not, the next entry follows.
-    sendAwaited(IsoPutLine(ref, cells), AwaitIsoPut);
+    kzr::device::downloadIsoEntry(kzr::ui::session(), ref, cells);
 }
 
 void TFrmMain::UpLoadbtnClick()
@@ -531,23 +506,24 @@ void TFrmMain::UpLoadbtnClick()
 
 void TFrmMain::UploadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx)
 {
-    if (!sendAwaited(CmdRefGet(book, ref), AwaitRefGet))
+    const std::optional<ReferenceRecord> record =
+        kzr::device::uploadReference(kzr::ui::session(), book, ref);
+    if (!record)
         return;
-    const ReferenceRecord record = DecodeReferenceReply(FrmSettings->Response);
-    if (record.locked)
-        LockBx->item(ref)->setCheckState(*record.locked ? Qt::Checked : Qt::Unchecked);
-    SetBookRow(ZRRefGrid, ref + 1, record.row);
+    if (record->locked)
+        LockBx->item(ref)->setCheckState(*record->locked ? Qt::Checked : Qt::Unchecked);
+    SetBookRow(ZRRefGrid, ref + 1, record->row);
 }
 
 void TFrmMain::UploadISOCheck(int ref)
 {
-    if (sendAwaited(CmdIsoGet(ref), AwaitIsoGet)) {
-        const IsoRecord record = DecodeIsoReply(ref, FrmSettings->Response);
+    if (const std::optional<IsoRecord> record =
+            kzr::device::uploadIsoEntry(kzr::ui::session(), ref)) {
         const IsoPlace place = IsoEntryPlace(ref);
         for (int i = 0; i < 4; ++i)
-            SetCell(ISOTable, place.row, place.column + i, record.cells[i]);
-        if (record.displayColour)
-            SetCell(ISOTable, place.row, 0, *record.displayColour);
+            SetCell(ISOTable, place.row, place.column + i, record->cells[i]);
+        if (record->displayColour)
+            SetCell(ISOTable, place.row, 0, *record->displayColour);
     }
     PRGBar->setValue(IsoProgress(ref));
 }
@@ -559,7 +535,7 @@ void TFrmMain::ZRClearbtnClick()
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     // Only a confirmed reset is reported; a missing reply says nothing at all.
-    if (sendAwaited(CmdResetReferences(), AwaitResetReferences))
+    if (kzr::device::resetReferences(kzr::ui::session()))
         QMessageBox::information(this, MessageTitle, GetLanguageString(m + 2));
 }
 

@@ -13,6 +13,7 @@ class WaitLoopTest : public ::testing::Test
 protected:
     void TearDown() override
     {
+        WaitLoop::setCloseDeferred({});
         WaitLoop::setDeferredHandler({});
         WaitLoop::setCloseReplay({});
         EXPECT_EQ(WaitLoop::depth(), 0);
@@ -153,6 +154,8 @@ TEST_F(WaitLoopTest, CloseDuringAWaitIsReplayedOnItsTarget)
 {
     Receiver window;
     auto gone = std::make_unique<Receiver>();
+    WaitLoop::setCloseDeferred(
+        [&](QObject *target) { return target == &window || target == gone.get(); });
     std::vector<std::pair<QObject *, int>> replayed; // target and depth at the replay
     WaitLoop::setCloseReplay(
         [&](QObject *target) { replayed.emplace_back(target, WaitLoop::depth()); });
@@ -178,6 +181,38 @@ TEST_F(WaitLoopTest, CloseDuringAWaitIsReplayedOnItsTarget)
     QEvent close(QEvent::Close);
     QCoreApplication::sendEvent(&window, &close);
     EXPECT_EQ(window.closes, 1);
+}
+
+TEST_F(WaitLoopTest, OnlyTheNamedObjectsClosesAreHeldBack)
+{
+    Receiver held, dialog;
+    int replays = 0, deferred = 0;
+    WaitLoop::setCloseReplay([&](QObject *) { ++replays; });
+    WaitLoop::setDeferredHandler([&] { ++deferred; });
+
+    // Without a predicate no close is held back.
+    QTimer::singleShot(10, [&] {
+        QEvent close(QEvent::Close);
+        QCoreApplication::sendEvent(&held, &close);
+    });
+    WaitLoop::delay(30);
+    EXPECT_EQ(held.closes, 1);
+    EXPECT_EQ(deferred, 0);
+
+    WaitLoop::setCloseDeferred([&](QObject *target) { return target == &held; });
+    QTimer::singleShot(10, [&] {
+        for (Receiver *target : {&held, &dialog}) {
+            QEvent close(QEvent::Close);
+            QCoreApplication::sendEvent(target, &close);
+            EXPECT_EQ(close.isAccepted(), target == &dialog);
+        }
+        QCoreApplication::postEvent(&dialog, new QEvent(QEvent::Close));
+    });
+    WaitLoop::delay(30);
+    EXPECT_EQ(dialog.closes, 2) << "a dialog's close goes through inside the wait";
+    EXPECT_EQ(held.closes, 1) << "held back";
+    EXPECT_EQ(deferred, 1);
+    EXPECT_EQ(replays, 1) << "carried out after the wait";
 }
 
 } // namespace

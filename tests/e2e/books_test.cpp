@@ -405,6 +405,33 @@ TEST_F(BooksTest, InstrumentThatStopsAnsweringHalfwaySkipsTheRestOfEachPlace)
     EXPECT_EQ(Values(progress), QList<int>({1, 2, 3, 4, 24}));
 }
 
+TEST_F(BooksTest, DownloadKeepsItsBookWhenTheUserTurnsThePage)
+{
+    for (int r = 1; r <= 3; ++r)
+        SetBookRow(FrmMain->ZRTableA, r,
+                   Cells({{ColDisplay, "255"}, {ColName, "P"}, {ColL, "50.0"}, {ColDescr, "d"}}));
+    SetBookRow(FrmMain->ZRTableB, 2, Cells({{ColDisplay, "255"}, {ColName, "BOOK B"}}));
+    // The user turns to Book B during the first reference and to the ISO page during the second.
+    QObject::connect(&sim, &zrsim::Simulator::commandReceived, &sim, [](const QByteArray &command) {
+        if (command.startsWith("RN 00"))
+            FrmMain->BookPages->setCurrentWidget(FrmMain->BookB);
+        else if (command.startsWith("RN 01"))
+            FrmMain->BookPages->setCurrentWidget(FrmMain->ISOCheck);
+    });
+    FrmMain->DownLoadbtnClick();
+
+    QList<QByteArray> expected = {"RS 08", "D"};
+    for (int r = 0; r < 3; ++r)
+        expected << "RN 0" + QByteArray::number(r) + " P     d     "
+                 << "RC 0" + QByteArray::number(r) + " 01F4 0000 0000 00 01"
+                 << "RD 0" + QByteArray::number(r) + " 0000 0000 0000 0000 0000";
+    expected << "RS 08"
+             << "D"
+             << "D";
+    EXPECT_EQ(newCommands(), expected);
+    EXPECT_EQ(sim.reference(1, 1).flag, 0) << "book B is not touched";
+}
+
 TEST_F(BooksTest, SilentInstrumentLeavesTheBookAsItWas)
 {
     sim.setReference(3, 0, RedReference(0x81));

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "device/Records.h"
+
+#include <QtGlobal>
+#include <functional>
+#include <optional>
+
+namespace kzr::device {
+
+class InstrumentSession;
+
+// The exchanges of the reference books and the ISO check table, one place or entry at a time.
+// The caller gathers the cells; nothing here retries or reports: a missing reply skips the
+// rest of that place.
+
+// The progress bar's value (0 to 24) as an exchange advances.
+using Progress = std::function<void(int value)>;
+
+// Pauses of a book download: after each "RS" and the first "D", and before the last "D".
+inline constexpr quint32 BookOpenPauseMs = 200;
+inline constexpr quint32 BookClosePauseMs = 1000;
+
+// "RS b8" and "D" with their pauses, before the first reference of book `book` (0 to 3).
+void openBookDownload(InstrumentSession &session, int book);
+// "RS b8", "D", "D" with their pauses, after the last reference.
+void closeBookDownload(InstrumentSession &session, int book);
+// Reference `ref` (0 to 7): its name, colour and density records, each awaited by its echo;
+// progress 3 ref + 1, + 2, + 3 as each is answered. Nothing is sent for a row that holds no
+// reference.
+void downloadReference(InstrumentSession &session, int book, int ref, const BookRow &row,
+                       bool locked, const Progress &progress);
+// Place `ref` as the instrument answers "RG"; nothing when it does not answer.
+std::optional<ReferenceRecord> uploadReference(InstrumentSession &session, int book, int ref);
+
+// ISO entry k (0 to 14) from its four cells; whether the instrument echoed it.
+bool downloadIsoEntry(InstrumentSession &session, int k, const IsoFields &cells);
+// ISO entry k as the instrument answers "Rg"; nothing when it does not answer.
+std::optional<IsoRecord> uploadIsoEntry(InstrumentSession &session, int k);
+
+// "ER": the instrument resets every reference to its defaults; whether it confirmed.
+bool resetReferences(InstrumentSession &session);
+
+} // namespace kzr::device
