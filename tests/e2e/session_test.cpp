@@ -207,8 +207,15 @@ TEST_F(WaitingWindowsTest, DialogsMenusAndTooltipsCloseDuringAWait)
              QMessageBox box(QMessageBox::Question, "KALMIR ZR Connect", "Go on?",
                              QMessageBox::Yes | QMessageBox::No, FrmMain);
              QTimer::singleShot(100, &box, [&box] { box.button(QMessageBox::No)->click(); });
+             // Hiding ends exec() should the click not close the box, so the test fails
+             // instead of hanging.
+             bool stuck = false;
+             QTimer::singleShot(5000, &box, [&] {
+                 stuck = true;
+                 box.hide();
+             });
              const int answer = box.exec();
-             return answer == QMessageBox::No && !box.isVisible();
+             return answer == QMessageBox::No && !box.isVisible() && !stuck;
          }},
         {"menu closed with Escape",
          [] {
