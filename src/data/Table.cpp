@@ -62,6 +62,21 @@ QString quotedList(const QStringList &names)
     return quoted.join(QStringLiteral(", "));
 }
 
+QStringList namesOf(const QList<FieldDef> &fields)
+{
+    QStringList names;
+    for (const FieldDef &field : fields)
+        names << field.name;
+    return names;
+}
+
+// The row key and the fields: copying these copies the rows with their numbers, so a copy keeps
+// the natural order and a rebuilt table the identities of its rows.
+QString rowColumns(const QList<FieldDef> &fields)
+{
+    return sql::quoted(sql::RowKey) + QStringLiteral(", ") + quotedList(namesOf(fields));
+}
+
 } // namespace
 
 // ---- Field ----
@@ -213,16 +228,15 @@ bool Table::tableStatements(const QString &name, const QList<FieldDef> &fields,
     // Every table has a key of its own that is never handed out twice (AUTOINCREMENT), so a row
     // that another user deleted can never come back under the same identity.
     QStringList columns{sql::quoted(sql::RowKey) +
-                        QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT")},
-        names;
+                        QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT")};
     for (const FieldDef &field : fields) {
         if (!sql::isValidName(field.name) ||
             field.name.compare(sql::RowKey, Qt::CaseInsensitive) == 0)
             return fail(tr("Invalid field name: %1").arg(field.name));
         columns << sql::quoted(field.name) + QLatin1Char(' ') + declaredType(field) +
                        (field.required ? QStringLiteral(" NOT NULL") : QString());
-        names << field.name;
     }
+    const QStringList names = namesOf(fields);
     *statements = {QStringLiteral("CREATE TABLE %1 (%2)")
                        .arg(sql::quoted(name), columns.join(QStringLiteral(", ")))};
     for (const IndexDef &index : indexes) {
@@ -273,12 +287,8 @@ std::optional<Table::Failure> Table::addRowKey()
         if (!tableStatements(rebuilt, fields, {}, &statements) ||
             !tableStatements(m_name, fields, indexes, &final))
             return Failure{EngineError::Other, m_lastError};
-        QStringList names;
-        for (const FieldDef &field : std::as_const(fields))
-            names << field.name;
-        const QString columns = sql::quoted(sql::RowKey) + QStringLiteral(", ") + quotedList(names);
         statements << QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
-                          .arg(sql::quoted(rebuilt), columns, sql::quoted(m_name))
+                          .arg(sql::quoted(rebuilt), rowColumns(fields), sql::quoted(m_name))
                    << QStringLiteral("DROP TABLE ") + sql::quoted(m_name)
                    << QStringLiteral("ALTER TABLE %1 RENAME TO %2")
                           .arg(sql::quoted(rebuilt), sql::quoted(m_name))
@@ -327,11 +337,7 @@ bool Table::copyTo(const QString &newName)
     QList<IndexDef> indexes;
     if (!readDefinition(m_name, &fields, &indexes))
         return false;
-    QStringList names;
-    for (const FieldDef &field : std::as_const(fields))
-        names << field.name;
-    // The row numbers come along, so the copy has the same natural order.
-    const QString columns = sql::quoted(sql::RowKey) + QStringLiteral(", ") + quotedList(names);
+    const QString columns = rowColumns(fields);
     if (!m_database->transaction())
         return fail(m_database->lastError());
     QSqlQuery query(connection());
@@ -346,10 +352,7 @@ bool Table::copyTo(const QString &newName)
 
 QStringList Table::fieldNames() const
 {
-    QStringList names;
-    for (const FieldDef &field : m_fields)
-        names << field.name;
-    return names;
+    return namesOf(m_fields);
 }
 
 int Table::fieldIndex(const QString &name) const

@@ -56,8 +56,8 @@ public:
     bool asBool() const { return value().toBool(); }
 
     // Only while the table is in Edit or Insert state. The value is converted to the field's
-    // type (text in the user's or the C locale); text is cut to the field's size; an empty
-    // text or a null QVariant empties the field.
+    // type as kzr::data::storedValue() does (text cut to the field's size; an empty text or a
+    // null QVariant empties the field); a value that does not fit is refused.
     bool setValue(const QVariant &value);
     bool setString(const QString &value) { return setValue(value); }
     bool setDouble(double value) { return setValue(value); }

@@ -320,6 +320,15 @@ TEST_P(RowIdentity, TableOfAnEarlierBuildKeepsEverything)
     EXPECT_TRUE(reported.empty());
 }
 
+TEST_F(DataTest, TheRowKeyIsNoFieldName)
+{
+    Table table(&colorDb);
+    table.setTableName("KEYED");
+    EXPECT_FALSE(table.create({{"Name", FieldType::Text, 20}, {"RowID", FieldType::Integer}}));
+    EXPECT_TRUE(table.lastError().contains("RowID"));
+    EXPECT_FALSE(table.exists());
+}
+
 INSTANTIATE_TEST_SUITE_P(Data, RowIdentity, ::testing::Bool(), [](const auto &info) {
     return std::string(info.param ? "TableOfAnEarlierBuild" : "NewTable");
 });
