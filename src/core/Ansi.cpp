@@ -8,7 +8,7 @@ namespace {
 constexpr const char *CodePage = "windows-1252";
 }
 
-QString FromAnsi(const QByteArray &bytes)
+QString FromAnsi(QByteArrayView bytes)
 {
     QStringDecoder decoder(CodePage);
     return decoder.decode(bytes);
@@ -29,3 +29,14 @@ QByteArray ToAnsi(const QString &text)
     }
     return bytes;
 }
+
+namespace kzr::core {
+
+bool fitsAnsi(const QString &text)
+{
+    QStringEncoder encoder(CodePage);
+    const QByteArray bytes = encoder.encode(text); // encodes only when converted
+    return !encoder.hasError();
+}
+
+} // namespace kzr::core

@@ -1,9 +1,20 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // 8-bit text is Windows-1252, the code page of the configuration and language files.
-QString FromAnsi(const QByteArray &bytes);
+QString FromAnsi(QByteArrayView bytes);
 // Characters outside Windows-1252 become '?'.
 QByteArray ToAnsi(const QString &text);
+
+namespace kzr::core {
+
+// The byte-order mark that makes a text file UTF-8 instead of Windows-1252.
+inline constexpr QByteArrayView Utf8Bom = "\xEF\xBB\xBF";
+
+// True when Windows-1252 holds every character of text, so ToAnsi gives it back unchanged.
+bool fitsAnsi(const QString &text);
+
+} // namespace kzr::core

@@ -5,23 +5,30 @@
 
 namespace {
 
+// Greedy matching that, on a mismatch, lets only the most recent '*' take one more character:
+// a later '*' can match anything an earlier one could, so earlier stars never need revisiting.
+// At most text size x pattern size steps, whatever the number of stars.
 bool likeFrom(QStringView text, QStringView pattern)
 {
-    while (!pattern.isEmpty()) {
-        const QChar p = pattern.front();
-        if (p == u'*') {
-            pattern = pattern.mid(1);
-            for (qsizetype i = 0; i <= text.size(); ++i)
-                if (likeFrom(text.mid(i), pattern))
-                    return true;
+    qsizetype t = 0, p = 0;
+    qsizetype star = -1, starText = 0; // pattern position after the last '*', and its text start
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == u'*') {
+            star = ++p;
+            starText = t;
+        } else if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == text[t])) {
+            ++p;
+            ++t;
+        } else if (star >= 0) {
+            p = star;
+            t = ++starText;
+        } else {
             return false;
         }
-        if (text.isEmpty() || (p != u'?' && p != text.front()))
-            return false;
-        text = text.mid(1);
-        pattern = pattern.mid(1);
     }
-    return text.isEmpty();
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
 }
 
 void search(QList<FoundEntry> &found, const QString &folder, const QString &mask, bool recurse,

@@ -5,6 +5,7 @@
 #include "core/LineSplit.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <cstdio>
 #include <cstdlib>
@@ -26,12 +27,24 @@ void CreateLanguage()
     langStrings.clear();
 }
 
+namespace kzr::core {
+
+bool isPlainFileName(const QString &name)
+{
+    static const QRegularExpression notPlain(QStringLiteral("[/\\\\:\\x00]"));
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(notPlain);
+}
+
+} // namespace kzr::core
+
 bool LoadLanguage(const QString &alang)
 {
     const QString path =
         (HomeDir.isEmpty() ? ProgramDirectory() : HomeDir) + "LANGUAGE/" + alang + ".txt";
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // The name comes from the configuration file: it must not lead out of the language folder.
+    if (!kzr::core::isPlainFileName(alang) || !file.open(QIODevice::ReadOnly)) {
         const QString message = "Language file " + path + " not found!";
         std::fprintf(stderr, "%s\n", qPrintable(message));
         if (failureHandler)
@@ -62,7 +75,7 @@ QString GetLanguageString(int i)
 QStringList ReadTextLines(const QByteArray &bytes)
 {
     std::optional<QStringConverter::Encoding> encoding;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    if (bytes.startsWith(kzr::core::Utf8Bom))
         encoding = QStringConverter::Utf8;
     else if (bytes.startsWith("\xFF\xFE"))
         encoding = QStringConverter::Utf16LE;

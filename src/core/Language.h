@@ -9,7 +9,8 @@
 extern QStringList langStrings;
 
 void CreateLanguage();
-// Loads LANGUAGE/<alang>.txt of the program folder; a missing file ends the program (exit code 1).
+// Loads LANGUAGE/<alang>.txt of the program folder. A missing file, or a name that is no plain
+// file name, ends the program (exit code 1).
 bool LoadLanguage(const QString &alang);
 // Index of the first line equal to s without regard to case, or -1.
 int IndexOf(const QString &s);
@@ -22,3 +23,11 @@ QStringList ReadTextLines(const QByteArray &bytes);
 // Shows a missing language file to the user before the program ends.
 using LanguageFailureHandler = std::function<void(const QString &message)>;
 void SetLanguageFailureHandler(LanguageFailureHandler handler);
+
+namespace kzr::core {
+
+// A name that stays inside the folder it is joined to: not empty, not "." or "..", and without a
+// separator, a drive colon or a NUL character.
+bool isPlainFileName(const QString &name);
+
+} // namespace kzr::core

@@ -2,10 +2,10 @@
 
 #include "core/Ansi.h"
 #include "core/LineSplit.h"
+#include "core/SaveFile.h"
 
 #include <QFile>
 #include <QList>
-#include <QSaveFile>
 #include <optional>
 
 namespace {
@@ -19,13 +19,34 @@ struct IniLine
     QString value;
 };
 
-// Windows-1252 maps every byte to one UTF-16 unit, so offsets in the decoded text are also
-// offsets in the file's bytes.
-QList<IniLine> ParseIni(const QString &text)
+enum class Encoding { Ansi, Utf8 };
+
+Encoding EncodingOf(QByteArrayView bytes)
 {
+    return bytes.startsWith(kzr::core::Utf8Bom) ? Encoding::Utf8 : Encoding::Ansi;
+}
+
+QString Decode(QByteArrayView bytes, Encoding encoding)
+{
+    return encoding == Encoding::Utf8 ? QString::fromUtf8(bytes) : FromAnsi(bytes);
+}
+
+QByteArray Encode(const QString &text, Encoding encoding)
+{
+    return encoding == Encoding::Utf8 ? text.toUtf8() : ToAnsi(text);
+}
+
+// Line ends, brackets and '=' are ASCII in both encodings, so the file is cut into lines as bytes
+// and each line decoded on its own: offsets are byte offsets into the whole file.
+QList<IniLine> ParseIni(const QByteArray &bytes)
+{
+    const Encoding encoding = EncodingOf(bytes);
+    const qsizetype start = encoding == Encoding::Utf8 ? kzr::core::Utf8Bom.size() : 0;
+    const QByteArrayView body = QByteArrayView(bytes).sliced(start);
     QList<IniLine> lines;
-    ForEachLine(text, [&](qsizetype begin, qsizetype end, qsizetype next) {
-        const QStringView content = QStringView(text).sliced(begin, end - begin).trimmed();
+    ForEachLine(body, [&](qsizetype begin, qsizetype end, qsizetype next) {
+        const QString line = Decode(body.sliced(begin, end - begin), encoding);
+        const QStringView content = QStringView(line).trimmed();
         IniLine::Kind kind = IniLine::Other;
         QStringView name, value;
         if (content.startsWith(u'[')) {
@@ -40,8 +61,8 @@ QList<IniLine> ParseIni(const QString &text)
                 value = content.sliced(equals + 1).trimmed();
             }
         }
-        lines.append(
-            {begin, end, next, kind, content.isEmpty(), name.toString(), value.toString()});
+        lines.append({start + begin, start + end, start + next, kind, content.isEmpty(),
+                      name.toString(), value.toString()});
     });
     return lines;
 }
@@ -78,11 +99,14 @@ Match Find(const QList<IniLine> &lines, const QString &section, const QString &k
     return match;
 }
 
-std::optional<QByteArray> ReadFile(const QString &file)
+std::optional<QByteArray> ReadFile(const QString &file, QString *reason = nullptr)
 {
     QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (reason)
+            *reason = in.errorString();
         return std::nullopt;
+    }
     return in.readAll();
 }
 
@@ -110,7 +134,7 @@ QString GetPrivateProfileString(const QString &section, const QString &key, cons
 {
     QString result = def;
     if (const std::optional<QByteArray> bytes = ReadFile(file)) {
-        const QList<IniLine> lines = ParseIni(FromAnsi(*bytes));
+        const QList<IniLine> lines = ParseIni(*bytes);
         if (const Match match = Find(lines, section, key); match.key >= 0)
             result = Unquoted(lines[match.key].value);
     }
@@ -134,29 +158,43 @@ int GetPrivateProfileInt(const QString &section, const QString &key, int def, co
 bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
                                const QString &file)
 {
+    return kzr::core::writeProfileString(section, key, value, file).isEmpty();
+}
+
+namespace kzr::core {
+
+QString writeProfileString(const QString &section, const QString &key, const QString &value,
+                           const QString &file)
+{
     QByteArray bytes;
     if (QFile::exists(file)) {
         // An unreadable file must not be replaced by one holding only the new key.
-        const std::optional<QByteArray> existing = ReadFile(file);
+        QString reason;
+        const std::optional<QByteArray> existing = ReadFile(file, &reason);
         if (!existing)
-            return false;
+            return reason;
         bytes = *existing;
     }
-    const QList<IniLine> lines = ParseIni(FromAnsi(bytes));
+    // Windows-1252 is converted without loss, so only the encoding of the file changes.
+    if (EncodingOf(bytes) == Encoding::Ansi && !fitsAnsi(section + key + value))
+        bytes = Utf8Bom.toByteArray() + FromAnsi(bytes).toUtf8();
+    const Encoding encoding = EncodingOf(bytes);
+    const QList<IniLine> lines = ParseIni(bytes);
     const Match match = Find(lines, section, key);
-    const QByteArray entry = ToAnsi(key + u'=' + value) + "\r\n";
+    const QByteArray entry = Encode(key + u'=' + value, encoding) + "\r\n";
     if (match.key >= 0) {
         const IniLine &line = lines[match.key];
         bytes.replace(line.begin, line.next - line.begin, entry);
     } else if (match.section >= 0) {
         InsertAfter(bytes, lines[match.lastFilled], entry);
     } else {
-        const QByteArray text = ToAnsi(u'[' + section + u']') + "\r\n" + entry;
+        const QByteArray text = Encode(u'[' + section + u']', encoding) + "\r\n" + entry;
         if (lines.isEmpty())
             bytes += text;
         else
             InsertAfter(bytes, lines.last(), text);
     }
-    QSaveFile out(file);
-    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+    return saveFile(file, bytes);
 }
+
+} // namespace kzr::core

@@ -14,6 +14,10 @@ inline QString quoted(const QString &identifier)
            QLatin1Char('"');
 }
 
+// The column that holds a row's identity: an alias of SQLite's own row number, declared
+// INTEGER PRIMARY KEY AUTOINCREMENT so that no number is ever given out twice. It is no field.
+inline const QString RowKey = QStringLiteral("rowid");
+
 // SQLite cuts a statement at a NUL character; such a name could never be quoted safely.
 inline bool isValidName(const QString &name)
 {

@@ -1,17 +1,13 @@
 #include "data/Table.h"
 
 #include "data/Database.h"
+#include "data/FieldValue.h"
 #include "data/Sql.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
-#include <cmath>
 
 namespace {
-
-// Date-times are stored as text in this form, so that comparing texts compares times.
-const QString DateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
 
 QString declaredType(const FieldDef &field)
 {
@@ -53,189 +49,6 @@ FieldDef fieldOfDeclaration(const QString &name, const QString &declared, bool r
     return field;
 }
 
-bool isText(const QVariant &value)
-{
-    return value.typeId() == QMetaType::QString;
-}
-
-// Number text never has group separators here: "1.450" is a density, never 1450. It is read
-// with a point, then with a comma as the decimal separator, then in the user's locale.
-QLocale numberLocale(const QLocale &locale)
-{
-    QLocale strict(locale);
-    strict.setNumberOptions(QLocale::RejectGroupSeparator);
-    return strict;
-}
-
-std::optional<double> toReal(const QVariant &value)
-{
-    bool ok = false;
-    double number = 0;
-    if (isText(value)) {
-        const QString text = value.toString().trimmed();
-        const QLocale c = numberLocale(QLocale::c());
-        number = c.toDouble(text, &ok);
-        if (!ok)
-            number = c.toDouble(QString(text).replace(u',', u'.'), &ok);
-        if (!ok)
-            number = numberLocale(QLocale()).toDouble(text, &ok);
-    } else {
-        number = value.toDouble(&ok);
-    }
-    if (!ok || !std::isfinite(number))
-        return std::nullopt;
-    return number;
-}
-
-std::optional<qlonglong> toInteger(const QVariant &value)
-{
-    bool ok = false;
-    if (isText(value)) {
-        const QString text = value.toString().trimmed();
-        const qlonglong number = numberLocale(QLocale::c()).toLongLong(text, &ok);
-        if (ok)
-            return number;
-    } else if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float) {
-        const qlonglong number = value.toLongLong(&ok); // exact for 64-bit integers
-        if (ok)
-            return number;
-    }
-    if (const auto real = toReal(value))
-        return qRound64(*real);
-    return std::nullopt;
-}
-
-std::optional<bool> toBoolean(const QVariant &value)
-{
-    if (!isText(value))
-        return value.toBool();
-    const QString text = value.toString().trimmed().toLower();
-    if (text == QLatin1String("true") || text == QLatin1String("1"))
-        return true;
-    if (text == QLatin1String("false") || text == QLatin1String("0"))
-        return false;
-    return std::nullopt;
-}
-
-std::optional<QDateTime> toDateTime(const QVariant &value)
-{
-    QDateTime dateTime;
-    if (value.typeId() == QMetaType::QDate) {
-        dateTime = value.toDate().startOfDay();
-    } else if (isText(value)) {
-        const QString text = value.toString().trimmed();
-        dateTime = QDateTime::fromString(text, Qt::ISODateWithMs);
-        if (!dateTime.isValid())
-            dateTime = QLocale().toDateTime(text, QLocale::ShortFormat);
-    } else {
-        dateTime = value.toDateTime();
-    }
-    if (!dateTime.isValid())
-        return std::nullopt;
-    return dateTime.toLocalTime();
-}
-
-// The value as the file holds it: QString, qlonglong (also 0/1 for booleans), double, date-time
-// text, or null for an empty value. Values kept in memory have exactly these types, so they
-// compare equal to the same row read again from the file.
-std::optional<QVariant> toStored(const FieldDef &field, const QVariant &value, bool cutToSize)
-{
-    if (value.isNull() || (isText(value) && value.toString().isEmpty()))
-        return QVariant();
-    switch (field.type) {
-    case FieldType::Text: {
-        QString text = value.typeId() == QMetaType::QDateTime
-                           ? value.toDateTime().toString(DateTimeFormat)
-                           : value.toString();
-        if (cutToSize && field.size > 0)
-            text.truncate(field.size);
-        return QVariant(text);
-    }
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-        if (const auto number = toInteger(value))
-            return QVariant(*number);
-        break;
-    case FieldType::Double:
-        if (const auto number = toReal(value))
-            return QVariant(*number);
-        break;
-    case FieldType::Boolean:
-        if (const auto flag = toBoolean(value))
-            return QVariant(qlonglong(*flag));
-        break;
-    case FieldType::DateTime:
-        if (const auto dateTime = toDateTime(value))
-            return QVariant(dateTime->toString(DateTimeFormat));
-        break;
-    }
-    return std::nullopt;
-}
-
-// Reads the stored form by position: grids and charts convert every date-time they show, and
-// the general parser costs tens of microseconds a value.
-QDateTime storedDateTime(const QString &text)
-{
-    if (text.size() != DateTimeFormat.size())
-        return QDateTime::fromString(text, DateTimeFormat);
-    const auto number = [&text](int position, int digits) {
-        int value = 0;
-        for (int i = position; i < position + digits; ++i) {
-            const unsigned digit = text[i].unicode() - u'0';
-            if (digit > 9)
-                return -1;
-            value = value * 10 + int(digit);
-        }
-        return value;
-    };
-    return QDateTime(QDate(number(0, 4), number(5, 2), number(8, 2)),
-                     QTime(number(11, 2), number(14, 2), number(17, 2), number(20, 3)));
-}
-
-QVariant toTyped(FieldType type, const QVariant &stored)
-{
-    if (stored.isNull())
-        return {};
-    switch (type) {
-    case FieldType::Text:
-        return stored.toString();
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-        return stored.toLongLong();
-    case FieldType::Double:
-        return stored.toDouble();
-    case FieldType::Boolean:
-        return stored.toLongLong() != 0;
-    case FieldType::DateTime:
-        return storedDateTime(stored.toString());
-    }
-    return {};
-}
-
-QString toText(FieldType type, const QVariant &typed)
-{
-    if (typed.isNull())
-        return {};
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    switch (type) {
-    case FieldType::Double:
-        return locale.toString(typed.toDouble(), 'g', 15);
-    case FieldType::Boolean:
-        return typed.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case FieldType::DateTime: {
-        const QDateTime dateTime = typed.toDateTime();
-        return locale.toString(dateTime.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-               dateTime.time().toString(QStringLiteral("HH:mm:ss"));
-    }
-    case FieldType::Text:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-        break;
-    }
-    return typed.toString();
-}
-
 QVariant normalized(const QVariant &value)
 {
     return value.isNull() ? QVariant() : value;
@@ -247,6 +60,21 @@ QString quotedList(const QStringList &names)
     for (const QString &name : names)
         quoted << sql::quoted(name);
     return quoted.join(QStringLiteral(", "));
+}
+
+QStringList namesOf(const QList<FieldDef> &fields)
+{
+    QStringList names;
+    for (const FieldDef &field : fields)
+        names << field.name;
+    return names;
+}
+
+// The row key and the fields: copying these copies the rows with their numbers, so a copy keeps
+// the natural order and a rebuilt table the identities of its rows.
+QString rowColumns(const QList<FieldDef> &fields)
+{
+    return sql::quoted(sql::RowKey) + QStringLiteral(", ") + quotedList(namesOf(fields));
 }
 
 } // namespace
@@ -275,7 +103,7 @@ QVariant Field::value() const
 
 QString Field::asString() const
 {
-    return toText(type(), value());
+    return kzr::data::displayText(type(), value());
 }
 
 bool Field::setValue(const QVariant &value)
@@ -321,6 +149,7 @@ void Table::setTableName(const QString &name)
 {
     close();
     m_name = name;
+    m_hasRowKey = false; // found out again when the table is opened or written
 }
 
 bool Table::exists() const
@@ -337,19 +166,28 @@ bool Table::exec(QSqlQuery &query, const QString &statement, const QVariantList 
     return query.exec() || fail(sql::message(query.lastError()));
 }
 
-bool Table::readDefinition(const QString &name, QList<FieldDef> *fields, QList<IndexDef> *indexes)
+bool Table::readDefinition(const QString &name, QList<FieldDef> *fields, QList<IndexDef> *indexes,
+                           bool *hasRowKey)
 {
     // The table name is a bound parameter of the pragma functions, never part of the text.
     QSqlQuery query(connection());
     query.setForwardOnly(true);
-    if (!exec(
-            query,
-            QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_info(?) ORDER BY cid"),
-            {name}))
+    if (!exec(query,
+              QStringLiteral(
+                  "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?) ORDER BY cid"),
+              {name}))
         return false;
-    while (query.next())
-        fields->append(fieldOfDeclaration(query.value(0).toString(), query.value(1).toString(),
-                                          query.value(2).toBool()));
+    bool rowKey = false;
+    while (query.next()) {
+        const QString column = query.value(0).toString();
+        if (query.value(3).toInt() > 0 && column.compare(sql::RowKey, Qt::CaseInsensitive) == 0)
+            rowKey = true;
+        else
+            fields->append(
+                fieldOfDeclaration(column, query.value(1).toString(), query.value(2).toBool()));
+    }
+    if (hasRowKey)
+        *hasRowKey = rowKey;
     if (fields->isEmpty())
         return fail(tr("Table not found: %1").arg(name));
 
@@ -382,31 +220,44 @@ bool Table::readDefinition(const QString &name, QList<FieldDef> *fields, QList<I
     return true;
 }
 
-bool Table::createTable(const QString &name, const QList<FieldDef> &fields,
-                        const QList<IndexDef> &indexes)
+bool Table::tableStatements(const QString &name, const QList<FieldDef> &fields,
+                            const QList<IndexDef> &indexes, QStringList *statements)
 {
     if (fields.isEmpty())
         return fail(tr("A table needs at least one field"));
-    QStringList columns, names;
+    // Every table has a key of its own that is never handed out twice (AUTOINCREMENT), so a row
+    // that another user deleted can never come back under the same identity.
+    QStringList columns{sql::quoted(sql::RowKey) +
+                        QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT")};
     for (const FieldDef &field : fields) {
-        if (!sql::isValidName(field.name))
+        if (!sql::isValidName(field.name) ||
+            field.name.compare(sql::RowKey, Qt::CaseInsensitive) == 0)
             return fail(tr("Invalid field name: %1").arg(field.name));
         columns << sql::quoted(field.name) + QLatin1Char(' ') + declaredType(field) +
                        (field.required ? QStringLiteral(" NOT NULL") : QString());
-        names << field.name;
     }
-    QStringList statements = {QStringLiteral("CREATE TABLE %1 (%2)")
-                                  .arg(sql::quoted(name), columns.join(QStringLiteral(", ")))};
+    const QStringList names = namesOf(fields);
+    *statements = {QStringLiteral("CREATE TABLE %1 (%2)")
+                       .arg(sql::quoted(name), columns.join(QStringLiteral(", ")))};
     for (const IndexDef &index : indexes) {
         // A quoted name that is no column would be taken as a text constant by SQLite.
         for (const QString &field : index.fields)
             if (!names.contains(field, Qt::CaseInsensitive))
                 return fail(tr("Index %1 names an unknown field: %2").arg(index.name, field));
-        statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                          .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
-                               sql::quoted(name + QLatin1Char(':') + index.name), sql::quoted(name),
-                               quotedList(index.fields));
+        *statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                           .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+                                sql::quoted(name + QLatin1Char(':') + index.name),
+                                sql::quoted(name), quotedList(index.fields));
     }
+    return true;
+}
+
+bool Table::createTable(const QString &name, const QList<FieldDef> &fields,
+                        const QList<IndexDef> &indexes)
+{
+    QStringList statements;
+    if (!tableStatements(name, fields, indexes, &statements))
+        return false;
     if (!m_database->transaction())
         return fail(m_database->lastError());
     QSqlQuery query(connection());
@@ -417,6 +268,38 @@ bool Table::createTable(const QString &name, const QList<FieldDef> &fields,
         }
     }
     return m_database->commit() || fail(m_database->lastError());
+}
+
+std::optional<Table::Failure> Table::addRowKey()
+{
+    if (m_hasRowKey)
+        return std::nullopt;
+    QList<FieldDef> fields;
+    QList<IndexDef> indexes;
+    bool hasRowKey = false; // another user may have added it meanwhile
+    if (!readDefinition(m_name, &fields, &indexes, &hasRowKey))
+        return Failure{EngineError::Other, m_lastError};
+    if (!hasRowKey) {
+        // Rebuilt under a name no table or index of ours has, then renamed: rows keep their
+        // numbers, so cached rows and other users' stale rows still name the same rows.
+        const QString rebuilt = m_name + QStringLiteral(" (rebuilt)");
+        QStringList statements, final;
+        if (!tableStatements(rebuilt, fields, {}, &statements) ||
+            !tableStatements(m_name, fields, indexes, &final))
+            return Failure{EngineError::Other, m_lastError};
+        statements << QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                          .arg(sql::quoted(rebuilt), rowColumns(fields), sql::quoted(m_name))
+                   << QStringLiteral("DROP TABLE ") + sql::quoted(m_name)
+                   << QStringLiteral("ALTER TABLE %1 RENAME TO %2")
+                          .arg(sql::quoted(rebuilt), sql::quoted(m_name))
+                   << final.mid(1); // the indexes
+        QSqlQuery query(connection());
+        for (const QString &statement : std::as_const(statements))
+            if (!query.exec(statement))
+                return failureOf(query.lastError());
+    }
+    m_hasRowKey = true;
+    return std::nullopt;
 }
 
 bool Table::create(const QList<FieldDef> &fields, const QList<IndexDef> &indexes)
@@ -433,9 +316,14 @@ bool Table::emptyTable()
     if (!connectedAndNamed(m_name))
         return false;
     cancel();
-    QSqlQuery query(connection());
-    if (!exec(query, QStringLiteral("DELETE FROM ") + sql::quoted(m_name)))
-        return false;
+    const auto failure = writeRow([&]() -> std::optional<Failure> {
+        QSqlQuery query(connection());
+        if (!query.exec(QStringLiteral("DELETE FROM ") + sql::quoted(m_name)))
+            return failureOf(query.lastError());
+        return std::nullopt;
+    });
+    if (failure)
+        return fail(failure->message);
     return !isActive() || reload(-1);
 }
 
@@ -449,11 +337,7 @@ bool Table::copyTo(const QString &newName)
     QList<IndexDef> indexes;
     if (!readDefinition(m_name, &fields, &indexes))
         return false;
-    QStringList names;
-    for (const FieldDef &field : std::as_const(fields))
-        names << field.name;
-    // The rowids come along, so the copy has the same natural order.
-    const QString columns = QStringLiteral("rowid, ") + quotedList(names);
+    const QString columns = rowColumns(fields);
     if (!m_database->transaction())
         return fail(m_database->lastError());
     QSqlQuery query(connection());
@@ -468,10 +352,7 @@ bool Table::copyTo(const QString &newName)
 
 QStringList Table::fieldNames() const
 {
-    QStringList names;
-    for (const FieldDef &field : m_fields)
-        names << field.name;
-    return names;
+    return namesOf(m_fields);
 }
 
 int Table::fieldIndex(const QString &name) const
@@ -513,7 +394,7 @@ bool Table::filterCondition(QString *condition, QVariantList *params)
         const int index = fieldIndex(term.field);
         if (index < 0)
             return fail(tr("Unknown field in filter: %1").arg(term.field));
-        const auto value = toStored(m_fields[index], term.value, false);
+        const auto value = kzr::data::comparedValue(m_fields[index], term.value);
         if (!value)
             return fail(tr("Filter value for %1 does not fit the field").arg(term.field));
         terms << sql::quoted(m_fields[index].name) + QLatin1String(operators[term.op]) +
@@ -616,7 +497,7 @@ bool Table::open()
         return false;
     QList<FieldDef> fields;
     QList<IndexDef> indexes;
-    if (!readDefinition(m_name, &fields, &indexes))
+    if (!readDefinition(m_name, &fields, &indexes, &m_hasRowKey))
         return false;
     m_fields = fields;
     m_indexes = indexes;
@@ -785,7 +666,7 @@ bool Table::locate(const QString &field, const QVariant &value)
     const int index = fieldIndex(field);
     if (index < 0)
         return fail(tr("Field not found in %1: %2").arg(m_name, field));
-    const auto wanted = toStored(m_fields[index], value, false);
+    const auto wanted = kzr::data::storedValue(m_fields[index], value);
     if (!wanted)
         return false;
     for (int row = 0; row < m_rows.size(); ++row) {
@@ -865,11 +746,16 @@ std::optional<Table::Failure> Table::writeRow(const std::function<std::optional<
     QSqlError error;
     if (!m_database->beginWrite(&error))
         return failureOf(error);
-    auto failure = write();
+    const bool hadRowKey = m_hasRowKey;
+    auto failure = addRowKey();
+    if (!failure)
+        failure = write();
     if (failure)
         m_database->endWrite(false, &error);
     else if (!m_database->endWrite(true, &error))
         failure = failureOf(error);
+    if (failure)
+        m_hasRowKey = hadRowKey; // a rebuild is undone with the write
     return failure;
 }
 
@@ -1034,13 +920,13 @@ QVariant Table::value(int row, int column) const
         stored = m_buffer[column];
     else if (row >= 0 && row < m_rows.size())
         stored = m_rows[row].values[column];
-    return toTyped(m_fields[column].type, stored);
+    return kzr::data::typedValue(m_fields[column].type, stored);
 }
 
 QString Table::text(int row, int column) const
 {
     return column >= 0 && column < m_fields.size()
-               ? toText(m_fields[column].type, value(row, column))
+               ? kzr::data::displayText(m_fields[column].type, value(row, column))
                : QString();
 }
 
@@ -1050,7 +936,7 @@ bool Table::setCurrentValue(int index, const QVariant &value)
         return fail(tr("Field not found in %1").arg(m_name));
     if (m_state != State::Edit && m_state != State::Insert)
         return fail(tr("Table %1 is not in edit or insert mode").arg(m_name));
-    const auto stored = toStored(m_fields[index], value, true);
+    const auto stored = kzr::data::storedValue(m_fields[index], value);
     if (!stored)
         return fail(
             tr("Value %1 does not fit field %2").arg(value.toString(), m_fields[index].name));

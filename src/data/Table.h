@@ -56,8 +56,8 @@ public:
     bool asBool() const { return value().toBool(); }
 
     // Only while the table is in Edit or Insert state. The value is converted to the field's
-    // type (text in the user's or the C locale); text is cut to the field's size; an empty
-    // text or a null QVariant empties the field.
+    // type as kzr::data::storedValue() does (text cut to the field's size; an empty text or a
+    // null QVariant empties the field); a value that does not fit is refused.
     bool setValue(const QVariant &value);
     bool setString(const QString &value) { return setValue(value); }
     bool setDouble(double value) { return setValue(value); }
@@ -137,7 +137,8 @@ public:
     // 0-based current row, -1 when empty; recordCount() while an appended row is unposted.
     int recNo() const { return m_current; }
     bool setRecNo(int row);
-    // The first row whose field equals the value exactly (text: case-sensitive, whole value).
+    // The first row whose field equals the value exactly (text: case-sensitive, whole value),
+    // the value taken as the field would store it (text cut to the field's size).
     // Not found: false, and the cursor stays.
     bool locate(const QString &field, const QVariant &value);
 
@@ -194,7 +195,10 @@ private:
     bool fail(const QString &message);
     bool connectedAndNamed(const QString &name);
     bool exec(QSqlQuery &query, const QString &statement, const QVariantList &params = {});
-    bool readDefinition(const QString &name, QList<FieldDef> *fields, QList<IndexDef> *indexes);
+    bool readDefinition(const QString &name, QList<FieldDef> *fields, QList<IndexDef> *indexes,
+                        bool *hasRowKey = nullptr);
+    bool tableStatements(const QString &name, const QList<FieldDef> &fields,
+                         const QList<IndexDef> &indexes, QStringList *statements);
     bool createTable(const QString &name, const QList<FieldDef> &fields,
                      const QList<IndexDef> &indexes);
     const IndexDef *findIndex(const QString &name) const;
@@ -209,6 +213,10 @@ private:
     void setState(State state);
     Failure failureOf(const QSqlError &error) const;
     std::optional<Failure> checkUnchanged(const Row &row, bool onDelete);
+    // Tables made by earlier builds have no row key, and SQLite gives a new row the number of a
+    // deleted last row; such a table is rebuilt with its key before it is first written.
+    std::optional<Failure> addRowKey();
+    // One write transaction (a savepoint inside a bulk transaction), after addRowKey().
     std::optional<Failure> writeRow(const std::function<std::optional<Failure>()> &write);
     bool isVisible(qint64 rowid);
     void placePosted(qint64 rowid, bool inserted);
@@ -224,6 +232,7 @@ private:
     State m_state = State::Inactive;
     QList<FieldDef> m_fields;
     QList<IndexDef> m_indexes;
+    bool m_hasRowKey = false; // the table has its own never-reused key (else: not yet known)
     QList<Row> m_rows;
     Statements m_statements;
     QVariantList m_buffer; // the row being edited or appended, as it will be stored

@@ -1,5 +1,6 @@
 #include "data/TableModel.h"
 
+#include "data/FieldValue.h"
 #include "data/Table.h"
 
 TableModel::TableModel(Table *table, const QStringList &fieldNames, QObject *parent)
@@ -63,8 +64,14 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
     const int field = fieldIndex(index.column());
     if (role == Qt::DisplayRole)
         return m_table->text(index.row(), field);
-    if (role == Qt::EditRole)
-        return m_table->value(index.row(), field);
+    if (role == Qt::EditRole) {
+        // A number is edited as the text that reads back as the same number: a view's spin box
+        // would round it to its decimals even when the user changes nothing.
+        const QVariant value = m_table->value(index.row(), field);
+        if (field >= 0 && m_table->fieldDefs()[field].type == FieldType::Double && !value.isNull())
+            return kzr::data::numberText(value.toDouble());
+        return value;
+    }
     return {};
 }
 

@@ -42,4 +42,19 @@ TEST(Ansi, UnrepresentableCharactersBecomeQuestionMarks)
               QByteArray("\x80?\x1a?x"));
 }
 
+TEST(Ansi, FitsWhenEveryCharacterHasItsByte)
+{
+    const struct
+    {
+        const char16_t *text;
+        bool fits;
+    } cases[] = {
+        {u"", true},        {u"Gr\u00fcn \u20ac", true}, {u"\u0081\x1a?", true},
+        {u"\u0416", false}, {u"a\u4e2d", false},         {u"\U0001F600", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(kzr::core::fitsAnsi(QString::fromUtf16(c.text)), c.fits)
+            << QString::fromUtf16(c.text).toStdString();
+}
+
 } // namespace

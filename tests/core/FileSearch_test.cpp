@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -28,9 +29,53 @@ TEST(Like, MatchesWholeTextWithStarAndQuestionMark)
         {"abxc", "a*c*", true},
         {"notes.doc", "*.txt", false},
         {"x*y", "x*y", true},
+        {"abcbcd", "a*bcd", true}, // the star must give back what it took first
+        {"abcbce", "a*bcd", false},
+        {"mississippi", "m*iss*ppi", true},
+        {"mississippi", "m*i?s*p?i", true},
+        {"mississippi", "m*iss*pp", false},
+        {"aab", "**a?*", true},
+        {"ab", "a**?**", true},
+        {"a", "a**?**", false},
+        {"axbxc", "*x*x*", true},
+        {"axbc", "*x*x*", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Like(c.text, c.pattern), c.matches) << c.text << " ~ " << c.pattern;
+}
+
+// A mask of many stars that fails only at its end once took exponential time.
+TEST(Like, ManyStarsStayCheap)
+{
+    const QString text(200, u'a');
+    EXPECT_FALSE(Like(text, QString("*a").repeated(60) + "b"));
+    EXPECT_TRUE(Like(text, QString("*a").repeated(60) + "*"));
+    EXPECT_FALSE(Like(text + "b", QString("*?").repeated(202)));
+    EXPECT_TRUE(Like(text + "b", QString("*?").repeated(201)));
+}
+
+// Every text and mask over a small alphabet agrees with an independent wildcard matcher.
+TEST(Like, AgreesWithARegularExpression)
+{
+    const auto all = [](const QString &alphabet, int maxLength) {
+        QStringList words{QString()};
+        for (qsizetype from = 0; from < words.size(); ++from)
+            if (words[from].size() < maxLength)
+                for (const QChar c : alphabet)
+                    words << words[from] + c;
+        return words;
+    };
+    const QStringList texts = all("ab", 5);
+    for (const QString &pattern : all("ab?*", 5)) {
+        QString expression;
+        for (const QChar c : pattern)
+            expression += c == u'*' ? QString(".*") : c == u'?' ? QString(".") : QString(c);
+        const QRegularExpression re(QRegularExpression::anchoredPattern(expression),
+                                    QRegularExpression::DotMatchesEverythingOption);
+        for (const QString &text : texts)
+            ASSERT_EQ(Like(text, pattern), re.match(text).hasMatch())
+                << text.toStdString() << " ~ " << pattern.toStdString();
+    }
 }
 
 QStringList texts(const QList<FoundEntry> &found, int tag)

@@ -2,6 +2,7 @@
 
 #include "Bytes.h"
 #include "core/Home.h"
+#include "core/Profile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -141,6 +142,42 @@ TEST_F(LanguageTest, MissingFileEndsTheProgram)
     const QString message = "Language file " + HomeDir + "LANGUAGE/Nowhere.txt not found!";
     EXPECT_EXIT(LoadLanguage("Nowhere"), ::testing::ExitedWithCode(1),
                 ::testing::HasSubstr((message + "\nhandler: " + message).toStdString()));
+}
+
+// The name comes from the configuration file: anything but a plain file name is refused like a
+// missing file, even where a file of that name exists.
+TEST_F(LanguageTest, OnlyAPlainFileNameIsAccepted)
+{
+    ASSERT_TRUE(WriteBytes(dir.filePath("outside.txt"), "outside\n"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("LANGUAGE/sub"));
+    WriteLanguage("sub/Test", "below\n");
+    WriteLanguage("..Test", "dots\n");
+    const QString refused[] = {
+        "../outside", "..\\outside", "sub/Test", dir.path() + "/outside", "C:outside",
+        "",           ".",           ".."};
+    for (const QString &name : refused) {
+        EXPECT_FALSE(kzr::core::isPlainFileName(name)) << name.toStdString();
+        const QString message = "Language file " + HomeDir + "LANGUAGE/" + name + ".txt not found!";
+        EXPECT_EXIT(LoadLanguage(name), ::testing::ExitedWithCode(1),
+                    ::testing::HasSubstr(message.toStdString()))
+            << name.toStdString();
+    }
+    EXPECT_FALSE(kzr::core::isPlainFileName(QString("sub") + QChar(0) + "x"));
+    ASSERT_TRUE(LoadLanguage("..Test"));
+    EXPECT_EQ(GetLanguageString(0), "dots");
+}
+
+// A language named in Cyrillic, picked and kept in the configuration, loads at the next start.
+TEST_F(LanguageTest, NameOutsideWindows1252SurvivesTheConfiguration)
+{
+    const QString name = QString::fromUtf16(u"\u0420\u0443\u0441\u0441\u043a\u0438\u0439");
+    WriteLanguage(name, "\xEF\xBB\xBFMAINPANEL\n\xD0\x9F\n");
+    const QString ini = dir.filePath("KALMIRZRconnect.INI");
+    ASSERT_TRUE(WritePrivateProfileString("KALMIRZR", "SPRACHE", name, ini));
+    const QString stored = GetPrivateProfileString("KALMIRZR", "SPRACHE", "English", 30, ini);
+    EXPECT_EQ(stored, name);
+    ASSERT_TRUE(LoadLanguage(stored));
+    EXPECT_EQ(GetLanguageString(IndexOf("MAINPANEL") + 1), QString::fromUtf16(u"\u041f"));
 }
 
 } // namespace

@@ -169,9 +169,9 @@ TEST_F(ProfileTest, WritingEndsAnUnterminatedLastLineFirst)
 
 TEST_F(ProfileTest, TextIsWindows1252)
 {
-    ASSERT_TRUE(WritePrivateProfileString("KALMIRZR", "SPRACHE", "Gr\u00fcn \u4e2d", ini));
-    EXPECT_EQ(ReadBytes(ini), "[KALMIRZR]\r\nSPRACHE=Gr\xfcn ?\r\n");
-    EXPECT_EQ(Read("KALMIRZR", "SPRACHE"), "Gr\u00fcn ?");
+    ASSERT_TRUE(WritePrivateProfileString("KALMIRZR", "SPRACHE", "Gr\u00fcn \u20ac", ini));
+    EXPECT_EQ(ReadBytes(ini), "[KALMIRZR]\r\nSPRACHE=Gr\xfcn \x80\r\n");
+    EXPECT_EQ(Read("KALMIRZR", "SPRACHE"), "Gr\u00fcn \u20ac");
     ASSERT_TRUE(WriteBytes(ini, "[\xdc"
                                 "BER]\r\nK\xfc=\x80\r\n"));
     EXPECT_EQ(Read("\u00fc"
@@ -180,11 +180,73 @@ TEST_F(ProfileTest, TextIsWindows1252)
               "\u20ac");
 }
 
+// A language named in Cyrillic, a database below a folder named in Chinese: Windows-1252 cannot
+// hold them, so the file becomes UTF-8 with a byte-order mark and they read back as written.
+TEST_F(ProfileTest, ValueOutsideWindows1252TurnsTheFileIntoUtf8)
+{
+    const QString language =
+        QString::fromUtf8("\xd0\xa0\xd1\x83\xd1\x81\xd1\x81\xd0\xba\xd0\xb8\xd0\xb9");
+    const QString database = QString::fromUtf8("/home/\xe6\x95\xb0\xe6\x8d\xae/Farben.abs");
+    const QByteArray before = "garbage \x81\xff\n"
+                              "[KALMIRZR]\r\n"
+                              "SPRACHE=Deutsch\r\n"
+                              "COM=2\r\n"
+                              "[ISOREF]\r\n"
+                              "ISO_L1=Gr\xfcn\r\n";
+    ASSERT_TRUE(WriteBytes(ini, before));
+    ASSERT_TRUE(WritePrivateProfileString("KALMIRZR", "SPRACHE", language, ini));
+    EXPECT_EQ(ReadBytes(ini), "\xEF\xBB\xBF"
+                              "garbage \xc2\x81\xc3\xbf\n"
+                              "[KALMIRZR]\r\n"
+                              "SPRACHE=" +
+                                  language.toUtf8() +
+                                  "\r\n"
+                                  "COM=2\r\n"
+                                  "[ISOREF]\r\n"
+                                  "ISO_L1=Gr\xc3\xbcn\r\n");
+    EXPECT_EQ(Read("KALMIRZR", "SPRACHE"), language);
+    EXPECT_EQ(GetPrivateProfileInt("KALMIRZR", "COM", 0, ini), 2);
+    EXPECT_EQ(Read("ISOREF", "ISO_L1"), "Gr\u00fcn");
+
+    // A file with the mark stays UTF-8, also for values Windows-1252 could hold.
+    ASSERT_TRUE(WritePrivateProfileString("ISOREF", "ISO_a1", "\u00e9", ini));
+    ASSERT_TRUE(WritePrivateProfileString("KALMIRDB", "DATABASE", database, ini));
+    EXPECT_TRUE(ReadBytes(ini).endsWith("ISO_L1=Gr\xc3\xbcn\r\n"
+                                        "ISO_a1=\xc3\xa9\r\n"
+                                        "[KALMIRDB]\r\n"
+                                        "DATABASE=" +
+                                        database.toUtf8() + "\r\n"));
+    EXPECT_EQ(Read("ISOREF", "ISO_a1"), "\u00e9");
+    EXPECT_EQ(Read("KALMIRDB", "DATABASE", 255), database);
+    EXPECT_EQ(Read("KALMIRZR", "SPRACHE"), language);
+}
+
+TEST_F(ProfileTest, NewFileWithAValueOutsideWindows1252)
+{
+    const QString value = QString::fromUtf16(u"\u4e2d\U0001F600");
+    ASSERT_TRUE(WritePrivateProfileString("KALMIRZR", "SPRACHE", value, ini));
+    EXPECT_EQ(ReadBytes(ini), "\xEF\xBB\xBF[KALMIRZR]\r\nSPRACHE=" + value.toUtf8() + "\r\n");
+    EXPECT_EQ(Read("KALMIRZR", "SPRACHE"), value);
+}
+
+// A file saved as UTF-8 with a mark by an editor is read the same way, limits and all.
+TEST_F(ProfileTest, ReadsUtf8WithByteOrderMarkLikeWindows1252)
+{
+    ASSERT_TRUE(WriteBytes(ini, "\xEF\xBB\xBF[kalmirzr]\n"
+                                "  Sprache = \xc3\x9c\xc3\xa9 \n"
+                                "SPRACHE=second\n"
+                                "Long=" +
+                                    QString(40, QChar(0x0416)).toUtf8() + "\n"));
+    EXPECT_EQ(Read("KALMIRZR", "SPRACHE"), "\u00dc\u00e9");
+    EXPECT_EQ(Read("KALMIRZR", "LONG"), QString(29, QChar(0x0416)));
+}
+
 TEST_F(ProfileTest, FailedWriteReturnsFalse)
 {
     const QString unreachable = dir.filePath("no such folder/KALMIRZRconnect.INI");
     EXPECT_FALSE(WritePrivateProfileString("KALMIRZR", "SPRACHE", "Deutsch", unreachable));
     EXPECT_FALSE(QFile::exists(unreachable));
+    EXPECT_FALSE(kzr::core::writeProfileString("KALMIRZR", "SPRACHE", "x", unreachable).isEmpty());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "DataTestSupport.h"
+#include "data/Sql.h"
 
 #include <functional>
 
@@ -213,5 +214,123 @@ TEST_F(DataTwoUsers, SingleUserPostOverwritesButNoticesDeletion)
     EXPECT_FALSE(table->post());
     EXPECT_TRUE(table->lastError().contains("deleted"));
 }
+
+// Row identities are never given out twice, in tables this engine makes and in tables an earlier
+// build made without a key of their own (rebuilt with one when first written).
+class RowIdentity : public DataTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        DataTest::SetUp();
+        colorDb.disconnect();
+        colorDb.setBusyTimeout(100);
+        ASSERT_TRUE(colorDb.connect());
+        other.setFileName(colorPath());
+        other.setBusyTimeout(100);
+        ASSERT_TRUE(other.connect());
+        if (oldStyle()) {
+            QSqlQuery query(colorDb.connection());
+            for (const char *statement :
+                 {"CREATE TABLE \"OLDLIB\" (\"Name\" VARCHAR(20), \"L\" DOUBLE, \"Descr\" TEXT)",
+                  "CREATE INDEX \"OLDLIB:NAME\" ON \"OLDLIB\" (\"Name\")",
+                  "INSERT INTO \"OLDLIB\" VALUES ('Red', 50, NULL), ('Green', 60, NULL)"})
+                ASSERT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+        }
+        mine = openTable(colorDb, tableName());
+        if (!oldStyle()) {
+            appendRow(*mine, {{Name, "Red"}, {"L", 50.0}});
+            appendRow(*mine, {{Name, "Green"}, {"L", 60.0}});
+        }
+        theirs = openTable(other, tableName());
+        mine->setErrorHandler(
+            [this](Table &, Table::Operation operation, int code, const QString &) {
+                reported.push_back({operation, code});
+                return Table::ErrorAction::Abort;
+            });
+    }
+
+    bool oldStyle() const { return GetParam(); }
+    QString tableName() const { return oldStyle() ? "OLDLIB" : TableName::ColorLib; }
+
+    // The row numbers of the table as the file holds them, in their order.
+    QList<qint64> rowNumbers()
+    {
+        QSqlQuery query(colorDb.connection());
+        EXPECT_TRUE(
+            query.exec("SELECT rowid FROM " + sql::quoted(tableName()) + " ORDER BY rowid"));
+        QList<qint64> numbers;
+        while (query.next())
+            numbers << query.value(0).toLongLong();
+        return numbers;
+    }
+
+    Database other{QStringLiteral("ZRCOLORDB"), true};
+    std::unique_ptr<Table> mine, theirs;
+    std::vector<std::pair<Table::Operation, int>> reported;
+};
+
+// The other user deletes the newest row and appends one with the same values: my stale edit and
+// delete of the old row are refused as "deleted" and leave the new row alone.
+TEST_P(RowIdentity, ARowAddedAgainIsAnotherRow)
+{
+    ASSERT_TRUE(mine->setRecNo(1)); // Green, the newest row
+    ASSERT_TRUE(theirs->locate(Name, "Green"));
+    ASSERT_TRUE(theirs->remove());
+    appendRow(*theirs, {{Name, "Green"}, {"L", 60.0}});
+
+    EXPECT_FALSE(mine->edit());
+    EXPECT_FALSE(mine->remove());
+    EXPECT_EQ(reported, (std::vector<std::pair<Table::Operation, int>>{
+                            {Table::Operation::Edit, EngineError::DeletedByOther},
+                            {Table::Operation::Delete, EngineError::DeletedBeforeDelete}}));
+    ASSERT_TRUE(theirs->refresh());
+    EXPECT_EQ(column(*theirs, Name), (QStringList{"Red", "Green"}));
+    EXPECT_EQ(rowNumbers(), (QList<qint64>{1, 3}));
+
+    // Emptied, the table still gives out new numbers.
+    ASSERT_TRUE(theirs->emptyTable());
+    appendRow(*theirs, {{Name, "Blue"}});
+    EXPECT_EQ(rowNumbers(), QList<qint64>{4});
+}
+
+// An earlier build's table keeps its fields, index, rows and their numbers when it gets its key,
+// and a user who had it open before can go on working with it.
+TEST_P(RowIdentity, TableOfAnEarlierBuildKeepsEverything)
+{
+    appendRow(*mine, {{Name, "Blue"}, {"L", 70.0}});
+    EXPECT_EQ(rowNumbers(), (QList<qint64>{1, 2, 3}));
+    for (Database *db : {&colorDb, &other}) {
+        auto reopened = openTable(*db, tableName());
+        EXPECT_EQ(reopened->fieldNames().first(), Name);
+        EXPECT_FALSE(reopened->fieldNames().contains("rowid", Qt::CaseInsensitive));
+        EXPECT_EQ(column(*reopened, Name), (QStringList{"Red", "Green", "Blue"}));
+    }
+    ASSERT_TRUE(theirs->locate(Name, "Red"));
+    ASSERT_TRUE(theirs->edit());
+    ASSERT_TRUE(theirs->field("L").setValue(51.0));
+    EXPECT_TRUE(theirs->post()) << theirs->lastError().toStdString();
+    if (oldStyle()) {
+        auto indexed = std::make_unique<Table>(&colorDb);
+        indexed->setTableName(tableName());
+        ASSERT_TRUE(indexed->setIndexName("NAME"));
+        ASSERT_TRUE(indexed->open()) << indexed->lastError().toStdString();
+        EXPECT_EQ(column(*indexed, Name), (QStringList{"Blue", "Green", "Red"}));
+    }
+    EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(DataTest, TheRowKeyIsNoFieldName)
+{
+    Table table(&colorDb);
+    table.setTableName("KEYED");
+    EXPECT_FALSE(table.create({{"Name", FieldType::Text, 20}, {"RowID", FieldType::Integer}}));
+    EXPECT_TRUE(table.lastError().contains("RowID"));
+    EXPECT_FALSE(table.exists());
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, RowIdentity, ::testing::Bool(), [](const auto &info) {
+    return std::string(info.param ? "TableOfAnEarlierBuild" : "NewTable");
+});
 
 } // namespace

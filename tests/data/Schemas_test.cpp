@@ -38,7 +38,8 @@ TEST_P(Schema, FieldsInOrderWithTheirDeclaredTypes)
 {
     const SchemaCase &c = GetParam();
     Database &db = c.colorDatabase ? colorDb : dataDb;
-    EXPECT_EQ(declaredColumns(db, c.table), c.columns);
+    // First the row key, which no row number is ever given out twice by; it is no field.
+    EXPECT_EQ(declaredColumns(db, c.table), QStringList{"rowid:INTEGER"} + c.columns);
     // Table reads the same definition back.
     auto table = openTable(db, c.table);
     QStringList names;

@@ -78,4 +78,39 @@ TEST_F(DataTableModel, EditingACellEditsTheTableRow)
     EXPECT_EQ(table->value(0, 1).toDouble(), 42.0);
 }
 
+// A view edits what EditRole gives: a double as text that keeps every digit (a spin box would
+// round it to two decimals), in the user's locale, taking either decimal separator back.
+TEST_F(DataTableModel, NumbersAreEditedWithEveryDigit)
+{
+    const QLocale before;
+    appendRow(*table, {{"Name", "Cyan"}, {"C", 1.456}, {"RGB", 16777215}});
+    TableModel model(table.get(), {"Name", "C", "RGB"});
+    const QModelIndex c = model.index(2, 1);
+    const int field = table->fieldIndex("C");
+    const struct
+    {
+        QLocale::Language language;
+        const char *text;
+    } locales[] = {{QLocale::English, "1.456"}, {QLocale::German, "1,456"}};
+    for (const auto &l : locales) {
+        QLocale::setDefault(QLocale(l.language));
+        const QVariant edited = c.data(Qt::EditRole);
+        EXPECT_EQ(edited.typeId(), QMetaType::QString);
+        EXPECT_EQ(edited.toString(), l.text);
+        // The editor committed without a change.
+        ASSERT_TRUE(model.setData(c, edited));
+        ASSERT_TRUE(table->post());
+        EXPECT_EQ(table->value(2, field).toDouble(), 1.456);
+    }
+    for (const char *typed : {"0,062", "0.062"}) {
+        ASSERT_TRUE(model.setData(c, typed));
+        ASSERT_TRUE(table->post());
+        EXPECT_EQ(table->value(2, field).toDouble(), 0.062) << typed;
+    }
+    QLocale::setDefault(before);
+    EXPECT_TRUE(model.index(0, 1).data(Qt::EditRole).isNull()); // an empty cell stays empty
+    EXPECT_EQ(model.index(2, 2).data(Qt::EditRole), QVariant(qlonglong(16777215)));
+    EXPECT_FALSE(model.setData(model.index(2, 2), "1e19"));
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "DataTestSupport.h"
 
 #include <QSignalSpy>
+#include <limits>
 
 namespace {
 
@@ -132,6 +133,46 @@ TEST_F(DataTable, LocateComparesNumbersAsNumbers)
     EXPECT_TRUE(table->locate("RGB", 255));
     EXPECT_EQ(table->recNo(), 0);
     EXPECT_FALSE(table->locate("Nope", 1));
+}
+
+// "Locate, and append when missing" must find the row it appended before, even for a name longer
+// than the field: the comparison uses the value as it is stored.
+TEST_F(DataTable, LocateComparesTheValueAsItWillBeStored)
+{
+    auto table = colors({"Red"});
+    const QString longName = QString("Process Blue Reflex 23").leftJustified(23, u'x');
+    for (int i = 0; i < 2; ++i)
+        if (!table->locate(Name, longName))
+            appendRow(*table, {{Name, longName}, {"L", 30.0}});
+    EXPECT_EQ(table->recordCount(), 2);
+    ASSERT_TRUE(table->first());
+    EXPECT_TRUE(table->locate(Name, longName));
+    EXPECT_EQ(table->recNo(), 1);
+    EXPECT_EQ(table->field(Name).asString(), longName.left(20));
+}
+
+// An out-of-range number typed into the screen colour is refused; the field keeps its value.
+TEST_F(DataTable, IntegerOutsideItsFieldIsRefused)
+{
+    auto table = openTable(colorDb, TableName::ColorLib);
+    appendRow(*table, {{Name, "Red"}, {"RGB", 255}});
+    ASSERT_TRUE(table->edit());
+    for (const char *text : {"1e19", "5e30", "9223372036854775808", "4294967296"}) {
+        EXPECT_FALSE(table->field("RGB").setValue(text)) << text;
+        EXPECT_TRUE(table->lastError().contains("does not fit")) << text;
+    }
+    ASSERT_TRUE(table->post());
+    EXPECT_EQ(table->field("RGB").asInteger(), 255);
+
+    Table calRef(&colorDb);
+    calRef.setTableName("CALREF Shop");
+    ASSERT_TRUE(calRef.create(calRefFields()));
+    ASSERT_TRUE(calRef.open());
+    ASSERT_TRUE(calRef.append());
+    EXPECT_FALSE(calRef.field("rgb").setValue("1e19"));
+    EXPECT_TRUE(calRef.field("rgb").setValue("9223372036854775807"));
+    ASSERT_TRUE(calRef.post());
+    EXPECT_EQ(calRef.field("rgb").asInteger(), std::numeric_limits<qint64>::max());
 }
 
 TEST_F(DataTable, FieldsAreFoundWithoutRegardToCase)
