@@ -31,7 +31,7 @@ namespace kzr::core {
 
 bool isPlainFileName(const QString &name)
 {
-    static const QRegularExpression notPlain(QStringLiteral("[/\\\\:\\x00]"));
+    static const QRegularExpression notPlain(QStringLiteral("[/\\\\\\x00]"));
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
            !name.contains(notPlain);
 }

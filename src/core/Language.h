@@ -27,7 +27,7 @@ void SetLanguageFailureHandler(LanguageFailureHandler handler);
 namespace kzr::core {
 
 // A name that stays inside the folder it is joined to: not empty, not "." or "..", and without a
-// separator, a drive colon or a NUL character.
+// separator or a NUL character (a colon is an ordinary character of a file name here).
 bool isPlainFileName(const QString &name);
 
 } // namespace kzr::core

@@ -153,8 +153,7 @@ TEST_F(LanguageTest, OnlyAPlainFileNameIsAccepted)
     WriteLanguage("sub/Test", "below\n");
     WriteLanguage("..Test", "dots\n");
     const QString refused[] = {
-        "../outside", "..\\outside", "sub/Test", dir.path() + "/outside", "C:outside",
-        "",           ".",           ".."};
+        "../outside", "..\\outside", "sub/Test", dir.path() + "/outside", "", ".", ".."};
     for (const QString &name : refused) {
         EXPECT_FALSE(kzr::core::isPlainFileName(name)) << name.toStdString();
         const QString message = "Language file " + HomeDir + "LANGUAGE/" + name + ".txt not found!";
