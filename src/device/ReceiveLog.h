@@ -27,9 +27,10 @@ class ReceiveLog : public QObject
     Q_OBJECT
 public:
     static constexpr int MaxLines = 10000;
-    // The instrument's longest lines (measurement lines, reference records) hold under 80
-    // bytes; even with every byte shown as a five-character marker they stay under 400
-    // characters. Without a cap the line would grow without end, and each block copies it.
+    // The instrument's longest lines (a measurement line, a reference record, a screen row)
+    // hold under 100 bytes; even with every byte shown as a five-character marker such a line
+    // stays under half the cap. Without a cap the line would grow without end, and each block
+    // copies it.
     static constexpr int MaxLineLength = 1024;
     // Returns false to abandon the rest of the block (a line it could not take).
     using Dispatch = std::function<bool(const QString &line)>;
