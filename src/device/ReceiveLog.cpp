@@ -11,24 +11,28 @@ bool ReceiveLog::feed(const QByteArray &block, const Dispatch &dispatch)
             line.chop(1);
         } else if (b == 10) {
             line += QLatin1String("[10]");
-            setLastLine(line);
-            const bool dropFirst = m_lines.size() > MaxLines;
-            if (dropFirst)
-                m_lines.removeFirst();
-            m_lines.append(QString());
-            emit lineCompleted(line);
-            if (dropFirst)
-                emit firstLineDropped();
+            completeLine(line);
+            if (m_overlong) {
+                m_overlong = false;
+                line.clear();
+                continue;
+            }
             if (!dispatch(line))
                 return false;
             // A dispatcher that waits may have taken further blocks meanwhile.
             line = lastLine();
+            continue;
         } else if (b == 13) {
             line += QLatin1String("[13]");
         } else if (b < 32 || b > 126) {
             line += u'[' + QString::number(b) + u']';
         } else {
             line += QLatin1Char(ch);
+        }
+        if (line.size() >= MaxLineLength) {
+            m_overlong = true;
+            completeLine(line);
+            line.clear();
         }
     }
     // Only a non-empty line is written back: a line emptied by backspaces keeps its old text
@@ -43,6 +47,7 @@ bool ReceiveLog::feed(const QByteArray &block, const Dispatch &dispatch)
 void ReceiveLog::clear()
 {
     m_lines.clear();
+    m_overlong = false;
     emit cleared();
 }
 
@@ -57,4 +62,16 @@ void ReceiveLog::setLastLine(const QString &line)
         m_lines.append(line);
     else
         m_lines.last() = line;
+}
+
+void ReceiveLog::completeLine(const QString &line)
+{
+    setLastLine(line);
+    const bool dropFirst = m_lines.size() > MaxLines;
+    if (dropFirst)
+        m_lines.removeFirst();
+    m_lines.append(QString());
+    emit lineCompleted(line);
+    if (dropFirst)
+        emit firstLineDropped();
 }

@@ -14,6 +14,11 @@
 // a marker's), LF appends "[10]" and completes the line, CR appends "[13]", other bytes below
 // 32 or above 126 append "[n]" in decimal, printable ASCII stands as it is.
 //
+// A line that reaches MaxLineLength characters without a line feed is no instrument line (a
+// faulty device or cable streaming bytes): it is completed in the log as it stands and
+// received on in a new log line, and none of it, up to and including the line feed that ends
+// it, is dispatched, so that no piece of it can pass for a reply or a measurement.
+//
 // A view can mirror the log from the signals alone: currentLineChanged replaces the text of
 // its last line (adding one when it has none); lineCompleted does the same and then adds an
 // empty last line; firstLineDropped removes the first line; cleared empties it.
@@ -22,6 +27,11 @@ class ReceiveLog : public QObject
     Q_OBJECT
 public:
     static constexpr int MaxLines = 10000;
+    // The instrument's longest lines (a measurement line, a reference record, a screen row)
+    // hold under 100 bytes; even with every byte shown as a five-character marker such a line
+    // stays under half the cap. Without a cap the line would grow without end, and each block
+    // copies it.
+    static constexpr int MaxLineLength = 1024;
     // Returns false to abandon the rest of the block (a line it could not take).
     using Dispatch = std::function<bool(const QString &line)>;
 
@@ -42,6 +52,9 @@ signals:
 private:
     QString lastLine() const;
     void setLastLine(const QString &line);
+    void completeLine(const QString &line);
 
     QStringList m_lines;
+    // The line being received was cut: the rest of it, to its line feed, is not dispatched.
+    bool m_overlong = false;
 };

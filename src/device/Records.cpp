@@ -1,8 +1,8 @@
 #include "device/Records.h"
 
+#include "core/mymath.h"
 #include "device/Lines.h"
 #include "device/Protocol.h"
-#include "core/mymath.h"
 
 #include <cmath>
 
@@ -18,9 +18,25 @@ int RoundedLowBits(double value, int scale)
     return int(std::fmod(rounded, 65536.0));
 }
 
+// A text field of the 8-bit line, one byte per character: a character that is not printable
+// text (ESC, CR, LF, any other control or format character) would let a typed or imported
+// name break the record apart into further commands and becomes a blank; a character beyond
+// the 16-bit range would take two places before the 8-bit code page turns it into one '?'.
+// Printable letters outside ASCII ("ä") stay: the instrument keeps names in that code page.
 QString Text6(const QString &text)
 {
-    return text.left(6).leftJustified(6, u' ');
+    QString field;
+    for (const char32_t c : text.toUcs4()) {
+        if (field.size() == 6)
+            break;
+        if (!QChar::isPrint(c))
+            field += u' ';
+        else if (QChar::requiresSurrogates(c))
+            field += u'?';
+        else
+            field += QChar(c);
+    }
+    return field.leftJustified(6, u' ');
 }
 
 QString BookEntry(int book, int entry)

@@ -55,7 +55,8 @@ inline constexpr char EmptyPlace[] = "EMPTY";
 // Only rows whose display colour is neither empty nor "EMPTY" go to the instrument.
 bool HoldsReference(const BookRow &row);
 
-// "RN be" + blank + name and description, each cut or padded with blanks to 6 characters.
+// "RN be" + blank + name and description, each cut or padded with blanks to 6 characters;
+// a character that is not printable text goes as a blank, so the record stays one command.
 QByteArray RefNameLine(int book, int entry, const QString &name, const QString &descr);
 // "RC be L a b dE flag": L, a, b, dE at scale 10; flag "81" when locked, else "01".
 QByteArray RefColourLine(int book, int entry, const BookRow &row, bool locked);

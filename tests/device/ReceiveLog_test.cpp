@@ -152,6 +152,43 @@ TEST_F(ReceiveLogTest, ClearingDropsThePartialLine)
     EXPECT_EQ(log.lines(), QStringList({" ZR[10]", ""}));
 }
 
+TEST_F(ReceiveLogTest, OverlongLineIsCutInTheLogAndNeverDispatched)
+{
+    // A device streaming bytes without a line feed; the end of its stream looks like a reply.
+    const int max = ReceiveLog::MaxLineLength;
+    const QByteArray stream(2 * max + 100, 'x');
+    EXPECT_TRUE(feed(stream.left(max - 1)));
+    EXPECT_EQ(log.lines(), QStringList{QString(max - 1, 'x')});
+    EXPECT_TRUE(feed(stream.mid(max - 1) + "KALMIR ZR V1.23A\r\n"));
+    EXPECT_TRUE(feed("RN\r\n"));
+    EXPECT_EQ(log.lines(),
+              QStringList({QString(max, 'x'), QString(max, 'x'),
+                           QString(100, 'x') + "KALMIR ZR V1.23A[13][10]", "RN[13][10]", ""}));
+    EXPECT_EQ(dispatched, QStringList{"RN[13][10]"});
+}
+
+TEST_F(ReceiveLogTest, OverlongLineOfMarkersIsCutAfterAWholeMarker)
+{
+    const QString markers = QString("[27]").repeated(ReceiveLog::MaxLineLength / 3);
+    EXPECT_TRUE(feed("x" + QByteArray(ReceiveLog::MaxLineLength / 3, '\x1b')));
+    const QStringList lines = log.lines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_GE(lines[0].size(), ReceiveLog::MaxLineLength);
+    EXPECT_LT(lines[0].size(), ReceiveLog::MaxLineLength + 4);
+    EXPECT_TRUE(lines[0].endsWith("[27]"));
+    EXPECT_EQ(lines[0] + lines[1], "x" + markers);
+    EXPECT_TRUE(feed("\n"));
+    EXPECT_TRUE(dispatched.isEmpty());
+}
+
+TEST_F(ReceiveLogTest, ClearingEndsAnOverlongLine)
+{
+    feed(QByteArray(ReceiveLog::MaxLineLength + 1, 'x'));
+    log.clear();
+    feed("RN\r\n");
+    EXPECT_EQ(dispatched, QStringList{"RN[13][10]"});
+}
+
 TEST_F(ReceiveLogTest, DispatcherThatReceivesMoreKeepsTheLogInOrder)
 {
     // A dispatcher may wait, and the wait may take the next block before this one is done.

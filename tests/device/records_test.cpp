@@ -101,6 +101,29 @@ TEST(BookRecords, NameRecordCutsAndPadsToSixCharacters)
         EXPECT_EQ(RefNameLine(c.book, c.entry, c.name, c.descr), Framed(c.line)) << c.line;
 }
 
+TEST(BookRecords, NameRecordSendsAControlCharacterAsABlank)
+{
+    const struct
+    {
+        QString name, descr;
+        QByteArray fields; // the twelve bytes after "RN 00 "
+    } cases[] = {
+        {QString("A") + QChar(27) + "ER\r\n", "x", "A ER  x     "}, // else a second command
+        {"\tTAB", QString(QChar(0)) + "x\x7f", " TAB   x    "},
+        {QString(QChar(0x85)) + "C1", QString(QChar(0x200B)) + "zw", " C1    zw   "},
+        {QString(QChar(0xD800)) + "lone", "", "?lone       "}, // a broken character
+        {"\x1b\x1b\x1b\x1b\x1b\x1b"
+         "AB",
+         "", "            "},              // cut after the replacement
+        {"ä€Ж", "", "\xE4\x80?         "}, // the code page, '?' beyond it
+        {QString::fromUcs4(U"\U0001F600abcdef"), "", "?abcde      "},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(RefNameLine(0, 0, c.name, c.descr), "\x1bRN 00 " + c.fields + "\r\n")
+            << c.fields.toPercentEncoding().constData();
+    }
+}
+
 TEST(BookRecords, ColourAndDensityRecordsFromCellTexts)
 {
     const struct
