@@ -14,8 +14,10 @@
 #include "ui/MatchZR.h"
 #include "ui/Messung.h"
 #include "core/Profile.h"
+#include "core/SaveFile.h"
 #include "device/Protocol.h"
 #include "device/ReceiveLog.h"
+#include "ui/Prompt.h"
 #include "ui/ReportLogo.h"
 #include "ui/SaveRefDlg.h"
 #include "device/Screen.h"
@@ -27,7 +29,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -36,12 +37,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -57,13 +56,6 @@ constexpr int PortCount = 8;
 const QColor ScreenStartColor(136, 0, 21);
 const char *const ReportTextFile = "REPORTTEXT.txt";
 const char *const CustomLogoFile = "CUSTOMLOGO.jpg";
-
-// Replaces a file only once the new content is completely written.
-bool writeFile(const QString &path, const std::function<bool(QIODevice &)> &write)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && write(file) && file.commit();
-}
 
 } // namespace
 
@@ -126,14 +118,7 @@ TFrmSettings::TFrmSettings(QWidget *parent) : QWidget(parent, Qt::Window)
         else if (auto *window = qobject_cast<QWindow *>(target))
             window->close();
     });
-
-    AskLogoFile = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), HomeDir,
-                                            "Pictures (*.jpg *.jpeg *.png *.bmp);;All files (*)");
-    };
-    AskBitmapFile = [this] {
-        return AskSaveFile(this, QString(), HomeDir, "Bitmaps (*.bmp)", "bmp");
-    };
+    OnActivation(this, [this] { FormActivate(); });
 }
 
 QWidget *TFrmSettings::buildDeviceTab()
@@ -422,13 +407,6 @@ void TFrmSettings::linkLost()
 
 // ---- settings ----
 
-void TFrmSettings::changeEvent(QEvent *event)
-{
-    if (IsActivation(this, event))
-        FormActivate();
-    QWidget::changeEvent(event);
-}
-
 void TFrmSettings::showEvent(QShowEvent *event)
 {
     // Fixed-pitch so the fixed positions of the instrument's lines line up; set on first show
@@ -497,17 +475,16 @@ void TFrmSettings::SaveTextbtnClick()
     // UTF-8 with a byte-order mark, so that no character typed is lost; the readers take files
     // with or without the mark.
     const QString path = HomeDir + ReportTextFile;
-    const bool saved = writeFile(path, [this](QIODevice &file) {
-        return file.write("\xEF\xBB\xBF") == 3 &&
-               file.write(BottomText->toPlainText().replace('\n', "\r\n").toUtf8()) >= 0;
-    });
-    if (!saved)
-        reportError("The report text could not be saved to " + path + ".");
+    const QString failure = kzr::core::saveFile(
+        path, "\xEF\xBB\xBF" + BottomText->toPlainText().replace('\n', "\r\n").toUtf8());
+    if (!failure.isEmpty())
+        reportError(kzr::core::saveFailedMessage(path, failure));
 }
 
 void TFrmSettings::OpenLogoImgbtnClick()
 {
-    const QString file = AskLogoFile();
+    const QString file = kzr::ui::prompt().openFile(
+        this, {.path = HomeDir, .filter = "Pictures (*.jpg *.jpeg *.png *.bmp);;All files (*)"});
     if (file.isEmpty())
         return;
     QImage source;
@@ -517,8 +494,10 @@ void TFrmSettings::OpenLogoImgbtnClick()
     }
     const QImage logo = MakeReportLogo(source);
     const QString path = HomeDir + CustomLogoFile;
-    if (!writeFile(path, [&](QIODevice &out) { return logo.save(&out, "JPG", 90); })) {
-        reportError("The logo could not be saved to " + path + ".");
+    const QString failure =
+        kzr::core::saveFile(path, [&](QIODevice &out) { return logo.save(&out, "JPG", 90); });
+    if (!failure.isEmpty()) {
+        reportError(kzr::core::saveFailedMessage(path, failure));
         return;
     }
     LogoImg->setPixmap(QPixmap::fromImage(logo));
@@ -548,11 +527,14 @@ void TFrmSettings::showScreen()
 
 void TFrmSettings::SaveScreenClick()
 {
-    const QString path = AskBitmapFile();
+    const QString path = kzr::ui::prompt().saveFile(
+        this, {.path = HomeDir, .filter = "Bitmaps (*.bmp)", .defaultSuffix = "bmp"});
     if (path.isEmpty())
         return;
-    if (!writeFile(path, [this](QIODevice &out) { return ZRImage.save(&out, "BMP"); }))
-        reportError("The screen picture could not be saved to " + path + ".");
+    const QString failure =
+        kzr::core::saveFile(path, [this](QIODevice &out) { return ZRImage.save(&out, "BMP"); });
+    if (!failure.isEmpty())
+        reportError(kzr::core::saveFailedMessage(path, failure));
 }
 
 void TFrmSettings::CopyScreenClick()
@@ -573,5 +555,5 @@ void TFrmSettings::ClosebtnClick()
 
 void TFrmSettings::reportError(const QString &message)
 {
-    QMessageBox::critical(this, windowTitle(), message);
+    kzr::ui::prompt().error(this, windowTitle(), message);
 }

@@ -63,10 +63,6 @@ public:
     void ColorBox1CloseUp();
     void ClosebtnClick();
 
-    // File dialogs run through these so that tests can answer them.
-    std::function<QString()> AskLogoFile;
-    std::function<QString()> AskBitmapFile;
-
     QTabWidget *PageControl1;
     QWidget *Devicetab, *LanguageTab, *ReportsTab;
     QGroupBox *Comgrp;
@@ -86,7 +82,6 @@ public:
     QLabel *StatusText;
 
 protected:
-    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
