@@ -60,7 +60,7 @@ std::optional<ScriptedPrompt::Answer> ScriptedPrompt::take(const Shown &shown)
     const Answer answer = m_answers.takeFirst();
     if (answer.kind != shown.kind) {
         ADD_FAILURE() << "the next scripted answer is for a prompt of kind "
-                      << kindName(answer.kind) << ", but the window showed a " << describe();
+                      << kindName(answer.kind) << ", but the window showed this " << describe();
         return std::nullopt;
     }
     return answer;

@@ -39,7 +39,7 @@ TEST(ScriptedPrompt, AnUnexpectedPromptFailsTheTest)
 
     prompts.expectInformation();
     EXPECT_NONFATAL_FAILURE(prompts.error(nullptr, "C", "boom"),
-                            "kind information, but the window showed a error \"C\": boom");
+                            "kind information, but the window showed this error \"C\": boom");
     QString chosen = "x";
     EXPECT_NONFATAL_FAILURE(chosen = prompts.openFile(nullptr, {.path = "/data"}),
                             "unexpected open-file dialog");
