@@ -13,6 +13,20 @@ TFrmAcceptColor *FrmAcceptColor = nullptr;
 TFrmAcceptColor::TFrmAcceptColor(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle("KALMIR ZR Connect");
+    OnActivation(this, [this] { SetLanguage(); });
+}
+
+void TFrmAcceptColor::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QWidget::setVisible(visible);
+}
+
+void TFrmAcceptColor::ensureBuilt()
+{
+    if (MessGrid)
+        return;
     MessGrid = new QTableWidget(this);
     FindResGrid = new QTableWidget(this);
     ClosestColorLabel = new QLabel(this);
@@ -33,22 +47,17 @@ TFrmAcceptColor::TFrmAcceptColor(QWidget *parent) : QWidget(parent, Qt::Window)
 
 void TFrmAcceptColor::ClearTables()
 {
+    ensureBuilt();
     MessGrid->clearContents();
     FindResGrid->clearContents();
 }
 
 void TFrmAcceptColor::SetLanguage()
 {
+    ensureBuilt();
     const int p = IndexOf("MAINPANEL");
     Closebtn->setText(GetLanguageString(p + 3));
     SaveToDBbtn->setText(GetLanguageString(p + 10));
     FindColorbtn->setText(GetLanguageString(p + 32));
     ClosestColorLabel->setText(GetLanguageString(IndexOf("FRMMESSUNG") + 1));
-}
-
-void TFrmAcceptColor::changeEvent(QEvent *event)
-{
-    if (IsActivation(this, event))
-        SetLanguage();
-    QWidget::changeEvent(event);
 }

@@ -11,6 +11,19 @@ TCalDensFrm *CalDensFrm = nullptr;
 TCalDensFrm::TCalDensFrm(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle("Calibrate Density");
+}
+
+void TCalDensFrm::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QWidget::setVisible(visible);
+}
+
+void TCalDensFrm::ensureBuilt()
+{
+    if (MessGrid)
+        return;
     MessGrid = new QTableWidget(this);
     DeviceIDCard = MakeIdentityCard(150, this);
     Connectbtn = new QPushButton("CONNECT", this);
@@ -26,5 +39,6 @@ TCalDensFrm::TCalDensFrm(QWidget *parent) : QWidget(parent, Qt::Window)
 
 void TCalDensFrm::SetMessung(const QString &s)
 {
+    ensureBuilt();
     AppendLineRow(MessGrid, s);
 }

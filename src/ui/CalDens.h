@@ -6,6 +6,7 @@ class QPushButton;
 class QTableWidget;
 
 // Density calibration of the instrument (service function; texts are not translated).
+// Its controls are built on its first show or when a public operation needs them.
 class TCalDensFrm : public QWidget
 {
     Q_OBJECT
@@ -16,8 +17,13 @@ public:
     // A measurement or density line from the instrument.
     void SetMessung(const QString &s);
 
-    QTableWidget *MessGrid, *DeviceIDCard;
-    QPushButton *Connectbtn, *Closebtn;
+    // Builds the controls if they are not there yet (code that reads them on a window that
+    // has not been shown calls this first).
+    void ensureBuilt();
+    void setVisible(bool visible) override;
+
+    QTableWidget *MessGrid = nullptr, *DeviceIDCard = nullptr;
+    QPushButton *Connectbtn = nullptr, *Closebtn = nullptr;
 };
 
 extern TCalDensFrm *CalDensFrm;

@@ -30,6 +30,23 @@ TFrmColorDB::TFrmColorDB(QWidget *parent) : QWidget(parent, Qt::Window)
     COLORLIBSRC = new TableModel(COLORLIBTAB, {"Name", "RGB"}, this);
     JOBTABSRC = new TableModel(JOBTAB, {"JOBID", "CUSTOMER"}, this);
 
+    // Nothing is opened before the main window's first activation.
+    KALMIRDB->disconnect();
+    KALMIRDB->setFileName(QString());
+    OnActivation(this, [this] { FormActivate(); });
+}
+
+void TFrmColorDB::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QWidget::setVisible(visible);
+}
+
+void TFrmColorDB::ensureBuilt()
+{
+    if (StartMessbtn)
+        return;
     StartMessbtn = new QToolButton(this);
     StartMessbtn->setText("Measure");
     Exportbtn = new QToolButton(this);
@@ -61,10 +78,6 @@ TFrmColorDB::TFrmColorDB(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->addLayout(top);
     layout->addWidget(PageControl1, 1);
     layout->addWidget(status);
-
-    // Nothing is opened before the main window's first activation.
-    KALMIRDB->disconnect();
-    KALMIRDB->setFileName(QString());
 }
 
 TFrmColorDB::~TFrmColorDB()
@@ -90,6 +103,7 @@ bool TFrmColorDB::OpenWorkingDatabase(const QString &path, QString *error)
 
 void TFrmColorDB::ShowPage(int page)
 {
+    ensureBuilt();
     PageControl1->setCurrentIndex(page);
     show();
     raise();
@@ -98,6 +112,7 @@ void TFrmColorDB::ShowPage(int page)
 
 void TFrmColorDB::SetLanguage()
 {
+    ensureBuilt();
     const int p = IndexOf("MAINPANEL");
     Closebtn->setText(GetLanguageString(p + 3));
     StartMessbtn->setText(GetLanguageString(p + 9));
@@ -109,13 +124,7 @@ void TFrmColorDB::SetLanguage()
 
 void TFrmColorDB::FormActivate()
 {
+    ensureBuilt();
     SetLanguage();
     StatusPanel1->setText(KALMIRDB->fileName());
-}
-
-void TFrmColorDB::changeEvent(QEvent *event)
-{
-    if (IsActivation(this, event))
-        FormActivate();
-    QWidget::changeEvent(event);
 }

@@ -11,6 +11,8 @@ class QToolButton;
 
 // The colour library window. It owns the working colour database and the three tables
 // that every other window reads and writes, so all windows share one current row per table.
+// The database, its tables and their models exist from start; the window's controls are
+// built on its first show or when a public operation needs them.
 class TFrmColorDB : public QWidget
 {
     Q_OBJECT
@@ -26,17 +28,19 @@ public:
     // the database is left disconnected and the engine's message is returned.
     bool OpenWorkingDatabase(const QString &path, QString *error);
 
+    // Builds the controls if they are not there yet (code that reads them on a window that
+    // has not been shown calls this first).
+    void ensureBuilt();
+    void setVisible(bool visible) override;
+
     Database *KALMIRDB;
     Table *COLORLIBTAB, *JOBTAB, *CUSTOMERTAB;
     TableModel *COLORLIBSRC, *JOBTABSRC;
 
-    QToolButton *StartMessbtn, *Exportbtn, *Closebtn;
-    QTabWidget *PageControl1;
-    QWidget *ColorsTab, *JobsTab, *Customerstab;
-    QLabel *StatusPanel1;
-
-protected:
-    void changeEvent(QEvent *event) override;
+    QToolButton *StartMessbtn = nullptr, *Exportbtn = nullptr, *Closebtn = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *ColorsTab = nullptr, *JobsTab = nullptr, *Customerstab = nullptr;
+    QLabel *StatusPanel1 = nullptr;
 };
 
 extern TFrmColorDB *FrmColorDB;

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QEvent>
-#include <QWidget>
+#include <functional>
 
-// The windows' activation handlers run when a window becomes the active one.
-inline bool IsActivation(const QWidget *window, const QEvent *event)
-{
-    return event->type() == QEvent::ActivationChange && window->isActiveWindow();
-}
+class QWidget;
+
+// The described activation handler of a window: `handler` runs each time `window` becomes
+// the active window, before the window's own handling of the activation change.
+void OnActivation(QWidget *window, std::function<void()> handler);

@@ -22,7 +22,23 @@ TGetDataFrm::TGetDataFrm(QWidget *parent) : QMainWindow(parent)
     setWindowFlag(Qt::Window);
     setWindowTitle("KALMIR ZR Connect");
     KALMIRDBData = new Database("ZRDATADB", false, this);
+    // Nothing is opened before the main window's first activation.
+    KALMIRDBData->disconnect();
+    KALMIRDBData->setFileName(QString());
+    OnActivation(this, [this] { SetLanguage(); });
+}
 
+void TGetDataFrm::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QMainWindow::setVisible(visible);
+}
+
+void TGetDataFrm::ensureBuilt()
+{
+    if (File1)
+        return;
     File1 = menuBar()->addMenu("File");
     OpenDatabase1 = File1->addAction("Open Database");
     CreateDatabase1 = File1->addAction("Create Database");
@@ -63,13 +79,16 @@ TGetDataFrm::TGetDataFrm(QWidget *parent) : QMainWindow(parent)
     layout->addWidget(PageControl1, 1);
     setCentralWidget(central);
 
-    StatusPanel0 = new QLabel;
+    StatusPanel0 = new QLabel(m_databaseName);
     StatusPanel0->setFixedWidth(300);
     statusBar()->addWidget(StatusPanel0);
+}
 
-    // Nothing is opened before the main window's first activation.
-    KALMIRDBData->disconnect();
-    KALMIRDBData->setFileName(QString());
+void TGetDataFrm::ShowDatabaseName(const QString &name)
+{
+    m_databaseName = name;
+    if (StatusPanel0)
+        StatusPanel0->setText(name);
 }
 
 TGetDataFrm::~TGetDataFrm()
@@ -89,6 +108,7 @@ bool TGetDataFrm::OpenMeasurementDatabase(const QString &path, QString *error)
 
 void TGetDataFrm::SetLanguage()
 {
+    ensureBuilt();
     const int m = IndexOf("MAINMENU");
     File1->setTitle(GetLanguageString(m + 1));
     Exit1->setText(GetLanguageString(m + 6));
@@ -106,14 +126,8 @@ void TGetDataFrm::SetLanguage()
     PDFbtn->setText(GetLanguageString(p + 35));
 }
 
-void TGetDataFrm::changeEvent(QEvent *event)
-{
-    if (IsActivation(this, event))
-        SetLanguage();
-    QMainWindow::changeEvent(event);
-}
-
 void TGetDataFrm::SetMessung(const QString &s)
 {
+    ensureBuilt();
     AppendLineRow(DATAGrid, s);
 }

@@ -1,5 +1,6 @@
 #include "ui/Glyphs.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -30,13 +31,9 @@ void rows(QPainter &p, int count)
         p.drawRect(10, 10 + i * 12, 44, 8);
 }
 
-} // namespace
-
-QIcon GlyphIcon(Glyph glyph)
+// Draws a glyph into the 64 x 64 square at the painter's origin.
+void drawGlyph(QPainter &p, Glyph glyph)
 {
-    QPixmap pixmap(Size, Size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Ink, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     switch (glyph) {
@@ -88,6 +85,49 @@ QIcon GlyphIcon(Glyph glyph)
         p.drawLine(12, 52, 52, 12);
         break;
     }
-    p.end();
-    return QIcon(pixmap);
+}
+
+// Paints the glyph when a button first shows it, at the size and pixel ratio asked for, and
+// keeps the last picture made.
+class GlyphEngine : public QIconEngine
+{
+public:
+    explicit GlyphEngine(Glyph glyph) : m_glyph(glyph) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        painter->save();
+        painter->translate(rect.topLeft());
+        painter->scale(rect.width() / double(Size), rect.height() / double(Size));
+        if (mode == QIcon::Disabled)
+            painter->setOpacity(0.4);
+        drawGlyph(*painter, m_glyph);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        if (m_cached.size() != size || m_cachedMode != mode) {
+            m_cached = QPixmap(size);
+            m_cached.fill(Qt::transparent);
+            QPainter painter(&m_cached);
+            paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+            m_cachedMode = mode;
+        }
+        return m_cached;
+    }
+
+    QIconEngine *clone() const override { return new GlyphEngine(m_glyph); }
+
+private:
+    Glyph m_glyph;
+    QPixmap m_cached;
+    QIcon::Mode m_cachedMode = QIcon::Normal;
+};
+
+} // namespace
+
+QIcon GlyphIcon(Glyph glyph)
+{
+    return QIcon(new GlyphEngine(glyph));
 }

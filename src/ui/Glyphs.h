@@ -2,8 +2,8 @@
 
 #include <QIcon>
 
-// Pictures of the large buttons, drawn at start (much cheaper than loading the style's
-// image files for every button).
+// Pictures of the large buttons, drawn by code when a button is first painted (much cheaper
+// than loading image files for every button).
 enum class Glyph {
     Connect,
     Colors,

@@ -1,6 +1,5 @@
 #include "ui/GridCells.h"
 
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -43,9 +42,12 @@ void SetBookRow(QTableWidget *table, int row, const BookRow &cells)
 
 QTableWidget *MakeIdentityCard(int columnWidth, QWidget *parent)
 {
-    auto *card = new QTableWidget(5, 2, parent);
+    // Rows and columns come after the headers are hidden, so the headers never measure them.
+    auto *card = new QTableWidget(parent);
     card->horizontalHeader()->hide();
     card->verticalHeader()->hide();
+    card->setRowCount(5);
+    card->setColumnCount(2);
     card->horizontalHeader()->setDefaultSectionSize(columnWidth);
     card->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     card->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -56,13 +58,4 @@ QTableWidget *MakeIdentityCard(int columnWidth, QWidget *parent)
     card->setFixedSize(2 * columnWidth + 2 * card->frameWidth(),
                        5 * card->verticalHeader()->defaultSectionSize() + 2 * card->frameWidth());
     return card;
-}
-
-QString AskSaveFile(QWidget *parent, const QString &title, const QString &dir,
-                    const QString &filter, const QString &suffix)
-{
-    QFileDialog dialog(parent, title, dir, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(suffix);
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }

@@ -22,7 +22,3 @@ void SetBookRow(QTableWidget *table, int row, const BookRow &cells);
 // The identity card: 2 columns of the given width and 5 rows, white, without headers, scroll
 // bars or editing.
 QTableWidget *MakeIdentityCard(int columnWidth, QWidget *parent);
-
-// A save dialog that adds the default suffix; empty when cancelled.
-QString AskSaveFile(QWidget *parent, const QString &title, const QString &dir,
-                    const QString &filter, const QString &suffix);

@@ -15,6 +15,20 @@ TMatchFrm *MatchFrm = nullptr;
 TMatchFrm::TMatchFrm(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle("KALMIR ZR Connect");
+    OnActivation(this, [this] { SetLanguage(); });
+}
+
+void TMatchFrm::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QWidget::setVisible(visible);
+}
+
+void TMatchFrm::ensureBuilt()
+{
+    if (MessGrid)
+        return;
     MessGrid = new QTableWidget(this);
     DeviceIDCard = MakeIdentityCard(150, this);
     CALTable = new QTableWidget(this);
@@ -43,6 +57,7 @@ TMatchFrm::TMatchFrm(QWidget *parent) : QWidget(parent, Qt::Window)
 // Header row and the reference columns that the main window fills before matching.
 void TMatchFrm::InitMessGrid()
 {
+    ensureBuilt();
     MessGrid->setColumnCount(5);
     MessGrid->setRowCount(2);
     MessGrid->setHorizontalHeaderLabels({"", "RGB", "L-Ref", "a-Ref", "b-Ref"});
@@ -50,6 +65,7 @@ void TMatchFrm::InitMessGrid()
 
 void TMatchFrm::SetLanguage()
 {
+    ensureBuilt();
     const int p = IndexOf("MAINPANEL");
     Closebtn->setText(GetLanguageString(p + 3));
     Savebtn->setText(GetLanguageString(p + 10));
@@ -59,19 +75,14 @@ void TMatchFrm::SetLanguage()
     RefNameLabel->setText(GetLanguageString(p + 34));
 }
 
-void TMatchFrm::changeEvent(QEvent *event)
-{
-    if (IsActivation(this, event))
-        SetLanguage();
-    QWidget::changeEvent(event);
-}
-
 void TMatchFrm::SetCAlTAble(const QString &s)
 {
+    ensureBuilt();
     AppendLineRow(CALTable, s);
 }
 
 void TMatchFrm::SetADCValue(const QString &s)
 {
+    ensureBuilt();
     AppendLineRow(ADCGrid, s);
 }

@@ -7,6 +7,7 @@ class QPushButton;
 class QTableWidget;
 
 // Device matching: adjusts the instrument's calibration table against known references.
+// Its controls are built on its first show or when a public operation needs them.
 class TMatchFrm : public QWidget
 {
     Q_OBJECT
@@ -20,12 +21,16 @@ public:
 
     void InitMessGrid();
 
-    QTableWidget *MessGrid, *DeviceIDCard, *CALTable, *ADCGrid;
-    QPushButton *Connectbtn, *ClearTabbtn, *Initbtn, *Matchbtn, *Savebtn, *Closebtn;
-    QLabel *RefNameLabel;
+    // Builds the controls if they are not there yet (code that reads them on a window that
+    // has not been shown calls this first).
+    void ensureBuilt();
+    void setVisible(bool visible) override;
 
-protected:
-    void changeEvent(QEvent *event) override;
+    QTableWidget *MessGrid = nullptr, *DeviceIDCard = nullptr, *CALTable = nullptr,
+                 *ADCGrid = nullptr;
+    QPushButton *Connectbtn = nullptr, *ClearTabbtn = nullptr, *Initbtn = nullptr,
+                *Matchbtn = nullptr, *Savebtn = nullptr, *Closebtn = nullptr;
+    QLabel *RefNameLabel = nullptr;
 };
 
 extern TMatchFrm *MatchFrm;

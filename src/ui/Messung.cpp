@@ -15,6 +15,20 @@ TFrmMess *FrmMess = nullptr;
 TFrmMess::TFrmMess(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle("KALMIR ZR Connect");
+    OnActivation(this, [this] { SetLanguage(); });
+}
+
+void TFrmMess::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QWidget::setVisible(visible);
+}
+
+void TFrmMess::ensureBuilt()
+{
+    if (MessGrid)
+        return;
     MessGrid = new QTableWidget(this);
     AVGGrid = new QTableWidget(this);
     FindResGrid = new QTableWidget(this);
@@ -41,12 +55,14 @@ TFrmMess::TFrmMess(QWidget *parent) : QWidget(parent, Qt::Window)
 
 void TFrmMess::ClearTables()
 {
+    ensureBuilt();
     for (QTableWidget *t : {MessGrid, AVGGrid, FindResGrid})
         t->clearContents();
 }
 
 void TFrmMess::SetLanguage()
 {
+    ensureBuilt();
     const int p = IndexOf("MAINPANEL");
     const int f = IndexOf("FRMMESSUNG");
     Closebtn->setText(GetLanguageString(p + 3));
@@ -57,14 +73,8 @@ void TFrmMess::SetLanguage()
     AvgLabel->setText(GetLanguageString(f + 2));
 }
 
-void TFrmMess::changeEvent(QEvent *event)
-{
-    if (IsActivation(this, event))
-        SetLanguage();
-    QWidget::changeEvent(event);
-}
-
 void TFrmMess::SetMessung(const QString &s)
 {
+    ensureBuilt();
     AppendLineRow(MessGrid, s);
 }

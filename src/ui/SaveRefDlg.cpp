@@ -21,6 +21,7 @@ TSaveCalFrm::TSaveCalFrm(QWidget *parent) : QDialog(parent)
     layout->addWidget(RefLabel);
     layout->addWidget(Edit1);
     layout->addWidget(buttons);
+    OnActivation(this, [this] { SetLanguage(); });
 }
 
 void TSaveCalFrm::SetLanguage()
@@ -28,11 +29,4 @@ void TSaveCalFrm::SetLanguage()
     const int p = IndexOf("MAINPANEL");
     setWindowTitle(GetLanguageString(p + 33));
     RefLabel->setText(GetLanguageString(p + 34));
-}
-
-void TSaveCalFrm::changeEvent(QEvent *event)
-{
-    if (IsActivation(this, event))
-        SetLanguage();
-    QDialog::changeEvent(event);
 }

@@ -16,9 +16,6 @@ public:
 
     QLabel *RefLabel;
     QLineEdit *Edit1;
-
-protected:
-    void changeEvent(QEvent *event) override;
 };
 
 extern TSaveCalFrm *SaveCalFrm;

@@ -7,8 +7,10 @@
 #include "device/Identity.h"
 #include "core/Language.h"
 #include "core/Profile.h"
+#include "core/SaveFile.h"
 #include "device/Protocol.h"
 #include "device/ReceiveLog.h"
+#include "ui/Prompt.h"
 #include "ui/ReportLogo.h"
 #include "device/Screen.h"
 #include "device/SerialLink.h"
@@ -20,7 +22,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -29,11 +30,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -48,13 +47,6 @@ constexpr int PortCount = 8;
 const QColor ScreenStartColor(136, 0, 21);
 const char *const ReportTextFile = "REPORTTEXT.txt";
 const char *const CustomLogoFile = "CUSTOMLOGO.jpg";
-
-// Replaces a file only once the new content is completely written.
-bool writeFile(const QString &path, const std::function<bool(QIODevice &)> &write)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && write(file) && file.commit();
-}
 
 } // namespace
 
@@ -110,13 +102,7 @@ TFrmSettings::TFrmSettings(kzr::device::InstrumentSession &session, QWidget *par
         cursor.removeSelectedText();
     });
 
-    AskLogoFile = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), HomeDir,
-                                            "Pictures (*.jpg *.jpeg *.png *.bmp);;All files (*)");
-    };
-    AskBitmapFile = [this] {
-        return AskSaveFile(this, QString(), HomeDir, "Bitmaps (*.bmp)", "bmp");
-    };
+    OnActivation(this, [this] { FormActivate(); });
 }
 
 QWidget *TFrmSettings::buildDeviceTab()
@@ -345,13 +331,6 @@ void TFrmSettings::linkLost()
 
 // ---- settings ----
 
-void TFrmSettings::changeEvent(QEvent *event)
-{
-    if (IsActivation(this, event))
-        FormActivate();
-    QWidget::changeEvent(event);
-}
-
 void TFrmSettings::showEvent(QShowEvent *event)
 {
     // Fixed-pitch so the fixed positions of the instrument's lines line up; set on first show
@@ -410,17 +389,16 @@ void TFrmSettings::SaveTextbtnClick()
     // UTF-8 with a byte-order mark, so that no character typed is lost; the readers take files
     // with or without the mark.
     const QString path = HomeDir + ReportTextFile;
-    const bool saved = writeFile(path, [this](QIODevice &file) {
-        return file.write("\xEF\xBB\xBF") == 3 &&
-               file.write(BottomText->toPlainText().replace('\n', "\r\n").toUtf8()) >= 0;
-    });
-    if (!saved)
-        reportError("The report text could not be saved to " + path + ".");
+    const QString failure = kzr::core::saveFile(
+        path, "\xEF\xBB\xBF" + BottomText->toPlainText().replace('\n', "\r\n").toUtf8());
+    if (!failure.isEmpty())
+        reportError(kzr::core::saveFailedMessage(path, failure));
 }
 
 void TFrmSettings::OpenLogoImgbtnClick()
 {
-    const QString file = AskLogoFile();
+    const QString file = kzr::ui::prompt().openFile(
+        this, {.path = HomeDir, .filter = "Pictures (*.jpg *.jpeg *.png *.bmp);;All files (*)"});
     if (file.isEmpty())
         return;
     QImage source;
@@ -430,8 +408,10 @@ void TFrmSettings::OpenLogoImgbtnClick()
     }
     const QImage logo = MakeReportLogo(source);
     const QString path = HomeDir + CustomLogoFile;
-    if (!writeFile(path, [&](QIODevice &out) { return logo.save(&out, "JPG", 90); })) {
-        reportError("The logo could not be saved to " + path + ".");
+    const QString failure =
+        kzr::core::saveFile(path, [&](QIODevice &out) { return logo.save(&out, "JPG", 90); });
+    if (!failure.isEmpty()) {
+        reportError(kzr::core::saveFailedMessage(path, failure));
         return;
     }
     LogoImg->setPixmap(QPixmap::fromImage(logo));
@@ -469,11 +449,14 @@ void TFrmSettings::showScreen()
 
 void TFrmSettings::SaveScreenClick()
 {
-    const QString path = AskBitmapFile();
+    const QString path = kzr::ui::prompt().saveFile(
+        this, {.path = HomeDir, .filter = "Bitmaps (*.bmp)", .defaultSuffix = "bmp"});
     if (path.isEmpty())
         return;
-    if (!writeFile(path, [this](QIODevice &out) { return ZRImage.save(&out, "BMP"); }))
-        reportError("The screen picture could not be saved to " + path + ".");
+    const QString failure =
+        kzr::core::saveFile(path, [this](QIODevice &out) { return ZRImage.save(&out, "BMP"); });
+    if (!failure.isEmpty())
+        reportError(kzr::core::saveFailedMessage(path, failure));
 }
 
 void TFrmSettings::CopyScreenClick()
@@ -494,5 +477,5 @@ void TFrmSettings::ClosebtnClick()
 
 void TFrmSettings::reportError(const QString &message)
 {
-    QMessageBox::critical(this, windowTitle(), message);
+    kzr::ui::prompt().error(this, windowTitle(), message);
 }

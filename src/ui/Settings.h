@@ -68,10 +68,6 @@ public:
     void ColorBox1CloseUp();
     void ClosebtnClick();
 
-    // File dialogs run through these so that tests can answer them.
-    std::function<QString()> AskLogoFile;
-    std::function<QString()> AskBitmapFile;
-
     QTabWidget *PageControl1;
     QWidget *Devicetab, *LanguageTab, *ReportsTab;
     QGroupBox *Comgrp;
@@ -91,7 +87,6 @@ public:
     QLabel *StatusText;
 
 protected:
-    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -11,6 +11,7 @@
 #include "ui/GetData.h"
 #include "ui/Glyphs.h"
 #include "ui/GridCells.h"
+#include "ui/Prompt.h"
 #include "core/Home.h"
 #include "core/IsoProfile.h"
 #include "core/Language.h"
@@ -23,8 +24,8 @@
 #include "ui/Windows.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -32,7 +33,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QScreen>
@@ -75,9 +75,13 @@ QToolButton *bigButton(const QString &caption, Glyph glyph, QWidget *parent)
 // A string grid whose row 0 holds the header texts as cells and rows 1 to n the references.
 QTableWidget *stringGrid(int columns, int rows, bool editable, QWidget *parent)
 {
-    auto *t = new QTableWidget(rows, columns, parent);
+    // Rows and columns come after the headers are hidden: a shown header measures the text
+    // of every section it gets, which is a noticeable part of the program's start.
+    auto *t = new QTableWidget(parent);
     t->horizontalHeader()->hide();
     t->verticalHeader()->hide();
+    t->setRowCount(rows);
+    t->setColumnCount(columns);
     t->horizontalHeader()->setDefaultSectionSize(GridColumnWidth);
     t->verticalHeader()->setDefaultSectionSize(GridRowHeight);
     t->setEditTriggers(editable ? QAbstractItemView::AllEditTriggers
@@ -97,7 +101,8 @@ void clearDataRows(QTableWidget *table)
 {
     for (int r = 1; r < table->rowCount(); ++r)
         for (int c = 0; c < table->columnCount(); ++c)
-            table->item(r, c)->setText(QString());
+            if (QTableWidgetItem *cell = table->item(r, c); !cell->text().isEmpty())
+                cell->setText(QString());
 }
 
 } // namespace
@@ -123,12 +128,7 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
     for (QLabel *panel : {StatusPanel0, StatusPanel1, StatusPanel2})
         statusBar()->addWidget(panel);
 
-    AskOpenFileName = [this](const QString &title, const QString &dir, const QString &file) {
-        return QFileDialog::getOpenFileName(this, title, QDir(dir).filePath(file), DatabaseFilter);
-    };
-    AskSaveFileName = [this](const QString &title, const QString &dir) {
-        return AskSaveFile(this, title, dir, DatabaseFilter, "abs");
-    };
+    OnActivation(this, [this] { FormActivate(); });
 
     const QSize design(1968, 1282);
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -293,7 +293,7 @@ void TFrmMain::FormCreate()
     setWindowTitle("KALMIRZR Connect v" + GetVersionInfos(QCoreApplication::applicationFilePath()));
     cf_inifile = HomeDir + "KALMIRZRconnect.INI";
     Logo->setPixmap(
-        QPixmap(HomeDir + "SORVILOGO.jpg").scaledToHeight(140, Qt::SmoothTransformation));
+        QPixmap(HomeDir + "SORVILOGO.jpg", "JPG").scaledToHeight(140, Qt::SmoothTransformation));
 
     Sprache = GetPrivateProfileString("KALMIRZR", "SPRACHE", "English", 30, cf_inifile);
     if (LoadLanguage(Sprache))
@@ -347,17 +347,10 @@ void TFrmMain::FormActivate()
     const DatabaseLocation data = ResolveDatabaseFile(
         GetPrivateProfileString("KALMIRDBDATA", "DATABASE", "ZRDATADB.abs", 255, cf_inifile),
         HomeDir + "DATABASEM/ZRDATADB.abs", HomeDir + "DATABASEM/");
-    GetDataFrm->StatusPanel0->setText(data.shownName);
+    GetDataFrm->ShowDatabaseName(data.shownName);
     QString error;
     if (!GetDataFrm->OpenMeasurementDatabase(data.path, &error))
-        QMessageBox::critical(this, windowTitle(), error);
-}
-
-void TFrmMain::changeEvent(QEvent *event)
-{
-    if (IsActivation(this, event))
-        FormActivate();
-    QMainWindow::changeEvent(event);
+        kzr::ui::prompt().error(this, windowTitle(), error);
 }
 
 void TFrmMain::showEvent(QShowEvent *event)
@@ -531,12 +524,11 @@ void TFrmMain::UploadISOCheck(int ref)
 void TFrmMain::ZRClearbtnClick()
 {
     const int m = IndexOf("MESSAGES");
-    if (QMessageBox::question(this, MessageTitle, GetLanguageString(m + 1),
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (!kzr::ui::prompt().question(this, MessageTitle, GetLanguageString(m + 1)))
         return;
     // Only a confirmed reset is reported; a missing reply says nothing at all.
     if (kzr::device::resetReferences(kzr::ui::session()))
-        QMessageBox::information(this, MessageTitle, GetLanguageString(m + 2));
+        kzr::ui::prompt().information(this, MessageTitle, GetLanguageString(m + 2));
 }
 
 void TFrmMain::ClearTabbtnClick()
@@ -611,21 +603,48 @@ void TFrmMain::OpenDatabase1Click()
         GetPrivateProfileString("KALMIRDB", "DATABASE", "ZRCOLORDB.abs", 255, cf_inifile);
     const QFileInfo info(configured);
     const QString dir = HasDirectoryPart(configured) ? info.path() : HomeDir + "DATABASE/";
-    const QString chosen = AskOpenFileName(OpenDatabase1->text(), dir, info.fileName());
+    const QString chosen =
+        kzr::ui::prompt().openFile(this, {.caption = OpenDatabase1->text(),
+                                          .path = QDir(dir).filePath(info.fileName()),
+                                          .filter = DatabaseFilter});
     if (chosen.isEmpty())
         return;
     openColorDatabase(chosen);
 }
 
+namespace {
+
+// Copies the empty database to a new file; never replaces one. Empty on success, else why not.
+QString copyEmptyDatabase(const QString &templateFile, const QString &target)
+{
+    if (QFileInfo::exists(target))
+        return QDir::toNativeSeparators(target) + " already exists.";
+    if (!QFileInfo::exists(templateFile))
+        return "the empty database " + QDir::toNativeSeparators(templateFile) + " is missing.";
+    QFile source(templateFile);
+    if (!source.copy(target))
+        return QDir::toNativeSeparators(target) + ": " + source.errorString();
+    return {};
+}
+
+} // namespace
+
 void TFrmMain::CreateDatabase1Click()
 {
     FrmColorDB->KALMIRDB->disconnect();
-    const QString chosen = AskSaveFileName(CreateDatabase1->text(), HomeDir + "DATABASE/");
+    // An existing file is never replaced, so the dialog does not offer to.
+    const QString chosen = kzr::ui::prompt().saveFile(this, {.caption = CreateDatabase1->text(),
+                                                             .path = HomeDir + "DATABASE/",
+                                                             .filter = DatabaseFilter,
+                                                             .defaultSuffix = "abs",
+                                                             .confirmOverwrite = false});
     if (chosen.isEmpty())
         return;
-    // QFile::copy refuses to overwrite: an existing file is left as it is.
-    if (!QFile::copy(HomeDir + "DATABASE/ZRCOLORDB.GEN", chosen))
+    const QString reason = copyEmptyDatabase(HomeDir + "DATABASE/ZRCOLORDB.GEN", chosen);
+    if (!reason.isEmpty()) {
+        kzr::ui::prompt().error(this, windowTitle(), "No database was created: " + reason);
         return;
+    }
     openColorDatabase(chosen);
 }
 
@@ -642,6 +661,6 @@ bool TFrmMain::connectColorDatabase(const QString &path)
     QString error;
     if (FrmColorDB->OpenWorkingDatabase(path, &error))
         return true;
-    QMessageBox::critical(this, windowTitle(), error);
+    kzr::ui::prompt().error(this, windowTitle(), error);
     return false;
 }

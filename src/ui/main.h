@@ -3,7 +3,6 @@
 #include <QMainWindow>
 
 class QAction;
-class QFileDialog;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -79,13 +78,7 @@ public:
     void ZRClearbtnClick();
     void ClearTabbtnClick();
 
-    // The file dialogs run through these so that tests can answer them.
-    std::function<QString(const QString &title, const QString &dir, const QString &file)>
-        AskOpenFileName;
-    std::function<QString(const QString &title, const QString &dir)> AskSaveFileName;
-
 protected:
-    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     // Presses on the book tables start their drags.

@@ -344,28 +344,30 @@ TEST_F(BooksTest, InstrumentClearAsksFirstAndReportsOnlyAConfirmedReset)
     const QString question = GetLanguageString(m + 1), done = GetLanguageString(m + 2);
     const struct
     {
-        QMessageBox::StandardButton answer;
+        bool yes;
         bool silent;
         QList<QByteArray> sent;
         QStringList shown;
     } cases[] = {
-        {QMessageBox::No, false, {}, {question}},
-        {QMessageBox::Yes, false, {"ER"}, {question, done}},
-        {QMessageBox::Yes, true, {"ER"}, {question}},
+        {false, false, {}, {question}},
+        {true, false, {"ER"}, {question, done}},
+        {true, true, {"ER"}, {question}},
     };
     for (const auto &c : cases) {
         sim.setReference(2, 3, RedReference(0x01));
         SetCell(FrmMain->ZRTableC, 4, ColName, "KEPT");
         SetLocked(FrmMain->LockC, 3, true);
         sim.setSilent(c.silent);
-        messages.clear();
-        QList<QMessageBox::StandardButton> answers = {c.answer};
+        prompts.clear();
+        prompts.expectQuestion(c.yes);
         if (c.shown.size() > 1)
-            answers << QMessageBox::Ok;
-        answerMessageBoxes(answers);
+            prompts.expectInformation();
         FrmMain->Clear1->trigger();
-        EXPECT_EQ(newCommands(), c.sent) << c.answer << c.silent;
-        EXPECT_EQ(messages, c.shown) << c.answer << c.silent;
+        EXPECT_EQ(newCommands(), c.sent) << c.yes << c.silent;
+        EXPECT_EQ(prompts.texts(), c.shown) << c.yes << c.silent;
+        ASSERT_FALSE(prompts.shown().isEmpty());
+        EXPECT_EQ(prompts.shown()[0].kind, ScriptedPrompt::Kind::Question);
+        EXPECT_EQ(prompts.shown()[0].caption, "KALMIR ZR Connect");
         if (!c.silent) {
             EXPECT_EQ(sim.reference(2, 3).flag == 0, !c.sent.isEmpty());
         }

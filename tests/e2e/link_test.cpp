@@ -95,7 +95,7 @@ TEST_F(LinkTest, NoPortAtAll)
     EXPECT_EQ(FrmSettings->StatusText->text(), "not connected");
     EXPECT_EQ(FrmMain->StatusPanel0->text(), "NC");
     EXPECT_EQ(card(FrmMain->DeviceIDCard, 0, 0), "") << "the card is not touched";
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(prompts.shown().isEmpty());
 }
 
 TEST_F(LinkTest, ScreenCaptureShowsTheDisplayUpright)

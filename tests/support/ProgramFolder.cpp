@@ -6,16 +6,12 @@
 #include "ui/Windows.h"
 #include "ui/main.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
-#include <QTimer>
 
 void ProgramFolderTest::SetUp()
 {
-    QObject::connect(&m_answerTimer, &QTimer::timeout, [this] { answerNextBox(); });
+    m_previousPrompt = kzr::ui::setPrompt(&prompts);
     ASSERT_TRUE(home.isValid());
     const QDir dir(home.path());
     ASSERT_TRUE(dir.mkpath("LANGUAGE") && dir.mkpath("DATABASE") && dir.mkpath("DATABASEM"));
@@ -32,6 +28,8 @@ void ProgramFolderTest::TearDown()
 {
     DestroyWindows();
     SetProgramDirectoryOverride(QString());
+    kzr::ui::setPrompt(m_previousPrompt);
+    EXPECT_EQ(prompts.pending(), 0) << "scripted answers were not taken";
 }
 
 QString ProgramFolderTest::path(const QString &relative) const
@@ -47,38 +45,5 @@ void ProgramFolderTest::setConfig(const QString &section, const QString &key, co
 void ProgramFolderTest::start()
 {
     CreateWindows();
-    closeMessageBoxes();
     FrmMain->FormActivate();
-}
-
-void ProgramFolderTest::closeMessageBoxes()
-{
-    QTimer::singleShot(0, [this] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            messages << box->text();
-            box->close();
-        }
-    });
-}
-
-void ProgramFolderTest::answerMessageBoxes(const QList<QMessageBox::StandardButton> &buttons)
-{
-    m_answers += buttons;
-    m_answerTimer.start(5);
-}
-
-// Boxes open inside waits and inside other boxes' loops, so they are looked for until every
-// answer is given.
-void ProgramFolderTest::answerNextBox()
-{
-    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    if (!box || m_answers.isEmpty())
-        return;
-    messages << box->text();
-    if (QAbstractButton *button = box->button(m_answers.takeFirst()))
-        button->click();
-    else
-        box->close();
-    if (m_answers.isEmpty())
-        m_answerTimer.stop();
 }

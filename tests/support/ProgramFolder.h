@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QList>
-#include <QMessageBox>
-#include <QStringList>
+#include "ScriptedPrompt.h"
+
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 // A program folder in a temporary directory with the English texts and both databases; the
-// windows are created on start() and destroyed with the fixture. Message boxes that appear
-// while a test runs are closed and their texts kept in `messages`.
+// windows are created on start() and destroyed with the fixture. Every question, message and
+// file dialog of the windows goes to `prompts`: script its answers before the action that
+// shows them; an unscripted prompt, or a scripted answer left untaken at the end, fails the
+// test.
 class ProgramFolderTest : public ::testing::Test
 {
 protected:
@@ -22,18 +22,10 @@ protected:
 
     // Creates the windows and runs the main window's first activation.
     void start();
-    // Closes the next message box that opens (call before the action that shows it).
-    void closeMessageBoxes();
-    // Answers the next message boxes that open, in order, with these buttons (a question with
-    // Yes or No, an information box with Ok); call before the action that shows them.
-    void answerMessageBoxes(const QList<QMessageBox::StandardButton> &buttons);
 
     QTemporaryDir home;
-    QStringList messages;
+    ScriptedPrompt prompts;
 
 private:
-    void answerNextBox();
-
-    QTimer m_answerTimer;
-    QList<QMessageBox::StandardButton> m_answers;
+    kzr::ui::Prompt *m_previousPrompt = nullptr;
 };

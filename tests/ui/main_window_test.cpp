@@ -1,7 +1,12 @@
+#include "ui/AcceptColorFrm.h"
+#include "ui/CalDens.h"
 #include "ui/ColorDB.h"
+#include "ui/MatchZR.h"
+#include "ui/Messung.h"
 #include "data/Database.h"
 #include "ui/GetData.h"
 #include "core/Home.h"
+#include "core/Language.h"
 #include "core/Profile.h"
 #include "ProgramFolder.h"
 #include "data/Schemas.h"
@@ -10,6 +15,7 @@
 #include "ui/main.h"
 
 #include "ui/FDDDBGrid.h"
+#include "ui/Glyphs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -45,6 +51,7 @@ TEST_F(MainWindowTest, StartsWithoutConfigurationFile)
     EXPECT_EQ(FrmMain->BookPages->currentWidget(), FrmMain->BookA);
     EXPECT_EQ(FrmMain->StatusPanel0->text(), "Select Interface");
     EXPECT_EQ(FrmMain->StatusPanel2->text(), "ZRCOLORDB.abs");
+    GetDataFrm->ensureBuilt();
     EXPECT_EQ(GetDataFrm->StatusPanel0->text(), "ZRDATADB.abs");
     ASSERT_TRUE(FrmColorDB->KALMIRDB->isConnected());
     EXPECT_EQ(QFileInfo(FrmColorDB->KALMIRDB->fileName()).canonicalFilePath(),
@@ -56,7 +63,51 @@ TEST_F(MainWindowTest, StartsWithoutConfigurationFile)
     EXPECT_EQ(FrmMain->ZRTableA->item(0, 1)->text(), "Name");
     EXPECT_EQ(FrmMain->ZRTableD->item(0, 12)->text(), "Descr");
     EXPECT_EQ(FrmMain->ISOTable->item(0, 8)->text(), "%Tol");
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(prompts.shown().isEmpty());
+}
+
+// The windows hidden at start are built on their first show; the operations that other
+// windows and the line routing call on them build them on demand.
+TEST_F(MainWindowTest, HiddenWindowsAreBuiltWhenNeeded)
+{
+    start();
+    EXPECT_EQ(FrmColorDB->PageControl1, nullptr);
+    EXPECT_EQ(FrmMess->MessGrid, nullptr);
+    EXPECT_EQ(MatchFrm->CALTable, nullptr);
+    EXPECT_EQ(GetDataFrm->DATAGrid, nullptr);
+    EXPECT_EQ(CalDensFrm->MessGrid, nullptr);
+    EXPECT_EQ(FrmAcceptColor->MessGrid, nullptr);
+    EXPECT_TRUE(FrmColorDB->COLORLIBTAB->isActive()) << "the library's tables exist from start";
+
+    FrmMess->SetMessung("C  1.234");
+    ASSERT_NE(FrmMess->MessGrid, nullptr);
+    EXPECT_EQ(FrmMess->MessGrid->rowCount(), 1);
+    EXPECT_FALSE(FrmMess->isVisible());
+    MatchFrm->SetADCValue("AD 1");
+    ASSERT_NE(MatchFrm->ADCGrid, nullptr);
+    EXPECT_EQ(MatchFrm->ADCGrid->rowCount(), 1);
+    EXPECT_EQ(MatchFrm->MessGrid->columnCount(), 5) << "its creation work is done when built";
+    FrmAcceptColor->SetLanguage();
+    EXPECT_EQ(FrmAcceptColor->FindColorbtn->text(), GetLanguageString(IndexOf("MAINPANEL") + 32));
+
+    FrmMain->JobbtnClick();
+    ASSERT_NE(FrmColorDB->PageControl1, nullptr);
+    EXPECT_TRUE(FrmColorDB->isVisible());
+    EXPECT_EQ(FrmColorDB->PageControl1->currentIndex(), 1);
+    FrmMain->DatabtnClick();
+    EXPECT_TRUE(GetDataFrm->isVisible());
+    EXPECT_EQ(GetDataFrm->StatusPanel0->text(), "ZRDATADB.abs");
+    EXPECT_TRUE(prompts.shown().isEmpty());
+}
+
+// A window's activation handler runs when it becomes the active window.
+TEST_F(MainWindowTest, ActivationRunsTheWindowsHandler)
+{
+    start();
+    FrmColorDB->ShowPage(0); // shows it and makes it the active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FrmColorDB));
+    EXPECT_FALSE(FrmColorDB->KALMIRDB->fileName().isEmpty());
+    EXPECT_EQ(FrmColorDB->StatusPanel1->text(), FrmColorDB->KALMIRDB->fileName());
 }
 
 TEST_F(MainWindowTest, ServiceSwitchesAreExactAndCaseSensitive)
@@ -146,14 +197,15 @@ TEST_F(MainWindowTest, UnreadableColourDatabaseIsReportedOnceAndLeftUnchanged)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(garbage);
     }
+    prompts.expectError();
     start();
-    ASSERT_EQ(messages.size(), 1);
+    ASSERT_EQ(prompts.shown().size(), 1);
     EXPECT_FALSE(FrmColorDB->KALMIRDB->isConnected());
     EXPECT_FALSE(GetDataFrm->KALMIRDBData->isConnected())
         << "an error on the colour database leaves the measurement database unopened";
     EXPECT_EQ(FrmMain->StatusPanel2->text(), "ZRCOLORDB.abs");
     FrmMain->FormActivate();
-    EXPECT_EQ(messages.size(), 1) << "no second attempt, no second message";
+    EXPECT_EQ(prompts.shown().size(), 1) << "no second attempt, no second message";
     QFile file(path("DATABASE/ZRCOLORDB.abs"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), garbage);
@@ -162,15 +214,14 @@ TEST_F(MainWindowTest, UnreadableColourDatabaseIsReportedOnceAndLeftUnchanged)
 TEST_F(MainWindowTest, OpenDatabaseCancelledLeavesItDisconnected)
 {
     start();
-    QString askedDir, askedFile;
-    FrmMain->AskOpenFileName = [&](const QString &, const QString &dir, const QString &file) {
-        askedDir = dir;
-        askedFile = file;
-        return QString();
-    };
+    prompts.expectOpenFile(QString());
     FrmMain->OpenDatabase1Click();
-    EXPECT_EQ(askedFile, "ZRCOLORDB.abs");
-    EXPECT_EQ(QDir(askedDir).canonicalPath(), QDir(path("DATABASE")).canonicalPath());
+    ASSERT_EQ(prompts.shown().size(), 1);
+    const kzr::ui::FileRequest &asked = prompts.shown()[0].file;
+    EXPECT_EQ(asked.caption, "Open Database");
+    EXPECT_EQ(QFileInfo(asked.path).fileName(), "ZRCOLORDB.abs");
+    EXPECT_EQ(QFileInfo(asked.path).dir().canonicalPath(), QDir(path("DATABASE")).canonicalPath());
+    EXPECT_EQ(asked.filter, "KALMIRConnect Database (*.abs)");
     EXPECT_FALSE(FrmColorDB->KALMIRDB->isConnected());
     EXPECT_EQ(FrmMain->StatusPanel2->text(), "ZRCOLORDB.abs");
     EXPECT_FALSE(QFile::exists(ini()));
@@ -181,9 +232,7 @@ TEST_F(MainWindowTest, OpenDatabaseRemembersTheChosenFile)
     start();
     const QString other = path("DATABASE/Second.abs");
     ASSERT_TRUE(QFile::copy(path("DATABASE/ZRCOLORDB.GEN"), other));
-    FrmMain->AskOpenFileName = [&](const QString &, const QString &, const QString &) {
-        return other;
-    };
+    prompts.expectOpenFile(other);
     FrmMain->OpenDatabase1Click();
     EXPECT_TRUE(FrmColorDB->KALMIRDB->isConnected());
     EXPECT_TRUE(FrmColorDB->COLORLIBTAB->isActive());
@@ -195,29 +244,65 @@ TEST_F(MainWindowTest, CreateDatabase)
 {
     start();
     const QString fresh = path("DATABASE/New shop.abs");
-    FrmMain->AskSaveFileName = [&](const QString &, const QString &) { return fresh; };
+    prompts.expectSaveFile(fresh);
     FrmMain->CreateDatabase1Click();
+    ASSERT_EQ(prompts.shown().size(), 1);
+    const kzr::ui::FileRequest &asked = prompts.shown()[0].file;
+    EXPECT_EQ(asked.caption, "Create Database");
+    EXPECT_EQ(QDir(asked.path).canonicalPath(), QDir(path("DATABASE")).canonicalPath());
+    EXPECT_EQ(asked.filter, "KALMIRConnect Database (*.abs)");
+    EXPECT_EQ(asked.defaultSuffix, "abs");
+    EXPECT_FALSE(asked.confirmOverwrite) << "an existing file is never offered for replacing";
     ASSERT_TRUE(QFile::exists(fresh));
     EXPECT_TRUE(FrmColorDB->KALMIRDB->isConnected());
     EXPECT_EQ(FrmColorDB->COLORLIBTAB->recordCount(), 0);
     EXPECT_EQ(FrmMain->StatusPanel2->text(), "New shop.abs");
     EXPECT_EQ(GetPrivateProfileString("KALMIRDB", "DATABASE", "", 255, ini()), fresh);
+}
 
-    // Over an existing file: both files stay as they are and the database stays closed.
-    const QString existing = path("DATABASE/Keep.txt");
+// Nothing is created over an existing file or without the empty database; the user is told
+// why, the chosen file stays byte for byte as it was and the colour database stays closed.
+TEST_F(MainWindowTest, CreateDatabaseRefusesAndSaysWhy)
+{
+    start();
+    const QString existing = path("DATABASE/Keep.abs");
+    const QByteArray kept("keep\r\n\0\xFF", 8);
     {
         QFile file(existing);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("keep");
+        file.write(kept);
     }
-    FrmMain->AskSaveFileName = [&](const QString &, const QString &) { return existing; };
-    FrmMain->CreateDatabase1Click();
-    EXPECT_FALSE(FrmColorDB->KALMIRDB->isConnected());
+    const QString missingTemplate = path("DATABASE/ZRCOLORDB.GEN");
+    const QString otherNew = path("DATABASE/Other.abs");
+    const struct
+    {
+        QString chosen;
+        bool removeTemplate;
+        QString because;
+    } cases[] = {
+        {existing, false, QDir::toNativeSeparators(existing) + " already exists."},
+        {otherNew, true, QDir::toNativeSeparators(missingTemplate) + " is missing."},
+    };
+    for (const auto &c : cases) {
+        if (c.removeTemplate) {
+            ASSERT_TRUE(QFile::remove(missingTemplate));
+        }
+        prompts.clear();
+        prompts.expectSaveFile(c.chosen);
+        prompts.expectError();
+        FrmMain->CreateDatabase1Click();
+        ASSERT_EQ(prompts.shown().size(), 2);
+        const ScriptedPrompt::Shown &error = prompts.shown()[1];
+        EXPECT_EQ(error.kind, ScriptedPrompt::Kind::Error);
+        EXPECT_TRUE(error.text.startsWith("No database was created")) << error.text.toStdString();
+        EXPECT_TRUE(error.text.endsWith(c.because)) << error.text.toStdString();
+        EXPECT_FALSE(FrmColorDB->KALMIRDB->isConnected());
+        EXPECT_FALSE(QFile::exists(ini())) << "the configured database stays";
+    }
     QFile file(existing);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "keep");
-    EXPECT_EQ(GetPrivateProfileString("KALMIRDB", "DATABASE", "", 255, ini()), fresh);
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(file.readAll(), kept);
+    EXPECT_FALSE(QFile::exists(otherNew));
 }
 
 TEST_F(MainWindowTest, ExitButtonsCloseTheirDatabases)
@@ -269,6 +354,18 @@ TEST_F(MainWindowTest, ListsFollowTheSharedTablesAndStartDrags)
     EXPECT_EQ(FrmMain->DragDropSource, 1);
     QTest::mousePress(FrmMain->SelColGrid->viewport(), Qt::LeftButton);
     EXPECT_EQ(FrmMain->DragDropSource, 2);
+}
+
+// The buttons' pictures are drawn when first asked for, at the size asked for.
+TEST(Glyphs, AreDrawnAtTheSizeAskedFor)
+{
+    const QIcon exit = GlyphIcon(Glyph::Exit);
+    for (int size : {64, 32}) {
+        const QImage picture = exit.pixmap(size, size).toImage();
+        ASSERT_EQ(picture.size(), QSize(size, size));
+        EXPECT_EQ(QColor(picture.pixel(size / 2, size / 2)), QColor(31, 95, 139)) << size;
+        EXPECT_EQ(qAlpha(picture.pixel(size / 2, 1)), 0) << "transparent around the cross";
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ui/MatchZR.h"
 #include "ui/Messung.h"
 #include "core/Profile.h"
+#include "core/SaveFile.h"
 #include "ProgramFolder.h"
 #include "ui/ReportLogo.h"
 #include "ui/Settings.h"
@@ -78,6 +79,17 @@ TEST_F(SettingsTest, ReportTextIsSavedAndAnUnsavedEditIsLostOnActivation)
     file.close();
     FrmSettings->FormActivate();
     EXPECT_EQ(FrmSettings->BottomText->toPlainText(), "Grüße\nZeile 2");
+
+    // A text that cannot be written is reported with the file and the reason.
+    ASSERT_TRUE(QFile::remove(path("REPORTTEXT.txt")));
+    ASSERT_TRUE(QDir(home.path()).mkdir("REPORTTEXT.txt"));
+    prompts.expectError();
+    FrmSettings->SaveTextbtnClick();
+    ASSERT_EQ(prompts.shown().size(), 1);
+    const QString shown = prompts.shown()[0].text;
+    const QString lead = QDir::toNativeSeparators(path("REPORTTEXT.txt")) + " could not be saved: ";
+    EXPECT_TRUE(shown.startsWith(lead)) << shown.toStdString();
+    EXPECT_GT(shown.size(), lead.size()) << "with the reason";
 }
 
 TEST(ReportLogo, FitsThePictureIntoTheTopLeftCorner)
@@ -115,8 +127,11 @@ TEST_F(SettingsTest, NewLogoIsSavedAndAnUnreadableOneChangesNothing)
     QImage wide(480, 128, QImage::Format_RGB32);
     wide.fill(Qt::blue);
     ASSERT_TRUE(wide.save(path("wide.PNG"), "PNG"));
-    FrmSettings->AskLogoFile = [&] { return path("wide.PNG"); };
+    prompts.expectOpenFile(path("wide.PNG"));
     FrmSettings->OpenLogoImgbtnClick();
+    ASSERT_EQ(prompts.shown().size(), 1);
+    EXPECT_EQ(QDir(prompts.shown()[0].file.path).canonicalPath(), QDir(path("")).canonicalPath());
+    EXPECT_EQ(prompts.shown()[0].file.filter, "Pictures (*.jpg *.jpeg *.png *.bmp);;All files (*)");
     QImage saved(path("CUSTOMLOGO.jpg"), "JPG");
     ASSERT_EQ(saved.size(), QSize(240, 128));
     EXPECT_LT(pixel(saved, 100, 30).red(), 40);
@@ -132,17 +147,19 @@ TEST_F(SettingsTest, NewLogoIsSavedAndAnUnreadableOneChangesNothing)
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("not a picture");
     broken.close();
-    FrmSettings->AskLogoFile = [&] { return path("broken.png"); };
-    closeMessageBoxes();
+    prompts.clear();
+    prompts.expectOpenFile(path("broken.png"));
+    prompts.expectError();
     FrmSettings->OpenLogoImgbtnClick();
-    ASSERT_EQ(messages.size(), 1);
+    ASSERT_EQ(prompts.shown().size(), 2);
+    EXPECT_EQ(prompts.shown()[1].text, "The picture " + path("broken.png") + " could not be read.");
     QFile after(path("CUSTOMLOGO.jpg"));
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);
 
     // Any other kind of file gives an all-white logo.
     QFile(path("logo.gif")).open(QIODevice::WriteOnly);
-    FrmSettings->AskLogoFile = [&] { return path("logo.gif"); };
+    prompts.expectOpenFile(path("logo.gif"));
     FrmSettings->OpenLogoImgbtnClick();
     EXPECT_GT(pixel(QImage(path("CUSTOMLOGO.jpg"), "JPG"), 100, 30).blue(), 230);
     EXPECT_GT(pixel(QImage(path("CUSTOMLOGO.jpg"), "JPG"), 100, 30).red(), 230);
@@ -190,9 +207,10 @@ TEST_F(SettingsTest, NinetySeventhLineIsDispatchedNormally)
         dump += screenRow("AA");
     FrmSettings->RSReceiveData(dump);
     EXPECT_EQ(FrmSettings->ZRScreenOn, 0);
-    const int rows = MatchFrm->CALTable->rowCount();
     FrmSettings->RSReceiveData("EC 0100 0200\r\n");
-    EXPECT_EQ(MatchFrm->CALTable->rowCount(), rows + 1) << "hidden matching window still gets it";
+    ASSERT_NE(MatchFrm->CALTable, nullptr) << "built for the line";
+    EXPECT_EQ(MatchFrm->CALTable->rowCount(), 1) << "hidden matching window still gets it";
+    EXPECT_FALSE(MatchFrm->isVisible());
     EXPECT_EQ(FrmSettings->Response, "EC 0100 0200[13][10]");
 }
 
@@ -200,13 +218,13 @@ TEST_F(SettingsTest, BadScreenRowIsReportedAndTheRestOfTheBlockDropped)
 {
     start();
     FrmSettings->RSReceiveData("SCREEN\r\n");
-    closeMessageBoxes();
+    prompts.expectError();
     FrmSettings->RSReceiveData("FFZZ" + QByteArray(46, '0') + "\r\nEC dropped\r\n");
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains("ZZ")) << messages[0].toStdString();
+    ASSERT_EQ(prompts.shown().size(), 1);
+    EXPECT_TRUE(prompts.texts()[0].contains("ZZ")) << prompts.texts()[0].toStdString();
     EXPECT_EQ(FrmSettings->ZRScreenOn, 95) << "the counter is already decreased";
     EXPECT_EQ(pixel(FrmSettings->ZRImage, 201, 96), QColor(Qt::black)) << "bytes before it painted";
-    EXPECT_EQ(MatchFrm->CALTable->rowCount(), 0) << "rest of the block lost";
+    EXPECT_EQ(MatchFrm->CALTable, nullptr) << "rest of the block lost: no line reached it";
     FrmSettings->RSReceiveData(screenRow("0F"));
     EXPECT_EQ(FrmSettings->ZRScreenOn, 94) << "the next line is the next row";
     EXPECT_EQ(pixel(FrmSettings->ZRImage, 197, 95), QColor(Qt::black));
@@ -235,6 +253,9 @@ TEST_F(SettingsTest, MeasurementLinesGoToTheFirstShowingWindow)
         CalDensFrm->setVisible(c.cal);
         FrmSettings->WaitResponse = true;
         FrmSettings->RSReceiveData(c.fullLine ? full : density);
+        FrmMess->ensureBuilt();
+        GetDataFrm->ensureBuilt();
+        CalDensFrm->ensureBuilt();
         EXPECT_EQ(FrmMess->MessGrid->rowCount(), c.messRows);
         EXPECT_EQ(GetDataFrm->DATAGrid->rowCount(), c.logRows);
         EXPECT_EQ(CalDensFrm->MessGrid->rowCount(), c.calRows);
@@ -251,16 +272,26 @@ TEST_F(SettingsTest, ScreenPictureColourFillSaveAndLog)
     EXPECT_EQ(pixel(FrmSettings->ZRImage, 0, 0), QColor(Qt::green));
     EXPECT_EQ(pixel(FrmSettings->ZRImage, 203, 98), QColor(Qt::green));
 
-    FrmSettings->AskBitmapFile = [&] { return path("screen.bmp"); };
+    prompts.expectSaveFile(path("screen.bmp"));
     FrmSettings->SaveScreenClick();
+    ASSERT_EQ(prompts.shown().size(), 1);
+    EXPECT_EQ(prompts.shown()[0].file.filter, "Bitmaps (*.bmp)");
+    EXPECT_EQ(prompts.shown()[0].file.defaultSuffix, "bmp");
+    EXPECT_TRUE(prompts.shown()[0].file.confirmOverwrite);
     const QImage saved(path("screen.bmp"), "BMP");
     EXPECT_EQ(saved.size(), QSize(204, 99));
     EXPECT_EQ(pixel(saved, 5, 5), QColor(Qt::green));
 
-    FrmSettings->AskBitmapFile = [&] { return path("no/such/folder/screen.bmp"); };
-    closeMessageBoxes();
+    // A failed save names the file and the reason.
+    const QString nowhere = path("no/such/folder/screen.bmp");
+    prompts.clear();
+    prompts.expectSaveFile(nowhere);
+    prompts.expectError();
     FrmSettings->SaveScreenClick();
-    EXPECT_EQ(messages.size(), 1);
+    ASSERT_EQ(prompts.shown().size(), 2);
+    EXPECT_EQ(prompts.shown()[1].text,
+              kzr::core::saveFailedMessage(nowhere, "No such file or directory"));
+    EXPECT_FALSE(QFile::exists(nowhere));
 
     FrmSettings->RSReceiveData("hello\x1b\r\nwor");
     FrmSettings->RSReceiveData("ld\r\n");

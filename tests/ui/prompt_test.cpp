@@ -1,0 +1,50 @@
+#include "ScriptedPrompt.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = ScriptedPrompt::Kind;
+
+TEST(ScriptedPrompt, AnswersInOrderAndRecordsWhatWasShown)
+{
+    ScriptedPrompt prompts;
+    prompts.expectQuestion(true);
+    prompts.expectInput(QString("4711"));
+    prompts.expectSaveFile("/tmp/a.bmp");
+    prompts.expectError();
+    EXPECT_TRUE(prompts.question(nullptr, "Caption", "Sure?"));
+    EXPECT_EQ(prompts.input(nullptr, "Name", "Colour name:", ""), QString("4711"));
+    EXPECT_EQ(prompts.saveFile(nullptr, {.caption = "Save", .path = "/tmp"}), "/tmp/a.bmp");
+    prompts.error(nullptr, "Caption", "It failed.");
+    EXPECT_EQ(prompts.pending(), 0);
+    ASSERT_EQ(prompts.shown().size(), 4);
+    EXPECT_EQ(prompts.shown()[0].kind, Kind::Question);
+    EXPECT_EQ(prompts.shown()[1].text, "Colour name:");
+    EXPECT_EQ(prompts.shown()[2].file.caption, "Save");
+    EXPECT_EQ(prompts.texts(), QStringList({"Sure?", "Colour name:", "/tmp", "It failed."}));
+}
+
+// A prompt that nobody scripted fails the test at once and is answered as cancelled, so the
+// test goes on instead of waiting for a click.
+TEST(ScriptedPrompt, AnUnexpectedPromptFailsTheTest)
+{
+    ScriptedPrompt prompts;
+    bool yes = true;
+    EXPECT_NONFATAL_FAILURE(yes = prompts.question(nullptr, "KALMIR ZR Connect", "Reset?"),
+                            "unexpected question \"KALMIR ZR Connect\": Reset? (no scripted "
+                            "answer left)");
+    EXPECT_FALSE(yes);
+
+    prompts.expectInformation();
+    EXPECT_NONFATAL_FAILURE(prompts.error(nullptr, "C", "boom"),
+                            "kind information, but the window showed this error \"C\": boom");
+    QString chosen = "x";
+    EXPECT_NONFATAL_FAILURE(chosen = prompts.openFile(nullptr, {.path = "/data"}),
+                            "unexpected open-file dialog");
+    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_EQ(prompts.shown().size(), 3);
+}
+
+} // namespace
