@@ -58,7 +58,25 @@ TFrmSettings::TFrmSettings(kzr::device::InstrumentSession &session, QWidget *par
     setWindowTitle("KALMIR ZR Connect Settings");
     ZRImage = QImage(204, 99, QImage::Format_RGB32);
     ZRImage.fill(ScreenStartColor);
+    connect(&session, &kzr::device::InstrumentSession::screenRow, this,
+            &TFrmSettings::paintScreenRow);
+    connect(&session, &kzr::device::InstrumentSession::screenRowFailed, this,
+            &TFrmSettings::reportError);
+    connect(&session, &kzr::device::InstrumentSession::linkLost, this, &TFrmSettings::linkLost);
+    OnActivation(this, [this] { FormActivate(); });
+}
 
+void TFrmSettings::setVisible(bool visible)
+{
+    if (visible)
+        ensureBuilt();
+    QWidget::setVisible(visible);
+}
+
+void TFrmSettings::ensureBuilt()
+{
+    if (PageControl1)
+        return;
     Closebtn = new QPushButton("EXIT", this);
     auto *top = new QHBoxLayout;
     top->addWidget(Closebtn);
@@ -83,11 +101,14 @@ TFrmSettings::TFrmSettings(kzr::device::InstrumentSession &session, QWidget *par
     layout->addWidget(StatusBar1);
 
     connect(Closebtn, &QPushButton::clicked, this, &TFrmSettings::ClosebtnClick);
-    connect(&session, &kzr::device::InstrumentSession::screenRow, this,
-            &TFrmSettings::paintScreenRow);
-    connect(&session, &kzr::device::InstrumentSession::screenRowFailed, this,
-            &TFrmSettings::reportError);
-    connect(&session, &kzr::device::InstrumentSession::linkLost, this, &TFrmSettings::linkLost);
+    followLog();
+}
+
+// The log keeps every line while the window is not built: the memo starts from its current
+// lines and then mirrors it through its signals.
+void TFrmSettings::followLog()
+{
+    RxMemo->setPlainText(Log->lines().join('\n'));
     connect(Log, &ReceiveLog::cleared, RxMemo, &QPlainTextEdit::clear);
     connect(Log, &ReceiveLog::currentLineChanged, this, &TFrmSettings::setLastLogLine);
     connect(Log, &ReceiveLog::lineCompleted, this, [this](const QString &line) {
@@ -101,8 +122,6 @@ TFrmSettings::TFrmSettings(kzr::device::InstrumentSession &session, QWidget *par
         cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     });
-
-    OnActivation(this, [this] { FormActivate(); });
 }
 
 QWidget *TFrmSettings::buildDeviceTab()
@@ -150,6 +169,8 @@ QWidget *TFrmSettings::buildDeviceTab()
     RxMemo = new QPlainTextEdit(tab);
     RxMemo->setReadOnly(true);
     RxMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Fixed-pitch so the fixed positions of the instrument's lines line up.
+    RxMemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b : {Refreshbtn, Connectbtn, GetIDbtn})
@@ -247,6 +268,7 @@ void TFrmSettings::setMainStatus(const QString &text)
 
 void TFrmSettings::ConnectbtnClick()
 {
+    ensureBuilt();
     Log->clear();
     ZRScreenOn = 0;
     RS->close();
@@ -275,6 +297,7 @@ void TFrmSettings::selectRememberedPort()
 
 void TFrmSettings::RefreshbtnClick()
 {
+    ensureBuilt();
     ZRScreenOn = 0;
     RS->close();
     for (int i = 0; i < PortCount; ++i) {
@@ -293,6 +316,7 @@ void TFrmSettings::GetIDbtnClick()
 
 void TFrmSettings::CheckID()
 {
+    ensureBuilt();
     ZRScreenOn = 0;
     if (!RSSendWaitStr(CmdIdentity(), AwaitIdentity.text, AwaitIdentity.timeoutMs))
         return;
@@ -311,6 +335,7 @@ void TFrmSettings::CheckID()
 
 bool TFrmSettings::ConnectAndIdentify(QTableWidget *card)
 {
+    ensureBuilt();
     RefreshbtnClick();
     selectRememberedPort();
     ConnectbtnClick();
@@ -325,23 +350,16 @@ bool TFrmSettings::ConnectAndIdentify(QTableWidget *card)
 
 void TFrmSettings::linkLost()
 {
+    ensureBuilt();
     StatusText->setText("not connected");
     setMainStatus("NC");
 }
 
 // ---- settings ----
 
-void TFrmSettings::showEvent(QShowEvent *event)
-{
-    // Fixed-pitch so the fixed positions of the instrument's lines line up; set on first show
-    // because looking up a second font family is a noticeable part of the program's start.
-    if (!RxMemo->font().fixedPitch())
-        RxMemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    QWidget::showEvent(event);
-}
-
 void TFrmSettings::FormActivate()
 {
+    ensureBuilt();
     LangFiles->clear();
     for (const FoundEntry &entry :
          FindAllFiles(HomeDir + "LANGUAGE/", "*.TXT", false, false, false, false, true))
@@ -364,6 +382,7 @@ void TFrmSettings::FormActivate()
 
 void TFrmSettings::LangFilesClick()
 {
+    ensureBuilt();
     const QListWidgetItem *item = LangFiles->currentItem();
     if (item == nullptr)
         return;
@@ -372,6 +391,7 @@ void TFrmSettings::LangFilesClick()
 
 void TFrmSettings::SetLanguage()
 {
+    ensureBuilt();
     const int p = IndexOf("MAINPANEL");
     Connectbtn->setText(GetLanguageString(p + 1));
     Refreshbtn->setText(GetLanguageString(p + 7));
@@ -386,6 +406,7 @@ void TFrmSettings::SetLanguage()
 
 void TFrmSettings::SaveTextbtnClick()
 {
+    ensureBuilt();
     // UTF-8 with a byte-order mark, so that no character typed is lost; the readers take files
     // with or without the mark.
     const QString path = HomeDir + ReportTextFile;
@@ -397,6 +418,7 @@ void TFrmSettings::SaveTextbtnClick()
 
 void TFrmSettings::OpenLogoImgbtnClick()
 {
+    ensureBuilt();
     const QString file = kzr::ui::prompt().openFile(
         this, {.path = HomeDir, .filter = "Pictures (*.jpg *.jpeg *.png *.bmp);;All files (*)"});
     if (file.isEmpty())
@@ -439,7 +461,9 @@ void TFrmSettings::paintScreenRow(const ScreenRow &row, int imageRow)
     PaintScreenRow(row, imageRow, [this](int x, int y, bool black) {
         ZRImage.setPixel(x, y, black ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
     });
-    showScreen();
+    // Rows come whether or not the window was ever built; a view built later shows the picture.
+    if (ZRImageView)
+        showScreen();
 }
 
 void TFrmSettings::showScreen()
@@ -466,6 +490,7 @@ void TFrmSettings::CopyScreenClick()
 
 void TFrmSettings::ColorBox1CloseUp()
 {
+    ensureBuilt();
     ZRImage.fill(ColorBox1->currentData().value<QColor>());
     showScreen();
 }

@@ -23,7 +23,9 @@ class InstrumentSession;
 
 // The settings window. It shows the instrument session (the one serial link, its state, the
 // receive log) and connects it, and holds the language, report text and logo settings and the
-// capture of the instrument's display.
+// capture of the instrument's display. The link state and the display picture (ZRImage) exist
+// from start; the window's controls are built on its first show or when a public operation
+// needs them.
 class TFrmSettings : public QWidget
 {
     Q_OBJECT
@@ -68,26 +70,29 @@ public:
     void ColorBox1CloseUp();
     void ClosebtnClick();
 
-    QTabWidget *PageControl1;
-    QWidget *Devicetab, *LanguageTab, *ReportsTab;
-    QGroupBox *Comgrp;
-    QButtonGroup *ComButtons;
-    QPushButton *Connectbtn, *Refreshbtn, *GetIDbtn, *Closebtn;
-    QPushButton *GetScreen, *SaveScreen, *CopyScreen;
-    QComboBox *ColorBox1;
-    QTableWidget *DeviceIDCard;
-    QLabel *ZRImageView;
-    QImage ZRImage;
-    QPlainTextEdit *RxMemo;
-    QListWidget *LangFiles;
-    QLabel *ReportTextLabel, *ReportLogoLabel, *LogoImg;
-    QPlainTextEdit *BottomText;
-    QPushButton *SaveTextbtn, *OpenLogoImgbtn;
-    QStatusBar *StatusBar1;
-    QLabel *StatusText;
+    // Builds the controls if they are not there yet (code that reads them on a window that
+    // has not been shown calls this first).
+    void ensureBuilt();
+    void setVisible(bool visible) override;
 
-protected:
-    void showEvent(QShowEvent *event) override;
+    QImage ZRImage;
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *Devicetab = nullptr, *LanguageTab = nullptr, *ReportsTab = nullptr;
+    QGroupBox *Comgrp = nullptr;
+    QButtonGroup *ComButtons = nullptr;
+    QPushButton *Connectbtn = nullptr, *Refreshbtn = nullptr, *GetIDbtn = nullptr,
+                *Closebtn = nullptr;
+    QPushButton *GetScreen = nullptr, *SaveScreen = nullptr, *CopyScreen = nullptr;
+    QComboBox *ColorBox1 = nullptr;
+    QTableWidget *DeviceIDCard = nullptr;
+    QLabel *ZRImageView = nullptr;
+    QPlainTextEdit *RxMemo = nullptr;
+    QListWidget *LangFiles = nullptr;
+    QLabel *ReportTextLabel = nullptr, *ReportLogoLabel = nullptr, *LogoImg = nullptr;
+    QPlainTextEdit *BottomText = nullptr;
+    QPushButton *SaveTextbtn = nullptr, *OpenLogoImgbtn = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    QLabel *StatusText = nullptr;
 
 private:
     QWidget *buildDeviceTab();
@@ -95,6 +100,7 @@ private:
     QWidget *buildReportsTab();
     void setMainStatus(const QString &text);
     void selectRememberedPort();
+    void followLog();
     void setLastLogLine(const QString &line);
     void showScreen();
     void paintScreenRow(const ScreenRow &row, int imageRow);

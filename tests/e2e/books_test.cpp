@@ -106,6 +106,7 @@ protected:
 
     void connectInstrument()
     {
+        FrmSettings->ensureBuilt();
         FrmSettings->ComButtons->button(0)->setChecked(true);
         FrmSettings->ConnectbtnClick();
         ASSERT_TRUE(FrmSettings->RS->isOpen());

@@ -1,5 +1,7 @@
 #include "core/Profile.h"
 #include "ProgramFolder.h"
+#include "device/Protocol.h"
+#include "device/ReceiveLog.h"
 #include "device/SerialLink.h"
 #include "ui/Settings.h"
 #include "zrsim/Simulator.h"
@@ -45,6 +47,7 @@ protected:
 
     void connectPort(int index)
     {
+        FrmSettings->ensureBuilt();
         FrmSettings->ComButtons->button(index)->setChecked(true);
         FrmSettings->ConnectbtnClick();
     }
@@ -68,6 +71,38 @@ TEST_F(LinkTest, ConnectAndIdentifyFromTheMainWindow)
     EXPECT_EQ(card(id, 4, 0), "Calibration");
     EXPECT_EQ(card(id, 4, 1), "2024/5/6");
     EXPECT_TRUE(FrmSettings->RxMemo->toPlainText().contains("EE_CONFIG"));
+}
+
+// The settings window is built on its first show or first use; until then the session keeps
+// receiving, and the window's log shows every line once it is built.
+TEST_F(LinkTest, SettingsWindowNeverShownMissesNothing)
+{
+    EXPECT_EQ(FrmSettings->PageControl1, nullptr) << "not built at start";
+    ASSERT_EQ(FrmSettings->RxMemo, nullptr);
+
+    FrmSettings->RS->setPortNumber(1);
+    ASSERT_TRUE(FrmSettings->RS->open(ini()));
+    ASSERT_TRUE(
+        FrmSettings->RSSendWaitStr(CmdIdentity(), AwaitIdentity.text, AwaitIdentity.timeoutMs));
+    FrmSettings->GetScreenClick();
+    EXPECT_EQ(FrmSettings->ZRScreenOn, 0);
+    EXPECT_EQ(FrmSettings->RxMemo, nullptr) << "receiving builds nothing";
+    EXPECT_EQ(QColor(FrmSettings->ZRImage.pixel(2, 1)) == Qt::black, sim.displayPixel(0, 0));
+    EXPECT_EQ(QColor(FrmSettings->ZRImage.pixel(201, 96)) == Qt::black, sim.displayPixel(199, 95));
+
+    FrmSettings->ensureBuilt();
+    const QString early = FrmSettings->RxMemo->toPlainText();
+    EXPECT_TRUE(early.contains("KALMIR ZR") && early.contains("ENDSCREEN")) << early.toStdString();
+    EXPECT_EQ(early, FrmSettings->Log->lines().join('\n'));
+
+    FrmMain->ConnectbtnClick();
+    EXPECT_EQ(FrmMain->StatusPanel0->text(), "com1");
+    EXPECT_EQ(card(FrmMain->DeviceIDCard, 1, 1), "42");
+    EXPECT_FALSE(FrmSettings->isVisible());
+    const QString later = FrmSettings->RxMemo->toPlainText();
+    EXPECT_TRUE(later.contains("EE_CONFIG")) << later.toStdString();
+    EXPECT_FALSE(later.contains("ENDSCREEN")) << "connecting empties the log";
+    EXPECT_EQ(later, FrmSettings->Log->lines().join('\n')) << "the memo follows the log";
 }
 
 TEST_F(LinkTest, RefreshMarksThePortsThatOpen)

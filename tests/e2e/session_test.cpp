@@ -170,6 +170,7 @@ protected:
         ProgramFolderTest::SetUp();
         SerialLink::SetPortOverride(1, sim.devicePath());
         start();
+        FrmSettings->ensureBuilt();
         FrmSettings->ComButtons->button(0)->setChecked(true);
         FrmSettings->ConnectbtnClick();
         ASSERT_TRUE(FrmSettings->RS->isOpen());

@@ -267,6 +267,7 @@ TEST_F(SettingsTest, MeasurementLinesGoToTheFirstShowingWindow)
 TEST_F(SettingsTest, ScreenPictureColourFillSaveAndLog)
 {
     start();
+    FrmSettings->ensureBuilt();
     FrmSettings->ColorBox1->setCurrentIndex(FrmSettings->ColorBox1->findData(QColor(Qt::green)));
     FrmSettings->ColorBox1CloseUp();
     EXPECT_EQ(pixel(FrmSettings->ZRImage, 0, 0), QColor(Qt::green));
