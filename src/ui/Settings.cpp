@@ -59,7 +59,7 @@ TFrmSettings::TFrmSettings(kzr::device::InstrumentSession &session, QWidget *par
     ZRImage = QImage(204, 99, QImage::Format_RGB32);
     ZRImage.fill(ScreenStartColor);
     connect(&session, &kzr::device::InstrumentSession::screenRow, this,
-            &TFrmSettings::paintScreenRow);
+            &TFrmSettings::drawScreenRow);
     connect(&session, &kzr::device::InstrumentSession::screenRowFailed, this,
             &TFrmSettings::reportError);
     connect(&session, &kzr::device::InstrumentSession::linkLost, this, &TFrmSettings::linkLost);
@@ -456,7 +456,7 @@ void TFrmSettings::setLastLogLine(const QString &line)
     cursor.insertText(line);
 }
 
-void TFrmSettings::paintScreenRow(const ScreenRow &row, int imageRow)
+void TFrmSettings::drawScreenRow(const ScreenRow &row, int imageRow)
 {
     PaintScreenRow(row, imageRow, [this](int x, int y, bool black) {
         ZRImage.setPixel(x, y, black ? qRgb(0, 0, 0) : qRgb(255, 255, 255));

@@ -103,7 +103,7 @@ private:
     void followLog();
     void setLastLogLine(const QString &line);
     void showScreen();
-    void paintScreenRow(const ScreenRow &row, int imageRow);
+    void drawScreenRow(const ScreenRow &row, int imageRow);
     void linkLost();
     void reportError(const QString &message);
 
