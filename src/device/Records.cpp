@@ -1,5 +1,6 @@
 #include "device/Records.h"
 
+#include "core/Ansi.h"
 #include "core/mymath.h"
 #include "device/Lines.h"
 #include "device/Protocol.h"
@@ -18,23 +19,29 @@ int RoundedLowBits(double value, int scale)
     return int(std::fmod(rounded, 65536.0));
 }
 
-// A text field of the 8-bit line, one byte per character: a character that is not printable
-// text (ESC, CR, LF, any other control or format character) would let a typed or imported
-// name break the record apart into further commands and becomes a blank; a character beyond
-// the 16-bit range would take two places before the 8-bit code page turns it into one '?'.
-// Printable letters outside ASCII ("ä") stay: the instrument keeps names in that code page.
+// A character of a text field as one byte of the 8-bit line. A character that is not printable
+// text (ESC, CR, LF, any other control or format character) would let a typed or imported name
+// break the record apart into further commands and goes as a blank. A printable character that
+// is not one byte of the code page goes as '?': the encoder would give '?' for most of them,
+// but nothing at all for an ignorable one such as U+034F, and one '?' for a character beyond
+// the 16-bit range, which takes two places in the text; either would shift the fields after
+// it. Printable letters outside ASCII ("ä") stay: the instrument keeps names in that code page.
+QChar FieldCharacter(char32_t c)
+{
+    if (!QChar::isPrint(c))
+        return u' ';
+    if (QChar::requiresSurrogates(c) || ToAnsi(QString(QChar(c))).size() != 1)
+        return u'?';
+    return QChar(c);
+}
+
 QString Text6(const QString &text)
 {
     QString field;
     for (const char32_t c : text.toUcs4()) {
         if (field.size() == 6)
             break;
-        if (!QChar::isPrint(c))
-            field += u' ';
-        else if (QChar::requiresSurrogates(c))
-            field += u'?';
-        else
-            field += QChar(c);
+        field += FieldCharacter(c);
     }
     return field.leftJustified(6, u' ');
 }

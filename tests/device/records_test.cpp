@@ -117,6 +117,7 @@ TEST(BookRecords, NameRecordSendsAControlCharacterAsABlank)
          "", "            "},              // cut after the replacement
         {"ä€Ж", "", "\xE4\x80?         "}, // the code page, '?' beyond it
         {QString::fromUcs4(U"\U0001F600abcdef"), "", "?abcde      "},
+        {QString("D") + QChar(0x034F) + "x", "", "D?x         "}, // the encoder would drop it
     };
     for (const auto &c : cases) {
         EXPECT_EQ(RefNameLine(0, 0, c.name, c.descr), "\x1bRN 00 " + c.fields + "\r\n")
