@@ -16,16 +16,19 @@ QString FromAnsi(QByteArrayView bytes)
 
 QByteArray ToAnsi(const QString &text)
 {
-    // The encoder substitutes SUB (0x1A) for characters it cannot map; a genuine U+001A in the
-    // text must stay SUB, so only the pieces between those characters are patched.
-    QStringEncoder encoder(CodePage);
     QByteArray bytes;
-    const QList<QStringView> pieces = QStringView(text).split(QChar(0x1A));
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i > 0)
-            bytes += '\x1a';
-        QByteArray piece = encoder.encode(pieces[i]);
-        bytes += piece.replace('\x1a', '?');
+    bytes.reserve(text.size());
+    // The encoder gives SUB (0x1A) for most characters it cannot map but drops others without a
+    // trace (ignorable ones such as U+034F), so each character is encoded on its own: every one
+    // gives exactly one byte and the text keeps its length.
+    QStringEncoder encoder(CodePage);
+    for (const char32_t c : text.toUcs4()) {
+        if (c < 0x80) {
+            bytes += char(c);
+            continue;
+        }
+        const QByteArray one = encoder.encode(QString::fromUcs4(&c, 1));
+        bytes += one.size() == 1 && one[0] != '\x1a' ? one[0] : '?';
     }
     return bytes;
 }
@@ -34,9 +37,7 @@ namespace kzr::core {
 
 bool fitsAnsi(const QString &text)
 {
-    QStringEncoder encoder(CodePage);
-    const QByteArray bytes = encoder.encode(text); // encodes only when converted
-    return !encoder.hasError();
+    return FromAnsi(ToAnsi(text)) == text;
 }
 
 } // namespace kzr::core

@@ -6,7 +6,8 @@
 
 // 8-bit text is Windows-1252, the code page of the configuration and language files.
 QString FromAnsi(QByteArrayView bytes);
-// Characters outside Windows-1252 become '?'.
+// One byte a character: a character outside Windows-1252 (also one beyond the 16-bit range)
+// becomes one '?'.
 QByteArray ToAnsi(const QString &text);
 
 namespace kzr::core {

@@ -1,6 +1,5 @@
 #include "device/Records.h"
 
-#include "core/Ansi.h"
 #include "core/mymath.h"
 #include "device/Lines.h"
 #include "device/Protocol.h"
@@ -21,16 +20,16 @@ int RoundedLowBits(double value, int scale)
 
 // A character of a text field as one byte of the 8-bit line. A character that is not printable
 // text (ESC, CR, LF, any other control or format character) would let a typed or imported name
-// break the record apart into further commands and goes as a blank. A printable character that
-// is not one byte of the code page goes as '?': the encoder would give '?' for most of them,
-// but nothing at all for an ignorable one such as U+034F, and one '?' for a character beyond
-// the 16-bit range, which takes two places in the text; either would shift the fields after
-// it. Printable letters outside ASCII ("ä") stay: the instrument keeps names in that code page.
+// break the record apart into further commands and goes as a blank. A character beyond the
+// 16-bit range takes two places in the text but one byte ('?') on the line, which would shift
+// the fields after it, so it is one '?' here already. Printable letters outside ASCII ("ä")
+// stay: the instrument keeps names in that code page, and the line's encoder turns any other
+// character into one '?'.
 QChar FieldCharacter(char32_t c)
 {
     if (!QChar::isPrint(c))
         return u' ';
-    if (QChar::requiresSurrogates(c) || ToAnsi(QString(QChar(c))).size() != 1)
+    if (QChar::requiresSurrogates(c))
         return u'?';
     return QChar(c);
 }

@@ -37,9 +37,10 @@ TEST(Ansi, EveryByteRoundTrips)
 
 TEST(Ansi, UnrepresentableCharactersBecomeQuestionMarks)
 {
-    // One '?' per character, also for a surrogate pair; a real SUB character stays SUB.
-    EXPECT_EQ(ToAnsi(QString::fromUtf16(u"\u20ac\u4e2d\x1a\U0001F600x")),
-              QByteArray("\x80?\x1a?x"));
+    // One '?' per character, also for a surrogate pair and for an ignorable character that the
+    // encoder would drop; a real SUB character stays SUB.
+    EXPECT_EQ(ToAnsi(QString::fromUtf16(u"\u20ac\u4e2d\x1a\U0001F600x\u034Fy")),
+              QByteArray("\x80?\x1a?x?y"));
 }
 
 TEST(Ansi, FitsWhenEveryCharacterHasItsByte)
@@ -49,8 +50,9 @@ TEST(Ansi, FitsWhenEveryCharacterHasItsByte)
         const char16_t *text;
         bool fits;
     } cases[] = {
-        {u"", true},        {u"Gr\u00fcn \u20ac", true}, {u"\u0081\x1a?", true},
-        {u"\u0416", false}, {u"a\u4e2d", false},         {u"\U0001F600", false},
+        {u"", true},         {u"Gr\u00fcn \u20ac", true}, {u"\u0081\x1a?", true},
+        {u"\u0416", false},  {u"a\u4e2d", false},         {u"\U0001F600", false},
+        {u"a\u034F", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(kzr::core::fitsAnsi(QString::fromUtf16(c.text)), c.fits)
