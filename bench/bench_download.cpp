@@ -18,6 +18,8 @@
 #include <array>
 #include <benchmark/benchmark.h>
 
+using namespace kzr::device;
+
 namespace {
 
 constexpr double FixedPausesMs = 200 + 200 + 200 + 1000;
@@ -51,7 +53,7 @@ void DownloadBook(kzr::device::InstrumentSession &session, int book,
 void BM_BookDownload(benchmark::State &state)
 {
     zrsim::Simulator sim;
-    SerialLink::SetPortOverride(1, sim.devicePath());
+    SerialLink::setPortOverride(1, sim.devicePath());
     kzr::device::InstrumentSession session;
     session.link().setPortNumber(1);
     if (!session.link().open(QString())) {
@@ -87,7 +89,7 @@ void BM_BookDownload(benchmark::State &state)
     state.counters["ratio_to_floor"] = wallMs / (floorMs + lineMs);
     state.counters["ratio_to_floor_without_line"] = wallMs / floorMs;
 
-    SerialLink::SetPortOverride(1, QString());
+    SerialLink::setPortOverride(1, QString());
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <ctime>
 #include <functional>
 
+using namespace kzr::device;
+
 namespace {
 
 constexpr qint64 WaitMs = 5000;

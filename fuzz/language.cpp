@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+using namespace kzr::core;
+
 namespace {
 
 using kzr::fuzz::require;
@@ -29,7 +31,7 @@ const QString &LanguageFile()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QStringList lines = ReadTextLines(bytes);
+    const QStringList lines = readTextLines(bytes);
     for (const QString &line : lines)
         require(!line.contains(u'\r') && !line.contains(u'\n'), "a line holds no line end", line);
 

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <fuzzer/FuzzedDataProvider.h>
 
+using namespace kzr::core;
+
 namespace {
 
 using kzr::fuzz::require;

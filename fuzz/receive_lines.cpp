@@ -14,6 +14,8 @@
 #include <functional>
 #include <fuzzer/FuzzedDataProvider.h>
 
+using namespace kzr::device;
+
 namespace {
 
 using kzr::fuzz::require;
@@ -30,20 +32,20 @@ bool PrintableAscii(const QString &text)
 void DecodeDensities(const QString &line)
 {
     for (int from : {2, 11, 20, 29})
-        GetReal(LineField(line, from, from + 6));
-    GetReal(ChannelDensityField(line));
+        GetReal(lineField(line, from, from + 6));
+    GetReal(channelDensityField(line));
 }
 
 void DecodeReplies(const QString &line)
 {
     if (line.contains(QLatin1String("KALMIR ZR")))
-        require(IdentityModel(line).size() <= 6, "the model field has at most six characters");
+        require(identityModel(line).size() <= 6, "the model field has at most six characters");
     if (line.contains(QLatin1String("EE_CONFIG")))
-        DecodeConfig(line);
+        decodeConfig(line);
     if (line.contains(QLatin1String("RG")))
-        DecodeReferenceReply(line);
+        decodeReferenceReply(line);
     if (line.contains(QLatin1String("Rg")))
-        DecodeIsoReply(int(line.size() % IsoEntries), line);
+        decodeIsoReply(int(line.size() % IsoEntries), line);
 }
 
 class Dispatcher
@@ -55,7 +57,7 @@ public:
         require(line.size() < ReceiveLog::MaxLineLength + 4, "a dispatched line was never cut",
                 line);
         DecodeReplies(line);
-        switch (ClassifyLine(line, m_rows)) {
+        switch (classifyLine(line, m_rows)) {
         case LineKind::ScreenStart:
             m_rows = ScreenDumpRows;
             break;
@@ -65,13 +67,13 @@ public:
         case LineKind::ScreenRow: {
             require(m_rows > 0 && m_rows <= ScreenDumpRows, "a row only while rows are expected");
             --m_rows;
-            const ScreenRow row = DecodeScreenRow(line);
-            PaintScreenRow(row, ScreenImageRow(m_rows), [](int x, int y, bool) {
+            const ScreenRow row = decodeScreenRow(line);
+            paintScreenRow(row, screenImageRow(m_rows), [](int x, int y, bool) {
                 require(x >= 2 && x <= 201 && y >= 1 && y <= 96, "a pixel inside the display",
                         QStringLiteral("%1,%2").arg(x).arg(y));
             });
             if (!row.ok) {
-                ScreenRowError(row, ScreenDumpRows - m_rows);
+                screenRowError(row, ScreenDumpRows - m_rows);
                 return false;
             }
             break;
@@ -82,8 +84,8 @@ public:
             break;
         case LineKind::Measurement:
             for (int from : {38, 47, 56, 69})
-                GetReal(LineField(line, from, from + 6));
-            LineField(line, 64, 65);
+                GetReal(lineField(line, from, from + 6));
+            lineField(line, 64, 65);
             DecodeDensities(line);
             break;
         case LineKind::Density:

@@ -8,6 +8,8 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+using namespace kzr::device;
+
 namespace {
 
 using kzr::fuzz::require;
@@ -15,12 +17,12 @@ using kzr::fuzz::require;
 // What a field reads as, written back: its leading hexadecimal digits, cut to the field.
 QString Field16(const QString &line, int from)
 {
-    return Hex16(LeadingHex(LineField(line, from, from + 3)));
+    return hex16(leadingHex(lineField(line, from, from + 3)));
 }
 
 QString Field8(const QString &line, int from, int digits)
 {
-    return Hex8(LeadingHex(LineField(line, from, from + digits - 1)));
+    return hex8(leadingHex(lineField(line, from, from + digits - 1)));
 }
 
 QByteArray Line(const char *letters, const QString &arguments)
@@ -30,7 +32,7 @@ QByteArray Line(const char *letters, const QString &arguments)
 
 void CheckReference(const QString &reply)
 {
-    const ReferenceRecord record = DecodeReferenceReply(reply);
+    const ReferenceRecord record = decodeReferenceReply(reply);
     if (!record.locked) {
         require(record.row[ColDisplay] == QLatin1String(EmptyPlace), "an empty place");
         return;
@@ -38,24 +40,24 @@ void CheckReference(const QString &reply)
     const QString t = reply.left(qMax(0, reply.size() - 8));
     const QString colour = "00 " + Field16(t, 33) + u' ' + Field16(t, 38) + u' ' + Field16(t, 43) +
                            u' ' + Field8(t, 48, 2) + (*record.locked ? " 81" : " 01");
-    require(RefColourLine(0, 0, record.row, *record.locked) == Line("RC", colour),
+    require(refColourLine(0, 0, record.row, *record.locked) == Line("RC", colour),
             "a colour record read is written back as it was", reply);
     QString density = "00";
     for (int from : {8, 13, 18, 23, 28})
         density += u' ' + Field16(t, from);
-    require(RefDensityLine(0, 0, record.row) == Line("RD", density),
+    require(refDensityLine(0, 0, record.row) == Line("RD", density),
             "a density record read is written back as it was", reply);
-    RefNameLine(0, 0, record.row[ColName], record.row[ColDescr]);
+    refNameLine(0, 0, record.row[ColName], record.row[ColDescr]);
 }
 
 void CheckIso(int k, const QString &reply)
 {
-    const IsoRecord record = DecodeIsoReply(k, reply);
+    const IsoRecord record = decodeIsoReply(k, reply);
     require(record.displayColour.has_value() == (k < IsoColourEntries),
             "a display colour for a colour entry only");
-    const QString fields = Hex8(k) + u' ' + Field16(reply, 6) + u' ' + Field16(reply, 11) + u' ' +
+    const QString fields = hex8(k) + u' ' + Field16(reply, 6) + u' ' + Field16(reply, 11) + u' ' +
                            Field16(reply, 16) + u' ' + Field8(reply, 21, 4);
-    require(IsoPutLine(k, record.cells) == Line("Rc", fields),
+    require(isoPutLine(k, record.cells) == Line("Rc", fields),
             "an ISO entry read is written back as it was", reply);
 }
 
@@ -93,9 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     BookRow row;
     for (int i = 0; i < BookColumns; ++i)
         row[i] = texts[i];
-    CheckCommand(RefNameLine(3, 7, texts[ColName], texts[ColDescr]), "RN", 2 + 1 + 12);
-    CheckCommand(RefColourLine(3, 7, row, locked), "RC", 2 + 3 * 5 + 3 + 3);
-    CheckCommand(RefDensityLine(3, 7, row), "RD", 2 + 5 * 5);
-    CheckCommand(IsoPutLine(k, {texts[0], texts[1], texts[2], texts[3]}), "Rc", 2 + 3 * 5 + 3);
+    CheckCommand(refNameLine(3, 7, texts[ColName], texts[ColDescr]), "RN", 2 + 1 + 12);
+    CheckCommand(refColourLine(3, 7, row, locked), "RC", 2 + 3 * 5 + 3 + 3);
+    CheckCommand(refDensityLine(3, 7, row), "RD", 2 + 5 * 5);
+    CheckCommand(isoPutLine(k, {texts[0], texts[1], texts[2], texts[3]}), "Rc", 2 + 3 * 5 + 3);
     return 0;
 }

@@ -7,30 +7,32 @@
 
 #include <QRegularExpression>
 
+using namespace kzr::device;
+
 namespace {
 
 using kzr::fuzz::require;
 
 void CheckRow(const QString &line)
 {
-    const ScreenRow row = DecodeScreenRow(line);
+    const ScreenRow row = decodeScreenRow(line);
     require(row.bytesDecoded >= 0 && row.bytesDecoded <= ScreenRowBytes, "bytes decoded");
     require(row.ok == (row.bytesDecoded == ScreenRowBytes), "ok means every byte decoded");
     for (int j = 0; j < row.bytesDecoded; ++j) {
         int byte = 0;
         for (int k = 0; k < 8; ++k)
             byte = 2 * byte + (row.black[8 * j + k] ? 1 : 0);
-        require(ParseHex(LineField(line, 2 * j + 1, 2 * j + 2), 2) == byte,
+        require(parseHex(lineField(line, 2 * j + 1, 2 * j + 2), 2) == byte,
                 "the pixels are the bits of the row's bytes", line);
     }
     if (!row.ok) {
-        require(row.badPair.size() <= 2 && LineField(line, 2 * row.bytesDecoded + 1,
+        require(row.badPair.size() <= 2 && lineField(line, 2 * row.bytesDecoded + 1,
                                                      2 * row.bytesDecoded + 2) == row.badPair,
                 "the bad pair is the one after the last byte decoded", line);
-        ScreenRowError(row, 1);
+        screenRowError(row, 1);
     }
     int painted = 0;
-    PaintScreenRow(row, 1, [&](int x, int, bool) {
+    paintScreenRow(row, 1, [&](int x, int, bool) {
         require(x >= 2 && x <= 201, "a pixel inside the display", QString::number(x));
         ++painted;
     });
@@ -39,11 +41,11 @@ void CheckRow(const QString &line)
 
 void CheckIdentity(const QString &line)
 {
-    require(IdentityModel(line).size() <= 6, "the model field has at most six characters");
+    require(identityModel(line).size() <= 6, "the model field has at most six characters");
     static const QRegularExpression date(QStringLiteral("^(\\?|\\d{4}/\\d{1,2}/\\d{1,2})$"));
     static const QRegularExpression serial(QStringLiteral("^(\\?|\\d{1,5})$"));
     static const QRegularExpression type(QStringLiteral("^(\\?|[ET][PU][LS][VK])$"));
-    const ConfigFields fields = DecodeConfig(line);
+    const ConfigFields fields = decodeConfig(line);
     require(serial.match(fields.serial).hasMatch(), "a serial number", fields.serial);
     require(type.match(fields.type).hasMatch(), "type letters", fields.type);
     require(date.match(fields.production).hasMatch(), "a production date", fields.production);

@@ -1,9 +1,9 @@
 #include "app/Demo.h"
 
-#include "ui/ColorDB.h"
-#include "device/SerialLink.h"
-#include "zrsim/Simulator.h"
 #include "data/Table.h"
+#include "device/SerialLink.h"
+#include "ui/ColorDB.h"
+#include "zrsim/Simulator.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QVBoxLayout>
+
+using namespace kzr::device;
+using namespace kzr::data;
 
 namespace {
 
@@ -126,9 +129,9 @@ bool StartDemo()
         return false;
     }
     // Only the simulated instrument is offered, so REFRESH cannot pick a real port instead.
-    SerialLink::SetPortOverride(1, simulator->devicePath());
+    SerialLink::setPortOverride(1, simulator->devicePath());
     for (int n = 2; n <= 8; ++n)
-        SerialLink::SetPortOverride(n, QString("/nonexistent/kalmirzr-demo-port%1").arg(n));
+        SerialLink::setPortOverride(n, QString("/nonexistent/kalmirzr-demo-port%1").arg(n));
     auto *window = new DemoWindow(simulator, FrmColorDB->parentWidget());
     window->show();
     return true;

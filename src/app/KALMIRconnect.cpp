@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace kzr::core;
+using namespace kzr::ui;
+
 // The file version of the build, read back from this file by GetVersionInfos for the caption.
 [[gnu::used]] static const char VersionRecord[] = "KZR_FILE"
                                                   "VERSION=" KZR_VERSION;
@@ -29,7 +32,7 @@ struct Options
 
 // The program's own options. Qt's options (-platform, -style, ...) are taken out of the
 // arguments by the application object, so the parser sees them only after it exists.
-struct CommandLine
+struct commandLine
 {
     QCommandLineParser parser;
     const QCommandLineOption help{{"h", "help"}, "Show this help and exit."};
@@ -42,7 +45,7 @@ struct CommandLine
         "exit-after-start", "End at once when the main window is shown and its databases are "
                             "open (for start-up measurements)."};
 
-    CommandLine()
+    commandLine()
     {
         parser.setApplicationDescription(
             "KALMIR ZR Connect: colour library, reference books and measurement log for the "
@@ -55,7 +58,7 @@ struct CommandLine
 // without a display.
 void answerHelpAndVersion(int argc, char **argv)
 {
-    CommandLine line;
+    commandLine line;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument == "-h" || argument == "--help") {
@@ -71,7 +74,7 @@ void answerHelpAndVersion(int argc, char **argv)
 
 Options parseOptions(const QStringList &arguments)
 {
-    CommandLine line;
+    commandLine line;
     if (!line.parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n%s", qPrintable(line.parser.errorText()),
                      qPrintable(line.parser.helpText()));
@@ -94,8 +97,8 @@ int main(int argc, char **argv)
     const Options options = parseOptions(QCoreApplication::arguments());
     QApplication::setApplicationName("KALMIRZR Connect");
     if (!options.home.isEmpty())
-        SetProgramDirectoryOverride(options.home);
-    SetLanguageFailureHandler([](const QString &message) {
+        setProgramDirectoryOverride(options.home);
+    setLanguageFailureHandler([](const QString &message) {
         QMessageBox::critical(nullptr, "KALMIRZR Connect", message);
     });
 

@@ -8,13 +8,13 @@ namespace {
 constexpr const char *CodePage = "windows-1252";
 }
 
-QString FromAnsi(QByteArrayView bytes)
+QString fromAnsi(QByteArrayView bytes)
 {
     QStringDecoder decoder(CodePage);
     return decoder.decode(bytes);
 }
 
-QByteArray ToAnsi(const QString &text)
+QByteArray toAnsi(const QString &text)
 {
     QByteArray bytes;
     bytes.reserve(text.size());
@@ -37,7 +37,7 @@ namespace kzr::core {
 
 bool fitsAnsi(const QString &text)
 {
-    return FromAnsi(ToAnsi(text)) == text;
+    return fromAnsi(toAnsi(text)) == text;
 }
 
 } // namespace kzr::core

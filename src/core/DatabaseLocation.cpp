@@ -2,17 +2,21 @@
 
 #include <QFileInfo>
 
-bool HasDirectoryPart(const QString &path)
+namespace kzr::core {
+
+bool hasDirectoryPart(const QString &path)
 {
     return path.contains('/') || path.contains('\\');
 }
 
-DatabaseLocation ResolveDatabaseFile(const QString &configured, const QString &fallback,
+DatabaseLocation resolveDatabaseFile(const QString &configured, const QString &fallback,
                                      const QString &folder)
 {
     QString path = QFileInfo(configured).isFile() ? configured : fallback;
     const QString shown = QFileInfo(path).fileName();
-    if (!HasDirectoryPart(path))
+    if (!hasDirectoryPart(path))
         path = folder + path;
     return {path, shown};
 }
+
+} // namespace kzr::core

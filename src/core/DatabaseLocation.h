@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace kzr::core {
+
 // Where a database file configured by name or path is found at start.
 struct DatabaseLocation
 {
@@ -10,10 +12,12 @@ struct DatabaseLocation
 };
 
 // True when the path names a folder, with either kind of separator.
-bool HasDirectoryPart(const QString &path);
+bool hasDirectoryPart(const QString &path);
 
 // `configured` is taken as it stands (absolute, or relative to the working directory); when no
 // such file exists, `fallback` is used. A result without a directory part is looked up in
 // `folder`. The shown name is taken before that lookup.
-DatabaseLocation ResolveDatabaseFile(const QString &configured, const QString &fallback,
+DatabaseLocation resolveDatabaseFile(const QString &configured, const QString &fallback,
                                      const QString &folder);
+
+} // namespace kzr::core

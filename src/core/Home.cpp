@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+using namespace kzr::core;
+
 QString HomeDir;
 QString cf_inifile;
 
@@ -9,12 +11,12 @@ namespace {
 QString programDirectoryOverride;
 }
 
-void SetProgramDirectoryOverride(const QString &dir)
+void kzr::core::setProgramDirectoryOverride(const QString &dir)
 {
     programDirectoryOverride = dir;
 }
 
-QString ProgramDirectory()
+QString kzr::core::programDirectory()
 {
     QString dir = programDirectoryOverride.isEmpty() ? QCoreApplication::applicationDirPath()
                                                      : programDirectoryOverride;

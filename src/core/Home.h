@@ -7,7 +7,11 @@ extern QString HomeDir;
 // Full path of the configuration file.
 extern QString cf_inifile;
 
-// The folder set by SetProgramDirectoryOverride, else the executable's folder; with a trailing '/'.
-QString ProgramDirectory();
+namespace kzr::core {
+
+// The folder set by setProgramDirectoryOverride, else the executable's folder; with a trailing '/'.
+QString programDirectory();
 // An empty dir removes the override.
-void SetProgramDirectoryOverride(const QString &dir);
+void setProgramDirectoryOverride(const QString &dir);
+
+} // namespace kzr::core

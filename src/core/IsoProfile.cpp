@@ -1,5 +1,7 @@
 #include "core/IsoProfile.h"
 
+namespace kzr::core {
+
 namespace {
 
 QList<IsoProfileKey> makeKeys()
@@ -24,8 +26,10 @@ QList<IsoProfileKey> makeKeys()
 
 } // namespace
 
-const QList<IsoProfileKey> &IsoProfileKeys()
+const QList<IsoProfileKey> &isoProfileKeys()
 {
     static const QList<IsoProfileKey> keys = makeKeys();
     return keys;
 }
+
+} // namespace kzr::core

@@ -11,13 +11,15 @@
 #include <cstdlib>
 #include <optional>
 
+using namespace kzr::core;
+
 QStringList langStrings;
 
 namespace {
 LanguageFailureHandler failureHandler;
 }
 
-void SetLanguageFailureHandler(LanguageFailureHandler handler)
+void kzr::core::setLanguageFailureHandler(LanguageFailureHandler handler)
 {
     failureHandler = std::move(handler);
 }
@@ -41,7 +43,7 @@ bool isPlainFileName(const QString &name)
 bool LoadLanguage(const QString &alang)
 {
     const QString path =
-        (HomeDir.isEmpty() ? ProgramDirectory() : HomeDir) + "LANGUAGE/" + alang + ".txt";
+        (HomeDir.isEmpty() ? programDirectory() : HomeDir) + "LANGUAGE/" + alang + ".txt";
     QFile file(path);
     // The name comes from the configuration file: it must not lead out of the language folder.
     if (!kzr::core::isPlainFileName(alang) || !file.open(QIODevice::ReadOnly)) {
@@ -51,7 +53,7 @@ bool LoadLanguage(const QString &alang)
             failureHandler(message);
         std::exit(1);
     }
-    langStrings = ReadTextLines(file.readAll());
+    langStrings = readTextLines(file.readAll());
     return true;
 }
 
@@ -72,7 +74,7 @@ QString GetLanguageString(int i)
     return QString::number(i) + " not found";
 }
 
-QStringList ReadTextLines(const QByteArray &bytes)
+QStringList kzr::core::readTextLines(const QByteArray &bytes)
 {
     std::optional<QStringConverter::Encoding> encoding;
     if (bytes.startsWith(kzr::core::Utf8Bom))
@@ -82,9 +84,9 @@ QStringList ReadTextLines(const QByteArray &bytes)
     else if (bytes.startsWith("\xFE\xFF"))
         encoding = QStringConverter::Utf16BE;
     // The decoder drops the byte-order mark itself.
-    const QString text = encoding ? QStringDecoder(*encoding).decode(bytes) : FromAnsi(bytes);
+    const QString text = encoding ? QStringDecoder(*encoding).decode(bytes) : fromAnsi(bytes);
     QStringList lines;
-    ForEachLine(text, [&](qsizetype begin, qsizetype end, qsizetype) {
+    forEachLine(text, [&](qsizetype begin, qsizetype end, qsizetype) {
         lines.append(text.sliced(begin, end - begin));
     });
     return lines;

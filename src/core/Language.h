@@ -17,14 +17,14 @@ int IndexOf(const QString &s);
 // Line i, or i followed by " not found" when there is no such line.
 QString GetLanguageString(int i);
 
+namespace kzr::core {
+
 // Lines of a text file: UTF-8 or UTF-16 by byte-order mark, else Windows-1252; not trimmed.
-QStringList ReadTextLines(const QByteArray &bytes);
+QStringList readTextLines(const QByteArray &bytes);
 
 // Shows a missing language file to the user before the program ends.
 using LanguageFailureHandler = std::function<void(const QString &message)>;
-void SetLanguageFailureHandler(LanguageFailureHandler handler);
-
-namespace kzr::core {
+void setLanguageFailureHandler(LanguageFailureHandler handler);
 
 // A name that stays inside the folder it is joined to: not empty, not "." or "..", and without a
 // separator or a NUL character (a colon is an ordinary character of a file name here).

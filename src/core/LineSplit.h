@@ -2,10 +2,12 @@
 
 #include <QtGlobal>
 
+namespace kzr::core {
+
 // Calls visit(begin, end, next) for each line of text (a QString or QByteArray): the line's
 // content is [begin, end), its terminator [end, next). CR, LF and CR LF each end a line; a
 // final terminator does not start another, empty line.
-template <typename Text, typename Visit> void ForEachLine(const Text &text, Visit visit)
+template <typename Text, typename Visit> void forEachLine(const Text &text, Visit visit)
 {
     const qsizetype size = text.size();
     qsizetype begin = 0;
@@ -22,3 +24,5 @@ template <typename Text, typename Visit> void ForEachLine(const Text &text, Visi
         begin = next;
     }
 }
+
+} // namespace kzr::core

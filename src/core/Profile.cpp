@@ -8,6 +8,8 @@
 #include <QList>
 #include <optional>
 
+using namespace kzr::core;
+
 namespace {
 
 struct IniLine
@@ -28,12 +30,12 @@ Encoding EncodingOf(QByteArrayView bytes)
 
 QString Decode(QByteArrayView bytes, Encoding encoding)
 {
-    return encoding == Encoding::Utf8 ? QString::fromUtf8(bytes) : FromAnsi(bytes);
+    return encoding == Encoding::Utf8 ? QString::fromUtf8(bytes) : fromAnsi(bytes);
 }
 
 QByteArray Encode(const QString &text, Encoding encoding)
 {
-    return encoding == Encoding::Utf8 ? text.toUtf8() : ToAnsi(text);
+    return encoding == Encoding::Utf8 ? text.toUtf8() : toAnsi(text);
 }
 
 // Line ends, brackets and '=' are ASCII in both encodings, so the file is cut into lines as bytes
@@ -44,7 +46,7 @@ QList<IniLine> ParseIni(const QByteArray &bytes)
     const qsizetype start = encoding == Encoding::Utf8 ? kzr::core::Utf8Bom.size() : 0;
     const QByteArrayView body = QByteArrayView(bytes).sliced(start);
     QList<IniLine> lines;
-    ForEachLine(body, [&](qsizetype begin, qsizetype end, qsizetype next) {
+    forEachLine(body, [&](qsizetype begin, qsizetype end, qsizetype next) {
         const QString line = Decode(body.sliced(begin, end - begin), encoding);
         const QStringView content = QStringView(line).trimmed();
         IniLine::Kind kind = IniLine::Other;
@@ -177,7 +179,7 @@ QString writeProfileString(const QString &section, const QString &key, const QSt
     }
     // Windows-1252 is converted without loss, so only the encoding of the file changes.
     if (EncodingOf(bytes) == Encoding::Ansi && !fitsAnsi(section + key + value))
-        bytes = Utf8Bom.toByteArray() + FromAnsi(bytes).toUtf8();
+        bytes = Utf8Bom.toByteArray() + fromAnsi(bytes).toUtf8();
     const Encoding encoding = EncodingOf(bytes);
     const QList<IniLine> lines = ParseIni(bytes);
     const Match match = Find(lines, section, key);

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <atomic>
 
+namespace kzr::data {
+
 namespace {
 
 QString uniqueConnectionName()
@@ -182,3 +184,5 @@ bool Database::endWrite(bool commit, QSqlError *error)
         *error = query.lastError();
     return !commit && undone;
 }
+
+} // namespace kzr::data

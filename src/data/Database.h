@@ -5,6 +5,8 @@
 #include <QSqlError>
 #include <QStringList>
 
+namespace kzr::data {
+
 // One database file of the embedded engine (SQLite through QSQLITE). Each Database has its own
 // connection, so two Database objects on one file behave like two program instances sharing it.
 class Database : public QObject
@@ -66,3 +68,5 @@ private:
     QString m_lastError;
     int m_transactionDepth = 0;
 };
+
+} // namespace kzr::data

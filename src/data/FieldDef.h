@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace kzr::data {
+
 // Field types of the database engine. Each is stored under its own declared SQL type so that a
 // table's definition can be read back from the file.
 enum class FieldType { Text, Integer, LargeInt, Double, Boolean, DateTime };
@@ -22,3 +24,5 @@ struct IndexDef
     QStringList fields;
     bool unique = false;
 };
+
+} // namespace kzr::data

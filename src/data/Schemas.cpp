@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace kzr::data {
+
 namespace {
 
 FieldDef text(const QString &name, int size, bool required = false)
@@ -115,7 +117,7 @@ QList<FieldDef> dataTabFields()
            << text(QStringLiteral("INFO"), 255);
 }
 
-bool CreateColorDatabase(const QString &path, QString *error)
+bool createColorDatabase(const QString &path, QString *error)
 {
     return createDatabase(path,
                           {{TableName::ColorLib, colorLibFields(), {}},
@@ -124,7 +126,9 @@ bool CreateColorDatabase(const QString &path, QString *error)
                           error);
 }
 
-bool CreateMeasurementDatabase(const QString &path, QString *error)
+bool createMeasurementDatabase(const QString &path, QString *error)
 {
     return createDatabase(path, {{TableName::DataTab, dataTabFields(), {}}}, error);
 }
+
+} // namespace kzr::data

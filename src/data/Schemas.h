@@ -2,6 +2,8 @@
 
 #include "data/FieldDef.h"
 
+namespace kzr::data {
+
 // Tables of the colour database and of the measurement database.
 namespace TableName {
 inline const QString ColorLib = QStringLiteral("COLORLIB");
@@ -26,6 +28,8 @@ QList<FieldDef> calRefFields();  // the fields of a "CALREF" + name table
 QList<FieldDef> dataTabFields(); // RGB must stay first: the job report paints it as swatch
 
 // A new file holding COLORLIB, JOBLIB and CUSTOMER, empty. Refuses to overwrite a file.
-bool CreateColorDatabase(const QString &path, QString *error);
+bool createColorDatabase(const QString &path, QString *error);
 // A new file holding DATATAB, empty. Refuses to overwrite a file.
-bool CreateMeasurementDatabase(const QString &path, QString *error);
+bool createMeasurementDatabase(const QString &path, QString *error);
+
+} // namespace kzr::data

@@ -5,6 +5,8 @@
 #include <QSqlError>
 #include <QString>
 
+namespace kzr::data {
+
 namespace sql {
 
 // Names always travel as quoted identifiers, so no name can change what a statement does.
@@ -47,3 +49,5 @@ inline QString message(const QSqlError &error)
 }
 
 } // namespace sql
+
+} // namespace kzr::data

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 
+namespace kzr::data {
+
 namespace {
 
 QString declaredType(const FieldDef &field)
@@ -945,3 +947,5 @@ bool Table::setCurrentValue(int index, const QVariant &value)
     emit dataChanged();
     return true;
 }
+
+} // namespace kzr::data

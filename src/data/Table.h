@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+namespace kzr::data {
+
 class Database;
 class Table;
 
@@ -244,3 +246,5 @@ private:
     ErrorHandler m_errorHandler;
     QString m_lastError;
 };
+
+} // namespace kzr::data

@@ -3,6 +3,8 @@
 #include "data/FieldValue.h"
 #include "data/Table.h"
 
+namespace kzr::data {
+
 TableModel::TableModel(Table *table, const QStringList &fieldNames, QObject *parent)
     : QAbstractTableModel(parent), m_table(table), m_names(fieldNames)
 {
@@ -100,3 +102,5 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
         return false;
     return m_table->edit() && m_table->field(fieldIndex(index.column())).setValue(value);
 }
+
+} // namespace kzr::data

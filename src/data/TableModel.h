@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QStringList>
 
+namespace kzr::data {
+
 class Table;
 
 // The rows a Table keeps in memory, as a model for a view. Columns are the named fields in the
@@ -40,3 +42,5 @@ private:
     QStringList m_headers;
     int m_rowCount = 0; // follows the table's signals, so the model never runs ahead of them
 };
+
+} // namespace kzr::data

@@ -7,19 +7,19 @@ namespace kzr::device {
 
 void openBookDownload(InstrumentSession &session, int book)
 {
-    session.send(CmdRefStart(book));
+    session.send(cmdRefStart(book));
     session.delay(BookOpenPauseMs);
-    session.send(CmdRefDone());
+    session.send(cmdRefDone());
     session.delay(BookOpenPauseMs);
 }
 
 void closeBookDownload(InstrumentSession &session, int book)
 {
-    session.send(CmdRefStart(book));
+    session.send(cmdRefStart(book));
     session.delay(BookOpenPauseMs);
-    session.send(CmdRefDone());
+    session.send(cmdRefDone());
     session.delay(BookClosePauseMs);
-    session.send(CmdRefDone());
+    session.send(cmdRefDone());
 }
 
 void downloadReference(InstrumentSession &session, int book, int ref, const BookRow &row,
@@ -29,40 +29,40 @@ void downloadReference(InstrumentSession &session, int book, int ref, const Book
         if (progress)
             progress(3 * ref + step);
     };
-    if (!HoldsReference(row))
+    if (!holdsReference(row))
         return;
-    if (!session.sendAndWait(RefNameLine(book, ref, row[ColName], row[ColDescr]), AwaitRefName))
+    if (!session.sendAndWait(refNameLine(book, ref, row[ColName], row[ColDescr]), AwaitRefName))
         return;
     report(1);
-    if (!session.sendAndWait(RefColourLine(book, ref, row, locked), AwaitRefColour))
+    if (!session.sendAndWait(refColourLine(book, ref, row, locked), AwaitRefColour))
         return;
     report(2);
-    if (session.sendAndWait(RefDensityLine(book, ref, row), AwaitRefDensity))
+    if (session.sendAndWait(refDensityLine(book, ref, row), AwaitRefDensity))
         report(3);
 }
 
 std::optional<ReferenceRecord> uploadReference(InstrumentSession &session, int book, int ref)
 {
-    if (!session.sendAndWait(CmdRefGet(book, ref), AwaitRefGet))
+    if (!session.sendAndWait(cmdRefGet(book, ref), AwaitRefGet))
         return std::nullopt;
-    return DecodeReferenceReply(session.response);
+    return decodeReferenceReply(session.response);
 }
 
 bool downloadIsoEntry(InstrumentSession &session, int k, const IsoFields &cells)
 {
-    return session.sendAndWait(IsoPutLine(k, cells), AwaitIsoPut);
+    return session.sendAndWait(isoPutLine(k, cells), AwaitIsoPut);
 }
 
 std::optional<IsoRecord> uploadIsoEntry(InstrumentSession &session, int k)
 {
-    if (!session.sendAndWait(CmdIsoGet(k), AwaitIsoGet))
+    if (!session.sendAndWait(cmdIsoGet(k), AwaitIsoGet))
         return std::nullopt;
-    return DecodeIsoReply(k, session.response);
+    return decodeIsoReply(k, session.response);
 }
 
 bool resetReferences(InstrumentSession &session)
 {
-    return session.sendAndWait(CmdResetReferences(), AwaitResetReferences);
+    return session.sendAndWait(cmdResetReferences(), AwaitResetReferences);
 }
 
 } // namespace kzr::device

@@ -5,24 +5,26 @@
 
 #include <optional>
 
+namespace kzr::device {
+
 namespace {
 
 const QString Malformed = QStringLiteral("?");
 
 template <typename Show> QString WordCell(const QString &line, int from, Show show)
 {
-    const std::optional<int> word = ParseHex(LineField(line, from, from + 3), 4);
+    const std::optional<int> word = parseHex(lineField(line, from, from + 3), 4);
     return word ? show(quint16(*word)) : Malformed;
 }
 
 } // namespace
 
-QString IdentityModel(const QString &identityLine)
+QString identityModel(const QString &identityLine)
 {
-    return LineField(identityLine, 11, 16);
+    return lineField(identityLine, 11, 16);
 }
 
-QString TypeLetters(quint16 typeWord)
+QString typeLetters(quint16 typeWord)
 {
     const char letters[4][2] = {{'E', 'T'}, {'P', 'U'}, {'L', 'S'}, {'V', 'K'}};
     QString text;
@@ -31,9 +33,11 @@ QString TypeLetters(quint16 typeWord)
     return text;
 }
 
-ConfigFields DecodeConfig(const QString &configLine)
+ConfigFields decodeConfig(const QString &configLine)
 {
     const auto decimal = [](quint16 word) { return QString::number(word); };
-    return {WordCell(configLine, 16, decimal), WordCell(configLine, 26, TypeLetters),
-            WordCell(configLine, 21, DateWordText), WordCell(configLine, 46, DateWordText)};
+    return {WordCell(configLine, 16, decimal), WordCell(configLine, 26, typeLetters),
+            WordCell(configLine, 21, dateWordText), WordCell(configLine, 46, dateWordText)};
 }
+
+} // namespace kzr::device

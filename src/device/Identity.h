@@ -3,14 +3,16 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace kzr::device {
+
 // The instrument's identity: the model field of the reply to "I" and the fields of the
 // configuration line (the reply to "Ec"), as the identity card shows them.
 
 // Positions 11 to 16 of the identity line.
-QString IdentityModel(const QString &identityLine);
+QString identityModel(const QString &identityLine);
 
 // One letter for each of bits 15, 14, 13, 12: E/T, P/U, L/S, V/K (set/clear).
-QString TypeLetters(quint16 typeWord);
+QString typeLetters(quint16 typeWord);
 
 // The card's cells from four 4-digit hexadecimal words of the configuration line: serial
 // (positions 16-19) in decimal, type word (26-29) as letters, production (21-24) and calibration
@@ -20,4 +22,6 @@ struct ConfigFields
 {
     QString serial, type, production, calibration;
 };
-ConfigFields DecodeConfig(const QString &configLine);
+ConfigFields decodeConfig(const QString &configLine);
+
+} // namespace kzr::device

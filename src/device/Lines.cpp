@@ -3,6 +3,8 @@
 #include <initializer_list>
 #include <utility>
 
+namespace kzr::device {
+
 namespace {
 
 // Each letter's first occurrence at its position.
@@ -17,7 +19,7 @@ bool LettersAt(const QString &line, std::initializer_list<std::pair<char, int>> 
 
 } // namespace
 
-int HexDigitValue(QChar c)
+int hexDigitValue(QChar c)
 {
     if (c >= u'0' && c <= u'9')
         return c.unicode() - u'0';
@@ -28,52 +30,52 @@ int HexDigitValue(QChar c)
     return -1;
 }
 
-bool BeginsWith(const QString &line, const QString &text)
+bool beginsWith(const QString &line, const QString &text)
 {
     return line.indexOf(text) == 0;
 }
 
-bool IsDensityLine(const QString &line)
+bool isDensityLine(const QString &line)
 {
     return LettersAt(line, {{'C', 1}, {'M', 10}, {'Y', 19}, {'K', 28}});
 }
 
-bool IsMeasurementLine(const QString &line)
+bool isMeasurementLine(const QString &line)
 {
-    return IsDensityLine(line) && LettersAt(line, {{'L', 37}, {'a', 46}, {'b', 55}});
+    return isDensityLine(line) && LettersAt(line, {{'L', 37}, {'a', 46}, {'b', 55}});
 }
 
-bool IsAdcLine(const QString &line)
+bool isAdcLine(const QString &line)
 {
     return LettersAt(
         line,
         {{'R', 1}, {'O', 9}, {'G', 17}, {'C', 25}, {'B', 33}, {'X', 41}, {'Y', 49}, {'Z', 57}});
 }
 
-QString LineField(const QString &line, int from, int to)
+QString lineField(const QString &line, int from, int to)
 {
     return line.mid(from - 1, to - from + 1);
 }
 
-QChar ChannelMark(const QString &line)
+QChar channelMark(const QString &line)
 {
     const qsizetype s = line.indexOf(u'S');
     return s >= 0 && s + 1 < line.size() ? line[s + 1] : QChar();
 }
 
-QString ChannelDensityField(const QString &line)
+QString channelDensityField(const QString &line)
 {
-    const QChar mark = ChannelMark(line);
+    const QChar mark = channelMark(line);
     return mark.isNull() ? QString() : line.mid(line.indexOf(mark) + 1, 7);
 }
 
-std::optional<int> ParseHex(QStringView text, int digits)
+std::optional<int> parseHex(QStringView text, int digits)
 {
     if (text.size() != digits)
         return std::nullopt;
     int value = 0;
     for (QChar c : text) {
-        const int nibble = HexDigitValue(c);
+        const int nibble = hexDigitValue(c);
         if (nibble < 0)
             return std::nullopt;
         value = value * 16 + nibble;
@@ -81,21 +83,23 @@ std::optional<int> ParseHex(QStringView text, int digits)
     return value;
 }
 
-LineKind ClassifyLine(const QString &line, int screenRowsExpected)
+LineKind classifyLine(const QString &line, int screenRowsExpected)
 {
-    if (BeginsWith(line, "SCREEN"))
+    if (beginsWith(line, "SCREEN"))
         return LineKind::ScreenStart;
-    if (BeginsWith(line, "ENDSCREEN"))
+    if (beginsWith(line, "ENDSCREEN"))
         return LineKind::ScreenEnd;
     if (screenRowsExpected > 0)
         return LineKind::ScreenRow;
-    if (BeginsWith(line, "EC"))
+    if (beginsWith(line, "EC"))
         return LineKind::CalibrationTable;
-    if (IsAdcLine(line))
+    if (isAdcLine(line))
         return LineKind::Adc;
-    if (IsMeasurementLine(line))
+    if (isMeasurementLine(line))
         return LineKind::Measurement;
-    if (IsDensityLine(line))
+    if (isDensityLine(line))
         return LineKind::Density;
     return LineKind::Other;
 }
+
+} // namespace kzr::device

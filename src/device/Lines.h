@@ -5,35 +5,37 @@
 #include <QStringView>
 #include <optional>
 
+namespace kzr::device {
+
 // Recognisers of the lines the instrument sends. A line is the received text with the markers
 // "[13]" "[10]" at its end; positions count from 1. Layouts are recognised by the FIRST
 // occurrence of each letter, so a letter inside an earlier field makes the line unrecognised.
 
 // The first occurrence of text is at position 1 ("XSCREEN" does not begin with "SCREEN").
-bool BeginsWith(const QString &line, const QString &text);
+bool beginsWith(const QString &line, const QString &text);
 // C, M, Y, K first at 1, 10, 19, 28, each followed by a seven-character density.
-bool IsDensityLine(const QString &line);
+bool isDensityLine(const QString &line);
 // A density line whose L, a, b stand first at 37, 46, 55.
-bool IsMeasurementLine(const QString &line);
+bool isMeasurementLine(const QString &line);
 // R, O, G, C, B, X, Y, Z first at 1, 9, 17, 25, 33, 41, 49, 57.
-bool IsAdcLine(const QString &line);
+bool isAdcLine(const QString &line);
 
 // Positions from to to (1-based, inclusive); a shorter line gives what it has.
-QString LineField(const QString &line, int from, int to);
+QString lineField(const QString &line, int from, int to);
 
 // A density line may carry "S" and a channel letter: the character after the first "S", or a
 // null QChar when there is none.
-QChar ChannelMark(const QString &line);
+QChar channelMark(const QString &line);
 // The seven characters after the first occurrence of the channel letter (that channel's
 // density); empty without a channel mark.
-QString ChannelDensityField(const QString &line);
+QString channelDensityField(const QString &line);
 
 // The value of one hexadecimal digit of either case, -1 for any other character.
-int HexDigitValue(QChar c);
+int hexDigitValue(QChar c);
 
 // Exactly `digits` (at most 7) hexadecimal digits of either case; nothing else (no sign, no
 // blanks).
-std::optional<int> ParseHex(QStringView text, int digits);
+std::optional<int> parseHex(QStringView text, int digits);
 
 // What the dispatcher does with a line, tested in this order: "SCREEN" starts a screen dump,
 // "ENDSCREEN" ends it; while rows are expected every other line is a row; then a calibration-table
@@ -48,4 +50,6 @@ enum class LineKind {
     Density,
     Other
 };
-LineKind ClassifyLine(const QString &line, int screenRowsExpected);
+LineKind classifyLine(const QString &line, int screenRowsExpected);
+
+} // namespace kzr::device

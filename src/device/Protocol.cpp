@@ -2,6 +2,10 @@
 
 #include "core/Ansi.h"
 
+using namespace kzr::core;
+
+namespace kzr::device {
+
 namespace {
 
 QString HexDigits(int value, int digits)
@@ -12,40 +16,40 @@ QString HexDigits(int value, int digits)
 
 } // namespace
 
-QByteArray CommandLine(const QString &letters, const QString &arguments)
+QByteArray commandLine(const QString &letters, const QString &arguments)
 {
     QString line = QChar(27) + letters;
     if (!arguments.isEmpty())
         line += u' ' + arguments;
-    return ToAnsi(line + QStringLiteral("\r\n"));
+    return toAnsi(line + QStringLiteral("\r\n"));
 }
 
-QString Hex16(int value)
+QString hex16(int value)
 {
     return HexDigits(value, 4);
 }
 
-QString Hex8(int value)
+QString hex8(int value)
 {
     return HexDigits(value, 2);
 }
 
-QString HexAddress(int address)
+QString hexAddress(int address)
 {
     return HexDigits(address, 5);
 }
 
-QString HexDigit(int value)
+QString hexDigit(int value)
 {
     return HexDigits(value, 1);
 }
 
-int ParameterAddress(int number)
+int parameterAddress(int number)
 {
     return 0x30000 + 2 * number;
 }
 
-const QStringList &ParameterNames()
+const QStringList &parameterNames()
 {
     static const QStringList names = {
         "EE_UNIT_ID", "EE_SERIAL",   "EE_MANDATE",   "EE_CONFIG1", "EE_CONFIG2", "EE_CW2",
@@ -69,95 +73,97 @@ const QStringList &ParameterNames()
     return names;
 }
 
-quint16 EncodeDateWord(int year, int month, int day)
+quint16 encodeDateWord(int year, int month, int day)
 {
     return quint16((year - 2010) * 512 + month * 32 + day);
 }
 
-QString DateWordText(quint16 word)
+QString dateWordText(quint16 word)
 {
     return QStringLiteral("%1/%2/%3").arg((word >> 9) + 2010).arg((word >> 5) & 15).arg(word & 31);
 }
 
-QByteArray CmdIdentity()
+QByteArray cmdIdentity()
 {
-    return CommandLine("I");
+    return commandLine("I");
 }
 
-QByteArray CmdConfig()
+QByteArray cmdConfig()
 {
-    return CommandLine("Ec");
+    return commandLine("Ec");
 }
 
-QByteArray CmdScreen()
+QByteArray cmdScreen()
 {
-    return CommandLine("S");
+    return commandLine("S");
 }
 
-QByteArray CmdIslopeReset()
+QByteArray cmdIslopeReset()
 {
-    return CommandLine("ES");
+    return commandLine("ES");
 }
 
-QByteArray CmdUserDefaultSave()
+QByteArray cmdUserDefaultSave()
 {
-    return CommandLine("Es");
+    return commandLine("Es");
 }
 
-QByteArray CmdEepromPut(int address, int value)
+QByteArray cmdEepromPut(int address, int value)
 {
-    return CommandLine("EP", HexAddress(address) + u' ' + Hex16(value));
+    return commandLine("EP", hexAddress(address) + u' ' + hex16(value));
 }
 
-QByteArray CmdEepromPut8(int address, const std::array<int, 8> &values)
+QByteArray cmdEepromPut8(int address, const std::array<int, 8> &values)
 {
-    QString arguments = HexAddress(address) + QStringLiteral(" 8");
+    QString arguments = hexAddress(address) + QStringLiteral(" 8");
     for (int value : values)
-        arguments += u' ' + Hex16(value);
-    return CommandLine("Ep", arguments);
+        arguments += u' ' + hex16(value);
+    return commandLine("Ep", arguments);
 }
 
-QByteArray CmdEU3()
+QByteArray cmdEU3()
 {
-    return CommandLine("EU3");
+    return commandLine("EU3");
 }
 
-QByteArray CmdEN1()
+QByteArray cmdEN1()
 {
-    return CommandLine("EN1");
+    return commandLine("EN1");
 }
 
-QByteArray CmdCalTable()
+QByteArray cmdCalTable()
 {
-    return CommandLine("Cc");
+    return commandLine("Cc");
 }
 
-QByteArray CmdCalExit()
+QByteArray cmdCalExit()
 {
-    return CommandLine("CX");
+    return commandLine("CX");
 }
 
-QByteArray CmdResetReferences()
+QByteArray cmdResetReferences()
 {
-    return CommandLine("ER");
+    return commandLine("ER");
 }
 
-QByteArray CmdRefStart(int book)
+QByteArray cmdRefStart(int book)
 {
-    return CommandLine("RS", HexDigit(book) + u'8');
+    return commandLine("RS", hexDigit(book) + u'8');
 }
 
-QByteArray CmdRefDone()
+QByteArray cmdRefDone()
 {
-    return CommandLine("D");
+    return commandLine("D");
 }
 
-QByteArray CmdRefGet(int book, int entry)
+QByteArray cmdRefGet(int book, int entry)
 {
-    return CommandLine("RG", HexDigit(book) + HexDigit(entry));
+    return commandLine("RG", hexDigit(book) + hexDigit(entry));
 }
 
-QByteArray CmdIsoGet(int index)
+QByteArray cmdIsoGet(int index)
 {
-    return CommandLine("Rg", Hex8(index));
+    return commandLine("Rg", hex8(index));
 }
+
+} // namespace kzr::device

@@ -1,5 +1,7 @@
 #include "device/ReceiveLog.h"
 
+namespace kzr::device {
+
 ReceiveLog::ReceiveLog(QObject *parent) : QObject(parent) {}
 
 bool ReceiveLog::feed(const QByteArray &block, const Dispatch &dispatch)
@@ -75,3 +77,5 @@ void ReceiveLog::completeLine(const QString &line)
     if (dropFirst)
         emit firstLineDropped();
 }
+
+} // namespace kzr::device

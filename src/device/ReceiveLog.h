@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <functional>
 
+namespace kzr::device {
+
 // The receive log: cuts the received bytes into lines, keeps the last MaxLines completed lines
 // and hands each completed line to the dispatcher. The line being received is the log's last
 // line and lives nowhere else, so clearing the log drops a partial line.
@@ -58,3 +60,5 @@ private:
     // The line being received was cut: the rest of it, to its line feed, is not dispatched.
     bool m_overlong = false;
 };
+
+} // namespace kzr::device

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace kzr::device {
+
 namespace {
 
 // Rounded to the nearest whole number, halves to even, and reduced to its low 16 bits; fmod is
@@ -47,7 +49,7 @@ QString Text6(const QString &text)
 
 QString BookEntry(int book, int entry)
 {
-    return HexDigit(book) + HexDigit(entry);
+    return hexDigit(book) + hexDigit(entry);
 }
 
 // Positions of the reference record, counted from 1.
@@ -62,7 +64,7 @@ constexpr Span IsoFieldSpans[4] = {{6, 9}, {11, 14}, {16, 19}, {21, 24}};
 
 QString At(const QString &line, Span span)
 {
-    return LineField(line, span.from, span.to);
+    return lineField(line, span.from, span.to);
 }
 
 constexpr int LineEndMarkers = 8; // "[13][10]"
@@ -71,21 +73,21 @@ constexpr int LockedBit = 0x80;
 
 } // namespace
 
-QString EncodeField16(double value, int scale)
+QString encodeField16(double value, int scale)
 {
-    return Hex16(RoundedLowBits(value, scale));
+    return hex16(RoundedLowBits(value, scale));
 }
 
-QString EncodeField8(double value, int scale)
+QString encodeField8(double value, int scale)
 {
-    return Hex8(RoundedLowBits(value, scale));
+    return hex8(RoundedLowBits(value, scale));
 }
 
-int LeadingHex(QStringView text)
+int leadingHex(QStringView text)
 {
     int value = 0;
     for (QChar c : text.left(7)) {
-        const int digit = HexDigitValue(c);
+        const int digit = hexDigitValue(c);
         if (digit < 0)
             break;
         value = value * 16 + digit;
@@ -93,68 +95,68 @@ int LeadingHex(QStringView text)
     return value;
 }
 
-double DecodeField16(QStringView text, int scale)
+double decodeField16(QStringView text, int scale)
 {
-    return double(qint16(quint16(LeadingHex(text.left(4))))) / scale;
+    return double(qint16(quint16(leadingHex(text.left(4))))) / scale;
 }
 
-double DecodeField8(QStringView text, int scale)
+double decodeField8(QStringView text, int scale)
 {
-    return double(LeadingHex(text.left(2))) / scale;
+    return double(leadingHex(text.left(2))) / scale;
 }
 
-QString OneDecimalCell(double value)
+QString oneDecimalCell(double value)
 {
     return QString::number(value, 'f', 1).rightJustified(5, u' ');
 }
 
-QString ThreeDecimalCell(double value)
+QString threeDecimalCell(double value)
 {
     return QString::number(value, 'f', 3).rightJustified(5, u' ');
 }
 
-QString DisplayColourCell(const QString &L, const QString &a, const QString &b)
+QString displayColourCell(const QString &L, const QString &a, const QString &b)
 {
     double X, Y, Z;
     GetXYZ(GetReal(L), GetReal(a), GetReal(b), X, Y, Z);
     return QString::number(GetRGBXYZ(X, Y, Z));
 }
 
-bool HoldsReference(const BookRow &row)
+bool holdsReference(const BookRow &row)
 {
     return !row[ColDisplay].isEmpty() && row[ColDisplay] != QLatin1String(EmptyPlace);
 }
 
-QByteArray RefNameLine(int book, int entry, const QString &name, const QString &descr)
+QByteArray refNameLine(int book, int entry, const QString &name, const QString &descr)
 {
-    return CommandLine("RN", BookEntry(book, entry) + u' ' + Text6(name) + Text6(descr));
+    return commandLine("RN", BookEntry(book, entry) + u' ' + Text6(name) + Text6(descr));
 }
 
-QByteArray RefColourLine(int book, int entry, const BookRow &row, bool locked)
+QByteArray refColourLine(int book, int entry, const BookRow &row, bool locked)
 {
     QString arguments = BookEntry(book, entry);
     for (int column : {ColL, Cola, Colb})
-        arguments += u' ' + EncodeField16(GetReal(row[column]), ColourScale);
-    arguments += u' ' + EncodeField8(GetReal(row[ColdE]), ColourScale);
+        arguments += u' ' + encodeField16(GetReal(row[column]), ColourScale);
+    arguments += u' ' + encodeField8(GetReal(row[ColdE]), ColourScale);
     arguments += locked ? QStringLiteral(" 81") : QStringLiteral(" 01");
-    return CommandLine("RC", arguments);
+    return commandLine("RC", arguments);
 }
 
-QByteArray RefDensityLine(int book, int entry, const BookRow &row)
+QByteArray refDensityLine(int book, int entry, const BookRow &row)
 {
     QString arguments = BookEntry(book, entry);
     for (int column : {ColC, ColM, ColY, ColK, ColDTol})
-        arguments += u' ' + EncodeField16(GetReal(row[column]), DensityScale);
-    return CommandLine("RD", arguments);
+        arguments += u' ' + encodeField16(GetReal(row[column]), DensityScale);
+    return commandLine("RD", arguments);
 }
 
-ReferenceRecord DecodeReferenceReply(const QString &response)
+ReferenceRecord decodeReferenceReply(const QString &response)
 {
     const QString t = response.left(qMax(0, response.size() - LineEndMarkers));
     ReferenceRecord record;
     BookRow &row = record.row;
     const QString flagText = At(t, RefFlag);
-    const int flag = LeadingHex(flagText);
+    const int flag = leadingHex(flagText);
     if (flag < 1) {
         row[ColDisplay] = EmptyPlace;
         return record;
@@ -164,47 +166,49 @@ ReferenceRecord DecodeReferenceReply(const QString &response)
     row[ColName] = At(t, RefName);
     const std::pair<int, Span> colour[] = {{ColL, RefL}, {Cola, Refa}, {Colb, Refb}};
     for (const auto &[column, span] : colour)
-        row[column] = OneDecimalCell(DecodeField16(At(t, span), ColourScale));
-    row[ColdE] = OneDecimalCell(DecodeField8(At(t, RefdE), ColourScale));
+        row[column] = oneDecimalCell(decodeField16(At(t, span), ColourScale));
+    row[ColdE] = oneDecimalCell(decodeField8(At(t, RefdE), ColourScale));
     const std::pair<int, Span> density[] = {
         {ColC, RefC}, {ColM, RefM}, {ColY, RefY}, {ColK, RefK}, {ColDTol, RefDTol}};
     for (const auto &[column, span] : density)
-        row[column] = ThreeDecimalCell(DecodeField16(At(t, span), DensityScale));
+        row[column] = threeDecimalCell(decodeField16(At(t, span), DensityScale));
     row[ColDescr] = At(t, RefDescr);
-    row[ColDisplay] = DisplayColourCell(row[ColL], row[Cola], row[Colb]);
+    row[ColDisplay] = displayColourCell(row[ColL], row[Cola], row[Colb]);
     return record;
 }
 
-IsoPlace IsoEntryPlace(int k)
+IsoPlace isoEntryPlace(int k)
 {
     return k < IsoColourEntries ? IsoPlace{k + 1, 1} : IsoPlace{k - 9, 5};
 }
 
-QByteArray IsoPutLine(int k, const IsoFields &cells)
+QByteArray isoPutLine(int k, const IsoFields &cells)
 {
     const int scale = k < IsoColourEntries ? ColourScale : ToneScale;
-    QString arguments = Hex8(k);
+    QString arguments = hex8(k);
     for (int i = 0; i < 3; ++i)
-        arguments += u' ' + EncodeField16(GetReal(cells[i]), scale);
-    arguments += u' ' + EncodeField8(GetReal(cells[3]), scale);
-    return CommandLine("Rc", arguments);
+        arguments += u' ' + encodeField16(GetReal(cells[i]), scale);
+    arguments += u' ' + encodeField8(GetReal(cells[3]), scale);
+    return commandLine("Rc", arguments);
 }
 
-IsoRecord DecodeIsoReply(int k, const QString &response)
+IsoRecord decodeIsoReply(int k, const QString &response)
 {
     IsoRecord record;
     const bool colour = k < IsoColourEntries;
     for (int i = 0; i < 4; ++i) {
         const QString field = At(response, IsoFieldSpans[i]);
-        record.cells[i] = colour ? OneDecimalCell(DecodeField16(field, ColourScale))
-                                 : QString::number(int(DecodeField16(field, ToneScale)));
+        record.cells[i] = colour ? oneDecimalCell(decodeField16(field, ColourScale))
+                                 : QString::number(int(decodeField16(field, ToneScale)));
     }
     if (colour)
-        record.displayColour = DisplayColourCell(record.cells[0], record.cells[1], record.cells[2]);
+        record.displayColour = displayColourCell(record.cells[0], record.cells[1], record.cells[2]);
     return record;
 }
 
-int IsoProgress(int k)
+int isoProgress(int k)
 {
     return qRound(k * 24.0 / 15.0); // never an exact half
 }
+
+} // namespace kzr::device

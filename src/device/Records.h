@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 
+namespace kzr::device {
+
 // The instrument's reference books and ISO check entries as their command lines carry them,
 // and the cell texts the program's tables keep them in.
 
@@ -13,21 +15,21 @@
 
 // round(value × scale), an exact half to the even neighbour, as the low 16 (8) bits in
 // upper-case hexadecimal: -1.0 at scale 10 is "FFF6", 30.0 at scale 10 is "2C".
-QString EncodeField16(double value, int scale);
-QString EncodeField8(double value, int scale);
+QString encodeField16(double value, int scale);
+QString encodeField8(double value, int scale);
 // The value of the hexadecimal digits (either case) at the start of text, up to the first other
 // character and at most 7 of them; 0 when there are none.
-int LeadingHex(QStringView text);
+int leadingHex(QStringView text);
 // A 16-bit field is signed ("8000" to "FFFF" are negative), an 8-bit field never negative.
-double DecodeField16(QStringView text, int scale);
-double DecodeField8(QStringView text, int scale);
+double decodeField16(QStringView text, int scale);
+double decodeField8(QStringView text, int scale);
 
 // ---- cell formats, always with a decimal point ----
 
-QString OneDecimalCell(double value);   // right-aligned in 5: " 92.0", " -1.5", "-3276.8"
-QString ThreeDecimalCell(double value); // at least 5 characters: "1.450", "0.000"
+QString oneDecimalCell(double value);   // right-aligned in 5: " 92.0", " -1.5", "-3276.8"
+QString threeDecimalCell(double value); // at least 5 characters: "1.450", "0.000"
 // The decimal text of the screen colour of the L, a, b cell texts.
-QString DisplayColourCell(const QString &L, const QString &a, const QString &b);
+QString displayColourCell(const QString &L, const QString &a, const QString &b);
 
 // ---- reference books ----
 
@@ -53,15 +55,15 @@ using BookRow = std::array<QString, BookColumns>;
 inline constexpr char EmptyPlace[] = "EMPTY";
 
 // Only rows whose display colour is neither empty nor "EMPTY" go to the instrument.
-bool HoldsReference(const BookRow &row);
+bool holdsReference(const BookRow &row);
 
 // "RN be" + blank + name and description, each cut or padded with blanks to 6 characters;
 // a character that is not printable text goes as a blank, so the record stays one command.
-QByteArray RefNameLine(int book, int entry, const QString &name, const QString &descr);
+QByteArray refNameLine(int book, int entry, const QString &name, const QString &descr);
 // "RC be L a b dE flag": L, a, b, dE at scale 10; flag "81" when locked, else "01".
-QByteArray RefColourLine(int book, int entry, const BookRow &row, bool locked);
+QByteArray refColourLine(int book, int entry, const BookRow &row, bool locked);
 // "RD be C M Y K D-Tol" at scale 1000.
-QByteArray RefDensityLine(int book, int entry, const BookRow &row);
+QByteArray refDensityLine(int book, int entry, const BookRow &row);
 
 // A place read back with "RG": the book row, and the lock state unless the place is empty
 // (an empty place leaves the lock as it was).
@@ -71,7 +73,7 @@ struct ReferenceRecord
     std::optional<bool> locked;
 };
 // The reply as stored by the link, line-end markers included.
-ReferenceRecord DecodeReferenceReply(const QString &response);
+ReferenceRecord decodeReferenceReply(const QString &response);
 
 // ---- ISO check entries ----
 
@@ -87,12 +89,12 @@ struct IsoPlace
     int row;
     int column;
 };
-IsoPlace IsoEntryPlace(int k);
+IsoPlace isoEntryPlace(int k);
 using IsoFields = std::array<QString, 4>;
 
 // "Rc kk f1 f2 f3 f4": three 16-bit fields and an 8-bit one, at scale 10 for a colour entry
 // and 1 for a tone entry.
-QByteArray IsoPutLine(int k, const IsoFields &cells);
+QByteArray isoPutLine(int k, const IsoFields &cells);
 
 // An entry read back with "Rg": its four cells, and for a colour entry its display colour.
 struct IsoRecord
@@ -100,7 +102,9 @@ struct IsoRecord
     IsoFields cells;
     std::optional<QString> displayColour;
 };
-IsoRecord DecodeIsoReply(int k, const QString &response);
+IsoRecord decodeIsoReply(int k, const QString &response);
 
 // The progress bar (0 to 24) at ISO entry k: round(k × 24 / 15).
-int IsoProgress(int k);
+int isoProgress(int k);
+
+} // namespace kzr::device

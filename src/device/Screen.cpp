@@ -2,12 +2,14 @@
 
 #include "device/Lines.h"
 
-ScreenRow DecodeScreenRow(const QString &line)
+namespace kzr::device {
+
+ScreenRow decodeScreenRow(const QString &line)
 {
     ScreenRow row;
     for (int j = 0; j < ScreenRowBytes; ++j) {
         const QString pair = line.mid(2 * j, 2);
-        const std::optional<int> byte = ParseHex(pair, 2);
+        const std::optional<int> byte = parseHex(pair, 2);
         if (!byte) {
             row.badPair = pair;
             return row;
@@ -20,14 +22,14 @@ ScreenRow DecodeScreenRow(const QString &line)
     return row;
 }
 
-void PaintScreenRow(const ScreenRow &row, int y,
+void paintScreenRow(const ScreenRow &row, int y,
                     const std::function<void(int x, int y, bool black)> &setPixel)
 {
     for (int i = 0; i < 8 * row.bytesDecoded; ++i)
         setPixel(201 - i, y, row.black[i]);
 }
 
-QString ScreenRowError(const ScreenRow &row, int rowNumber)
+QString screenRowError(const ScreenRow &row, int rowNumber)
 {
     if (row.badPair.size() < 2)
         return QStringLiteral("Screen row %1 has %2 characters where 50 hexadecimal digits are "
@@ -38,3 +40,5 @@ QString ScreenRowError(const ScreenRow &row, int rowNumber)
         .arg(row.badPair)
         .arg(rowNumber);
 }
+
+} // namespace kzr::device

@@ -4,6 +4,8 @@
 #include <array>
 #include <functional>
 
+namespace kzr::device {
+
 // A capture of the instrument's 200 x 96 display: after "SCREEN", 96 rows of 25 bytes as 50
 // hexadecimal digits, then "ENDSCREEN". Painted into a 204 x 99 image: columns 2 to 201, rows
 // 1 to 96, turned by 180 degrees against the order of transmission.
@@ -25,20 +27,22 @@ struct ScreenRow
 };
 
 // Decodes the first 50 characters of a row line (digits of either case); what follows is not read.
-ScreenRow DecodeScreenRow(const QString &line);
+ScreenRow decodeScreenRow(const QString &line);
 
 // The image row of a row received when rowsStillExpected remain after it: the first row after
 // "SCREEN" (95 remaining) is painted at y = 96, the last at y = 1.
-constexpr int ScreenImageRow(int rowsStillExpected)
+constexpr int screenImageRow(int rowsStillExpected)
 {
     return rowsStillExpected + 1;
 }
 
 // Calls setPixel(x, y, black) for every valid pixel of the row: pixel i at column x = 201 - i,
 // so the first byte's top bit lands at column 201 and the last byte's lowest bit at column 2.
-void PaintScreenRow(const ScreenRow &row, int y,
+void paintScreenRow(const ScreenRow &row, int y,
                     const std::function<void(int x, int y, bool black)> &setPixel);
 
 // The message for a row that did not decode; rowNumber counts from 1 at the first row after
 // "SCREEN".
-QString ScreenRowError(const ScreenRow &row, int rowNumber);
+QString screenRowError(const ScreenRow &row, int rowNumber);
+
+} // namespace kzr::device

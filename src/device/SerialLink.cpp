@@ -9,6 +9,10 @@
 #include <tuple>
 #include <vector>
 
+using namespace kzr::core;
+
+namespace kzr::device {
+
 namespace {
 
 QHash<int, QString> &Overrides()
@@ -25,7 +29,7 @@ SerialLink::SerialLink(QObject *parent) : QObject(parent)
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::errorOccurred);
 }
 
-QString SerialLink::DevicePath(int portNumber, const QString &iniFile)
+QString SerialLink::devicePath(int portNumber, const QString &iniFile)
 {
     const QString overridden = Overrides().value(portNumber);
     if (!overridden.isEmpty())
@@ -37,10 +41,10 @@ QString SerialLink::DevicePath(int portNumber, const QString &iniFile)
     QStringList system;
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
         system << info.systemLocation();
-    return OrderSerialDevices(system).value(portNumber - 1);
+    return orderSerialDevices(system).value(portNumber - 1);
 }
 
-void SerialLink::SetPortOverride(int portNumber, const QString &devicePath)
+void SerialLink::setPortOverride(int portNumber, const QString &devicePath)
 {
     if (devicePath.isEmpty())
         Overrides().remove(portNumber);
@@ -48,7 +52,7 @@ void SerialLink::SetPortOverride(int portNumber, const QString &devicePath)
         Overrides().insert(portNumber, devicePath);
 }
 
-QStringList SerialLink::OrderSerialDevices(const QStringList &devicePaths)
+QStringList SerialLink::orderSerialDevices(const QStringList &devicePaths)
 {
     static const QRegularExpression name(QStringLiteral("^/dev/tty(USB|ACM|S)(\\d+)$"));
     static const QStringList families = {"USB", "ACM", "S"};
@@ -83,7 +87,7 @@ void SerialLink::setPortNumber(int portNumber)
 bool SerialLink::open(const QString &iniFile)
 {
     close();
-    const QString path = DevicePath(m_portNumber, iniFile);
+    const QString path = devicePath(m_portNumber, iniFile);
     if (path.isEmpty())
         return false;
     m_port.setPortName(path);
@@ -151,3 +155,5 @@ void SerialLink::errorOccurred(QSerialPort::SerialPortError error)
         },
         Qt::QueuedConnection);
 }
+
+} // namespace kzr::device

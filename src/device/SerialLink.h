@@ -6,8 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace kzr::device {
+
 // The one serial port to the instrument: 19200 baud, 8N1, no handshake, DTR raised. Port
-// numbers 1 to 8 name devices (see DevicePath). Received bytes are delivered as they arrive,
+// numbers 1 to 8 name devices (see devicePath). Received bytes are delivered as they arrive,
 // one block per arrival.
 class SerialLink : public QObject
 {
@@ -17,15 +19,15 @@ public:
 
     explicit SerialLink(QObject *parent = nullptr);
 
-    // The device behind port number n: an override set by SetPortOverride, else the key "COM"n
+    // The device behind port number n: an override set by setPortOverride, else the key "COM"n
     // of section "PORTS" in iniFile when it is set, else the n-th serial device of the system
-    // in the order of OrderSerialDevices. Empty when there is none.
-    static QString DevicePath(int portNumber, const QString &iniFile);
+    // in the order of orderSerialDevices. Empty when there is none.
+    static QString devicePath(int portNumber, const QString &iniFile);
     // For this process only (never written to the file); an empty path removes the override.
-    static void SetPortOverride(int portNumber, const QString &devicePath);
+    static void setPortOverride(int portNumber, const QString &devicePath);
     // USB adapters (ttyUSB*), then modems (ttyACM*), then built-in ports (ttyS*), each family
     // in numeric order (ttyUSB2 before ttyUSB10); other names are left out.
-    static QStringList OrderSerialDevices(const QStringList &devicePaths);
+    static QStringList orderSerialDevices(const QStringList &devicePaths);
 
     // Ignored while the port is open; 2 at first.
     void setPortNumber(int portNumber);
@@ -54,3 +56,5 @@ private:
     // Counts opens, so a loss reported late does not close a port opened since.
     quint64 m_session = 0;
 };
+
+} // namespace kzr::device

@@ -62,7 +62,7 @@ void InstrumentSession::receive(const QByteArray &block)
 bool InstrumentSession::dispatch(const QString &line)
 {
     response = line;
-    switch (ClassifyLine(line, screenRowsExpected)) {
+    switch (classifyLine(line, screenRowsExpected)) {
     case LineKind::ScreenStart:
         screenRowsExpected = ScreenDumpRows;
         emit screenStarted();
@@ -74,10 +74,10 @@ bool InstrumentSession::dispatch(const QString &line)
         break;
     case LineKind::ScreenRow: {
         --screenRowsExpected;
-        const ScreenRow row = DecodeScreenRow(line);
-        emit screenRow(row, ScreenImageRow(screenRowsExpected));
+        const ScreenRow row = decodeScreenRow(line);
+        emit screenRow(row, screenImageRow(screenRowsExpected));
         if (!row.ok) {
-            emit screenRowFailed(ScreenRowError(row, ScreenDumpRows - screenRowsExpected));
+            emit screenRowFailed(screenRowError(row, ScreenDumpRows - screenRowsExpected));
             return false;
         }
         break;

@@ -63,7 +63,7 @@ signals:
     void adcLine(const QString &line);
     void screenStarted();
     // A decoded row and the image row (1 to 96) it belongs at; only its decoded bytes count.
-    void screenRow(const ::ScreenRow &row, int imageRow);
+    void screenRow(const ScreenRow &row, int imageRow);
     // Follows screenRow for a row that did not decode; the message names the row and its pair.
     void screenRowFailed(const QString &message);
     void screenEnded();

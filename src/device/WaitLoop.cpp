@@ -10,6 +10,8 @@
 #include <memory>
 #include <utility>
 
+namespace kzr::device {
+
 namespace {
 
 struct Requests
@@ -128,3 +130,5 @@ int WaitLoop::depth()
 {
     return State().depth;
 }
+
+} // namespace kzr::device

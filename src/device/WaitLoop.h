@@ -4,6 +4,8 @@
 #include <QtGlobal>
 #include <functional>
 
+namespace kzr::device {
+
 // Waits and pauses that keep the user interface and the reception running: they dispatch
 // events themselves, sleeping until the next event or the deadline rather than spinning.
 // Waits nest. While any of them runs, quit requests (QEvent::Quit to the application) and close
@@ -31,3 +33,5 @@ public:
     // The number of waits running (0 outside any wait).
     static int depth();
 };
+
+} // namespace kzr::device

@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+using namespace kzr::core;
+
 TFrmAbout *FrmAbout = nullptr;
 
 const char *const MakerWebSite = "https://www.kalmir-zr.example";

@@ -1,12 +1,15 @@
 #include "ui/AcceptColorFrm.h"
 
-#include "ui/FormEvents.h"
 #include "core/Language.h"
+#include "ui/FormEvents.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+
+using namespace kzr::core;
+using namespace kzr::ui;
 
 TFrmAcceptColor *FrmAcceptColor = nullptr;
 

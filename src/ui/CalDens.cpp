@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+using namespace kzr::device;
+using namespace kzr::ui;
+
 TCalDensFrm *CalDensFrm = nullptr;
 
 TCalDensFrm::TCalDensFrm(QWidget *parent) : QWidget(parent, Qt::Window)

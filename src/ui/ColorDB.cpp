@@ -1,11 +1,11 @@
 #include "ui/ColorDB.h"
 
-#include "data/Database.h"
-#include "ui/FormEvents.h"
 #include "core/Language.h"
+#include "data/Database.h"
 #include "data/Schemas.h"
 #include "data/Table.h"
 #include "data/TableModel.h"
+#include "ui/FormEvents.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +13,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+using namespace kzr::core;
+using namespace kzr::data;
+using namespace kzr::ui;
 
 TFrmColorDB *FrmColorDB = nullptr;
 

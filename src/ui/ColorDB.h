@@ -2,9 +2,15 @@
 
 #include <QWidget>
 
+namespace kzr::data {
 class Database;
+}
+namespace kzr::data {
 class Table;
+}
+namespace kzr::data {
 class TableModel;
+}
 class QLabel;
 class QTabWidget;
 class QToolButton;
@@ -33,9 +39,9 @@ public:
     void ensureBuilt();
     void setVisible(bool visible) override;
 
-    Database *KALMIRDB;
-    Table *COLORLIBTAB, *JOBTAB, *CUSTOMERTAB;
-    TableModel *COLORLIBSRC, *JOBTABSRC;
+    kzr::data::Database *KALMIRDB;
+    kzr::data::Table *COLORLIBTAB, *JOBTAB, *CUSTOMERTAB;
+    kzr::data::TableModel *COLORLIBSRC, *JOBTABSRC;
 
     QToolButton *StartMessbtn = nullptr, *Exportbtn = nullptr, *Closebtn = nullptr;
     QTabWidget *PageControl1 = nullptr;

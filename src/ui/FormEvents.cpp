@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QWidget>
 
+namespace kzr::ui {
+
 namespace {
 
 // Lives as a child of the window it watches.
@@ -34,3 +36,5 @@ void OnActivation(QWidget *window, std::function<void()> handler)
 {
     new ActivationFilter(window, std::move(handler));
 }
+
+} // namespace kzr::ui

@@ -2,9 +2,9 @@
 
 #include "ui/GridCells.h"
 
+#include "core/Language.h"
 #include "data/Database.h"
 #include "ui/FormEvents.h"
-#include "core/Language.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,6 +14,11 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+
+using namespace kzr::core;
+using namespace kzr::device;
+using namespace kzr::data;
+using namespace kzr::ui;
 
 TGetDataFrm *GetDataFrm = nullptr;
 

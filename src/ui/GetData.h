@@ -2,7 +2,9 @@
 
 #include <QMainWindow>
 
+namespace kzr::data {
 class Database;
+}
 class QLabel;
 class QMenu;
 class QAction;
@@ -33,7 +35,7 @@ public:
     void ensureBuilt();
     void setVisible(bool visible) override;
 
-    Database *KALMIRDBData;
+    kzr::data::Database *KALMIRDBData;
 
     QToolButton *ClearTabbtn = nullptr, *Exportbtn = nullptr, *PDFbtn = nullptr,
                 *Closebtn = nullptr;

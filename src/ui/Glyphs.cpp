@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+namespace kzr::ui {
+
 namespace {
 
 constexpr int Size = 64;
@@ -131,3 +133,5 @@ QIcon GlyphIcon(Glyph glyph)
 {
     return QIcon(new GlyphEngine(glyph));
 }
+
+} // namespace kzr::ui

@@ -2,6 +2,8 @@
 
 #include <QIcon>
 
+namespace kzr::ui {
+
 // Pictures of the large buttons, drawn by code when a button is first painted (much cheaper
 // than loading image files for every button).
 enum class Glyph {
@@ -18,3 +20,5 @@ enum class Glyph {
 };
 
 QIcon GlyphIcon(Glyph glyph);
+
+} // namespace kzr::ui

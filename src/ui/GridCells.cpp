@@ -3,6 +3,10 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+using namespace kzr::device;
+
+namespace kzr::ui {
+
 void SetCell(QTableWidget *table, int row, int column, const QString &text)
 {
     if (QTableWidgetItem *item = table->item(row, column))
@@ -59,3 +63,5 @@ QTableWidget *MakeIdentityCard(int columnWidth, QWidget *parent)
                        5 * card->verticalHeader()->defaultSectionSize() + 2 * card->frameWidth());
     return card;
 }
+
+} // namespace kzr::ui

@@ -7,6 +7,8 @@
 class QTableWidget;
 class QWidget;
 
+namespace kzr::ui {
+
 // String-grid style access to a QTableWidget: every cell holds text, a missing item reads as
 // empty text and is created on write.
 void SetCell(QTableWidget *table, int row, int column, const QString &text);
@@ -16,9 +18,11 @@ QString CellText(const QTableWidget *table, int row, int column);
 void AppendLineRow(QTableWidget *table, const QString &text);
 
 // The cells of one book row, and writing them back.
-BookRow BookRowOf(const QTableWidget *table, int row);
-void SetBookRow(QTableWidget *table, int row, const BookRow &cells);
+kzr::device::BookRow BookRowOf(const QTableWidget *table, int row);
+void SetBookRow(QTableWidget *table, int row, const kzr::device::BookRow &cells);
 
 // The identity card: 2 columns of the given width and 5 rows, white, without headers, scroll
 // bars or editing.
 QTableWidget *MakeIdentityCard(int columnWidth, QWidget *parent);
+
+} // namespace kzr::ui

@@ -2,13 +2,17 @@
 
 #include "ui/GridCells.h"
 
-#include "ui/FormEvents.h"
 #include "core/Language.h"
+#include "ui/FormEvents.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+
+using namespace kzr::core;
+using namespace kzr::device;
+using namespace kzr::ui;
 
 TFrmMess *FrmMess = nullptr;
 

@@ -4,6 +4,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+using namespace kzr::ui;
+
 namespace kzr::ui {
 
 namespace {

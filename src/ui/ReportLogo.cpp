@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace kzr::ui {
+
 namespace {
 constexpr int LogoWidth = 240;
 constexpr int LogoHeight = 128;
@@ -51,3 +53,5 @@ bool LoadLogoSource(const QString &fileName, QImage *source)
     }
     return !source->isNull();
 }
+
+} // namespace kzr::ui

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QString>
 
+namespace kzr::ui {
+
 // The custom report logo: any picture fitted, aspect kept, into the top-left corner of a white
 // 240 x 128 image.
 QImage MakeReportLogo(const QImage &source);
@@ -14,3 +16,5 @@ QImage LoadBMPorPng(const QString &fileName);
 // through LoadBMPorPng, any other extension an empty picture. False when the file cannot be
 // read as the kind its extension names.
 bool LoadLogoSource(const QString &fileName, QImage *source);
+
+} // namespace kzr::ui

@@ -1,12 +1,15 @@
 #include "ui/SaveRefDlg.h"
 
-#include "ui/FormEvents.h"
 #include "core/Language.h"
+#include "ui/FormEvents.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+using namespace kzr::core;
+using namespace kzr::ui;
 
 TSaveCalFrm *SaveCalFrm = nullptr;
 

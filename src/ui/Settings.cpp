@@ -1,20 +1,20 @@
 #include "ui/Settings.h"
 
 #include "core/FileSearch.h"
-#include "ui/FormEvents.h"
-#include "ui/GridCells.h"
 #include "core/Home.h"
-#include "device/Identity.h"
 #include "core/Language.h"
 #include "core/Profile.h"
 #include "core/SaveFile.h"
+#include "device/Identity.h"
 #include "device/Protocol.h"
 #include "device/ReceiveLog.h"
-#include "ui/Prompt.h"
-#include "ui/ReportLogo.h"
 #include "device/Screen.h"
 #include "device/SerialLink.h"
 #include "device/Session.h"
+#include "ui/FormEvents.h"
+#include "ui/GridCells.h"
+#include "ui/Prompt.h"
+#include "ui/ReportLogo.h"
 #include "ui/Windows.h"
 #include "ui/main.h"
 
@@ -38,6 +38,10 @@
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QVBoxLayout>
+
+using namespace kzr::core;
+using namespace kzr::device;
+using namespace kzr::ui;
 
 TFrmSettings *FrmSettings = nullptr;
 
@@ -318,13 +322,13 @@ void TFrmSettings::CheckID()
 {
     ensureBuilt();
     ZRScreenOn = 0;
-    if (!RSSendWaitStr(CmdIdentity(), AwaitIdentity.text, AwaitIdentity.timeoutMs))
+    if (!RSSendWaitStr(cmdIdentity(), AwaitIdentity.text, AwaitIdentity.timeoutMs))
         return;
     SetCell(DeviceIDCard, 0, 0, "KALMIR ZR");
-    SetCell(DeviceIDCard, 0, 1, IdentityModel(Response));
-    if (!RSSendWaitStr(CmdConfig(), AwaitConfig.text, AwaitConfig.timeoutMs))
+    SetCell(DeviceIDCard, 0, 1, identityModel(Response));
+    if (!RSSendWaitStr(cmdConfig(), AwaitConfig.text, AwaitConfig.timeoutMs))
         return;
-    const ConfigFields fields = DecodeConfig(Response);
+    const ConfigFields fields = decodeConfig(Response);
     const QStringList captions = {"Serial No.", "Type", "Production", "Calibration"};
     const QStringList values = {fields.serial, fields.type, fields.production, fields.calibration};
     for (int row = 1; row <= 4; ++row) {
@@ -376,7 +380,7 @@ void TFrmSettings::FormActivate()
         LogoImg->setPixmap(QPixmap(HomeDir + CustomLogoFile, "JPG"));
     QFile text(HomeDir + ReportTextFile);
     BottomText->setPlainText(
-        text.open(QIODevice::ReadOnly) ? ReadTextLines(text.readAll()).join('\n') : QString());
+        text.open(QIODevice::ReadOnly) ? readTextLines(text.readAll()).join('\n') : QString());
     SetLanguage();
 }
 
@@ -443,7 +447,7 @@ void TFrmSettings::OpenLogoImgbtnClick()
 
 void TFrmSettings::GetScreenClick()
 {
-    RS->write(CmdScreen());
+    RS->write(cmdScreen());
     Response.clear();
     WaitResponse = true;
     RSWaitResponse(AwaitScreen.text, AwaitScreen.timeoutMs);
@@ -458,7 +462,7 @@ void TFrmSettings::setLastLogLine(const QString &line)
 
 void TFrmSettings::drawScreenRow(const ScreenRow &row, int imageRow)
 {
-    PaintScreenRow(row, imageRow, [this](int x, int y, bool black) {
+    paintScreenRow(row, imageRow, [this](int x, int y, bool black) {
         ZRImage.setPixel(x, y, black ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
     });
     // Rows come whether or not the window was ever built; a view built later shows the picture.

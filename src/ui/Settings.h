@@ -13,9 +13,15 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QTableWidget;
+namespace kzr::device {
 class ReceiveLog;
+}
+namespace kzr::device {
 class SerialLink;
+}
+namespace kzr::device {
 struct ScreenRow;
+}
 
 namespace kzr::device {
 class InstrumentSession;
@@ -33,11 +39,11 @@ public:
     explicit TFrmSettings(kzr::device::InstrumentSession &session, QWidget *parent = nullptr);
 
     // Link state shared by every window that talks to the instrument: the session's own.
-    SerialLink *RS;
+    kzr::device::SerialLink *RS;
     bool &WaitResponse;
     QString &Response;
     qint32 &ZRScreenOn;
-    ReceiveLog *Log;
+    kzr::device::ReceiveLog *Log;
 
     // Link operations, carried out by the session.
     void RSSendString(const QByteArray &s);
@@ -103,7 +109,7 @@ private:
     void followLog();
     void setLastLogLine(const QString &line);
     void showScreen();
-    void drawScreenRow(const ScreenRow &row, int imageRow);
+    void drawScreenRow(const kzr::device::ScreenRow &row, int imageRow);
     void linkLost();
     void reportError(const QString &message);
 

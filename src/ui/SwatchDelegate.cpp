@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace kzr::ui {
+
 QColor SwatchDelegate::ColorOf(qint64 value)
 {
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
@@ -52,3 +54,5 @@ void ReferenceCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     if (cover)
         painter->fillRect(option.rect, *cover);
 }
+
+} // namespace kzr::ui

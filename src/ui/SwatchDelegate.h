@@ -3,6 +3,8 @@
 #include <QStyledItemDelegate>
 #include <optional>
 
+namespace kzr::ui {
+
 // Paints a cell holding a screen colour value (red in bits 0-7, green 8-15, blue 16-23) as a
 // filled swatch instead of the number.
 class SwatchDelegate : public QStyledItemDelegate
@@ -37,3 +39,5 @@ public:
 private:
     Table m_table;
 };
+
+} // namespace kzr::ui

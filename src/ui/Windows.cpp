@@ -1,22 +1,26 @@
 #include "ui/Windows.h"
 
+#include "core/Home.h"
+#include "core/Language.h"
+#include "core/Profile.h"
+#include "device/Session.h"
+#include "device/WaitLoop.h"
 #include "ui/AboutFrm.h"
 #include "ui/AcceptColorFrm.h"
 #include "ui/CalDens.h"
 #include "ui/ColorDB.h"
 #include "ui/GetData.h"
-#include "core/Home.h"
-#include "core/Language.h"
 #include "ui/MatchZR.h"
 #include "ui/Messung.h"
-#include "core/Profile.h"
 #include "ui/SaveRefDlg.h"
-#include "device/Session.h"
 #include "ui/Settings.h"
-#include "device/WaitLoop.h"
 #include "ui/main.h"
 
 #include <QWindow>
+
+using namespace kzr::core;
+using namespace kzr::device;
+using namespace kzr::ui;
 
 namespace {
 

@@ -1,26 +1,26 @@
 #include "ui/main.h"
 
-#include "ui/AboutFrm.h"
-#include "device/BookExchange.h"
-#include "ui/ColorDB.h"
-#include "data/Database.h"
 #include "core/DatabaseLocation.h"
-#include "ui/FDDDBGrid.h"
 #include "core/FileVersion.h"
+#include "core/Home.h"
+#include "core/IsoProfile.h"
+#include "core/Language.h"
+#include "core/Profile.h"
+#include "data/Database.h"
+#include "data/Table.h"
+#include "data/TableModel.h"
+#include "device/BookExchange.h"
+#include "device/Records.h"
+#include "ui/AboutFrm.h"
+#include "ui/ColorDB.h"
+#include "ui/FDDDBGrid.h"
 #include "ui/FormEvents.h"
 #include "ui/GetData.h"
 #include "ui/Glyphs.h"
 #include "ui/GridCells.h"
 #include "ui/Prompt.h"
-#include "core/Home.h"
-#include "core/IsoProfile.h"
-#include "core/Language.h"
-#include "core/Profile.h"
-#include "device/Records.h"
 #include "ui/Settings.h"
 #include "ui/SwatchDelegate.h"
-#include "data/Table.h"
-#include "data/TableModel.h"
 #include "ui/Windows.h"
 
 #include <QApplication>
@@ -43,6 +43,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <array>
+
+using namespace kzr::core;
+using namespace kzr::device;
+using namespace kzr::data;
+using namespace kzr::ui;
 
 TFrmMain *FrmMain = nullptr;
 
@@ -289,7 +294,7 @@ QWidget *TFrmMain::buildBottomPanel()
 void TFrmMain::FormCreate()
 {
     CreateLanguage();
-    HomeDir = ProgramDirectory();
+    HomeDir = programDirectory();
     setWindowTitle("KALMIRZR Connect v" + GetVersionInfos(QCoreApplication::applicationFilePath()));
     cf_inifile = HomeDir + "KALMIRZRconnect.INI";
     Logo->setPixmap(
@@ -337,14 +342,14 @@ void TFrmMain::FormActivate()
     JobGrid->setModel(FrmColorDB->JOBTABSRC);
 
     FrmColorDB->KALMIRDB->disconnect();
-    const DatabaseLocation colors = ResolveDatabaseFile(
+    const DatabaseLocation colors = resolveDatabaseFile(
         GetPrivateProfileString("KALMIRDB", "DATABASE", "ZRCOLORDB.abs", 255, cf_inifile),
         HomeDir + "DATABASE/ZRCOLORDB.abs", HomeDir + "DATABASE/");
     StatusPanel2->setText(colors.shownName);
     if (!connectColorDatabase(colors.path))
         return;
 
-    const DatabaseLocation data = ResolveDatabaseFile(
+    const DatabaseLocation data = resolveDatabaseFile(
         GetPrivateProfileString("KALMIRDBDATA", "DATABASE", "ZRDATADB.abs", 255, cf_inifile),
         HomeDir + "DATABASEM/ZRDATADB.abs", HomeDir + "DATABASEM/");
     GetDataFrm->ShowDatabaseName(data.shownName);
@@ -414,14 +419,14 @@ void TFrmMain::SetLanguage()
 
 void TFrmMain::SaveISOToINI()
 {
-    for (const IsoProfileKey &key : IsoProfileKeys())
+    for (const IsoProfileKey &key : isoProfileKeys())
         WritePrivateProfileString("ISOREF", key.name, CellText(ISOTable, key.row, key.column),
                                   cf_inifile);
 }
 
 void TFrmMain::LoadISOfromINI()
 {
-    for (const IsoProfileKey &key : IsoProfileKeys())
+    for (const IsoProfileKey &key : isoProfileKeys())
         SetCell(ISOTable, key.row, key.column,
                 GetPrivateProfileString("ISOREF", key.name, "", 30, cf_inifile));
 }
@@ -469,8 +474,8 @@ void TFrmMain::DownloadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidg
 
 void TFrmMain::DownLoadISOCheck(int ref)
 {
-    PRGBar->setValue(IsoProgress(ref));
-    const IsoPlace place = IsoEntryPlace(ref);
+    PRGBar->setValue(isoProgress(ref));
+    const IsoPlace place = isoEntryPlace(ref);
     IsoFields cells;
     for (int i = 0; i < 4; ++i)
         cells[i] = CellText(ISOTable, place.row, place.column + i);
@@ -512,13 +517,13 @@ void TFrmMain::UploadISOCheck(int ref)
 {
     if (const std::optional<IsoRecord> record =
             kzr::device::uploadIsoEntry(kzr::ui::session(), ref)) {
-        const IsoPlace place = IsoEntryPlace(ref);
+        const IsoPlace place = isoEntryPlace(ref);
         for (int i = 0; i < 4; ++i)
             SetCell(ISOTable, place.row, place.column + i, record->cells[i]);
         if (record->displayColour)
             SetCell(ISOTable, place.row, 0, *record->displayColour);
     }
-    PRGBar->setValue(IsoProgress(ref));
+    PRGBar->setValue(isoProgress(ref));
 }
 
 void TFrmMain::ZRClearbtnClick()
@@ -602,7 +607,7 @@ void TFrmMain::OpenDatabase1Click()
     const QString configured =
         GetPrivateProfileString("KALMIRDB", "DATABASE", "ZRCOLORDB.abs", 255, cf_inifile);
     const QFileInfo info(configured);
-    const QString dir = HasDirectoryPart(configured) ? info.path() : HomeDir + "DATABASE/";
+    const QString dir = hasDirectoryPart(configured) ? info.path() : HomeDir + "DATABASE/";
     const QString chosen =
         kzr::ui::prompt().openFile(this, {.caption = OpenDatabase1->text(),
                                           .path = QDir(dir).filePath(info.fileName()),

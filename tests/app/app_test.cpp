@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace kzr::core;
+using namespace kzr::data;
+
 namespace {
 
 struct ProgramRun
@@ -60,8 +63,8 @@ TEST(Program, StartsInAnotherProgramFolderWithoutWritingIt)
     ASSERT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/English.txt",
                             dir.filePath("LANGUAGE/English.txt")));
     QString error;
-    ASSERT_TRUE(CreateColorDatabase(dir.filePath("DATABASE/ZRCOLORDB.abs"), &error));
-    ASSERT_TRUE(CreateMeasurementDatabase(dir.filePath("DATABASEM/ZRDATADB.abs"), &error));
+    ASSERT_TRUE(createColorDatabase(dir.filePath("DATABASE/ZRCOLORDB.abs"), &error));
+    ASSERT_TRUE(createMeasurementDatabase(dir.filePath("DATABASEM/ZRDATADB.abs"), &error));
 
     // Qt's own options are accepted beside the program's.
     for (const QStringList &extra :
@@ -93,7 +96,7 @@ TEST(LanguageFiles, AreComplete)
     for (const char *language : {"English", "German"}) {
         QFile file(QString(KZR_RESOURCES_DIR "/LANGUAGE/%1.txt").arg(language));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << language;
-        langStrings = ReadTextLines(file.readAll());
+        langStrings = readTextLines(file.readAll());
         for (const auto &s : sections) {
             const int index = IndexOf(s.section);
             ASSERT_GE(index, 0) << language << " " << s.section;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kzr::core;
+
 namespace {
 
 struct AnsiCase
@@ -20,8 +22,8 @@ TEST(Ansi, DecodesAndEncodesWindows1252)
 {
     for (const AnsiCase &c : ansiCases) {
         const QString text = QString::fromUtf16(c.text);
-        EXPECT_EQ(FromAnsi(c.bytes), text) << c.bytes;
-        EXPECT_EQ(ToAnsi(text), QByteArray(c.bytes)) << c.bytes;
+        EXPECT_EQ(fromAnsi(c.bytes), text) << c.bytes;
+        EXPECT_EQ(toAnsi(text), QByteArray(c.bytes)) << c.bytes;
     }
 }
 
@@ -30,16 +32,16 @@ TEST(Ansi, EveryByteRoundTrips)
     QByteArray all;
     for (int i = 0; i < 256; ++i)
         all.append(char(i));
-    const QString text = FromAnsi(all);
+    const QString text = fromAnsi(all);
     EXPECT_EQ(text.size(), 256);
-    EXPECT_EQ(ToAnsi(text), all);
+    EXPECT_EQ(toAnsi(text), all);
 }
 
 TEST(Ansi, UnrepresentableCharactersBecomeQuestionMarks)
 {
     // One '?' per character, also for a surrogate pair and for an ignorable character that the
     // encoder would drop; a real SUB character stays SUB.
-    EXPECT_EQ(ToAnsi(QString::fromUtf16(u"\u20ac\u4e2d\x1a\U0001F600x\u034Fy")),
+    EXPECT_EQ(toAnsi(QString::fromUtf16(u"\u20ac\u4e2d\x1a\U0001F600x\u034Fy")),
               QByteArray("\x80?\x1a?x?y"));
 }
 

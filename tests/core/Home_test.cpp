@@ -3,25 +3,27 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+using namespace kzr::core;
+
 namespace {
 
 class ProgramDirectoryTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { SetProgramDirectoryOverride(QString()); }
+    void TearDown() override { setProgramDirectoryOverride(QString()); }
 };
 
 TEST_F(ProgramDirectoryTest, OverrideWinsAndEndsWithSlash)
 {
-    SetProgramDirectoryOverride("/opt/kzr");
-    EXPECT_EQ(ProgramDirectory(), "/opt/kzr/");
-    SetProgramDirectoryOverride("/opt/kzr/");
-    EXPECT_EQ(ProgramDirectory(), "/opt/kzr/");
+    setProgramDirectoryOverride("/opt/kzr");
+    EXPECT_EQ(programDirectory(), "/opt/kzr/");
+    setProgramDirectoryOverride("/opt/kzr/");
+    EXPECT_EQ(programDirectory(), "/opt/kzr/");
 }
 
 TEST_F(ProgramDirectoryTest, DefaultsToTheExecutablesFolder)
 {
-    EXPECT_EQ(ProgramDirectory(), QCoreApplication::applicationDirPath() + '/');
+    EXPECT_EQ(programDirectory(), QCoreApplication::applicationDirPath() + '/');
 }
 
 } // namespace

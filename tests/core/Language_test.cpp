@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace kzr::core;
+
 namespace {
 
 struct LinesCase
@@ -34,10 +36,10 @@ const LinesCase linesCases[] = {
     {"Windows-1252", "\x80 \xFC", {"\u20ac \u00fc"}},
 };
 
-TEST(ReadTextLines, EncodingsAndLineEnds)
+TEST(readTextLines, EncodingsAndLineEnds)
 {
     for (const LinesCase &c : linesCases)
-        EXPECT_EQ(ReadTextLines(c.bytes), c.lines) << c.name;
+        EXPECT_EQ(readTextLines(c.bytes), c.lines) << c.name;
 }
 
 class LanguageTest : public ::testing::Test
@@ -54,8 +56,8 @@ protected:
     void TearDown() override
     {
         HomeDir = savedHomeDir;
-        SetProgramDirectoryOverride(QString());
-        SetLanguageFailureHandler(nullptr);
+        setProgramDirectoryOverride(QString());
+        setLanguageFailureHandler(nullptr);
         CreateLanguage();
     }
     void WriteLanguage(const QString &name, const QByteArray &bytes)
@@ -117,7 +119,7 @@ TEST_F(LanguageTest, UsesProgramDirectoryWhenHomeDirIsUnset)
 {
     WriteLanguage("Test", "from program directory\n");
     HomeDir.clear();
-    SetProgramDirectoryOverride(dir.path());
+    setProgramDirectoryOverride(dir.path());
     ASSERT_TRUE(LoadLanguage("Test"));
     EXPECT_EQ(GetLanguageString(0), "from program directory");
 }
@@ -137,7 +139,7 @@ TEST_F(LanguageTest, BinaryFileLoads)
 
 TEST_F(LanguageTest, MissingFileEndsTheProgram)
 {
-    SetLanguageFailureHandler(
+    setLanguageFailureHandler(
         [](const QString &message) { std::fprintf(stderr, "handler: %s\n", qPrintable(message)); });
     const QString message = "Language file " + HomeDir + "LANGUAGE/Nowhere.txt not found!";
     EXPECT_EXIT(LoadLanguage("Nowhere"), ::testing::ExitedWithCode(1),
@@ -152,8 +154,8 @@ TEST_F(LanguageTest, OnlyAPlainFileNameIsAccepted)
     ASSERT_TRUE(QDir(dir.path()).mkpath("LANGUAGE/sub"));
     WriteLanguage("sub/Test", "below\n");
     WriteLanguage("..Test", "dots\n");
-    const QString refused[] = {
-        "../outside", "..\\outside", "sub/Test", dir.path() + "/outside", "", ".", ".."};
+    const QString refused[] = {"../outside", "..\\outside", "sub/Test", dir.path() + "/outside",
+                               "",           ".",           ".."};
     for (const QString &name : refused) {
         EXPECT_FALSE(kzr::core::isPlainFileName(name)) << name.toStdString();
         const QString message = "Language file " + HomeDir + "LANGUAGE/" + name + ".txt not found!";

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace kzr::core;
+
 namespace {
 
 class ProfileTest : public ::testing::Test

@@ -3,6 +3,8 @@
 
 #include <functional>
 
+using namespace kzr::data;
+
 namespace {
 
 const QString Name = QStringLiteral("Name");

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace kzr::data;
+
 inline QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -27,8 +29,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         QString error;
-        ASSERT_TRUE(CreateColorDatabase(colorPath(), &error)) << error.toStdString();
-        ASSERT_TRUE(CreateMeasurementDatabase(dataPath(), &error)) << error.toStdString();
+        ASSERT_TRUE(createColorDatabase(colorPath(), &error)) << error.toStdString();
+        ASSERT_TRUE(createMeasurementDatabase(dataPath(), &error)) << error.toStdString();
         colorDb.setFileName(colorPath());
         dataDb.setFileName(dataPath());
         ASSERT_TRUE(colorDb.connect()) << colorDb.lastError().toStdString();
@@ -39,16 +41,17 @@ protected:
     QString dataPath() const { return dir.filePath(QStringLiteral("ZRDATADB.abs")); }
 
     // An open table; the test fails when it cannot be opened.
-    std::unique_ptr<Table> openTable(Database &db, const QString &name)
+    std::unique_ptr<kzr::data::Table> openTable(kzr::data::Database &db, const QString &name)
     {
-        auto table = std::make_unique<Table>(&db);
+        auto table = std::make_unique<kzr::data::Table>(&db);
         table->setTableName(name);
         EXPECT_TRUE(table->open()) << table->lastError().toStdString();
         return table;
     }
 
     // Appends one row: field name and value pairs.
-    static void appendRow(Table &table, const QList<std::pair<QString, QVariant>> &values)
+    static void appendRow(kzr::data::Table &table,
+                          const QList<std::pair<QString, QVariant>> &values)
     {
         ASSERT_TRUE(table.append()) << table.lastError().toStdString();
         for (const auto &[name, value] : values)
@@ -57,7 +60,7 @@ protected:
     }
 
     // The texts of one field, row by row in the table's order.
-    static QStringList column(const Table &table, const QString &name)
+    static QStringList column(const kzr::data::Table &table, const QString &name)
     {
         QStringList texts;
         for (int row = 0; row < table.recordCount(); ++row)
@@ -66,6 +69,6 @@ protected:
     }
 
     QTemporaryDir dir;
-    Database colorDb{QStringLiteral("ZRCOLORDB"), true};
-    Database dataDb{QStringLiteral("ZRDATADB"), false};
+    kzr::data::Database colorDb{QStringLiteral("ZRCOLORDB"), true};
+    kzr::data::Database dataDb{QStringLiteral("ZRDATADB"), false};
 };

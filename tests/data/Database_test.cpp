@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConnectCase{"LockedFile",
                     [](const QDir &dir) {
                         const QString path = dir.filePath(QStringLiteral("locked.abs"));
-                        EXPECT_TRUE(CreateColorDatabase(path, nullptr));
+                        EXPECT_TRUE(createColorDatabase(path, nullptr));
                         return path;
                     },
                     true, "locked"}),
@@ -96,7 +96,7 @@ TEST(DataDatabase, PathWithUriCharactersIsOneFileName)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a?b#c%20d e;f ä.abs"));
     QString error;
-    ASSERT_TRUE(CreateColorDatabase(path, &error)) << error.toStdString();
+    ASSERT_TRUE(createColorDatabase(path, &error)) << error.toStdString();
     Database db;
     db.setFileName(path);
     ASSERT_TRUE(db.connect()) << db.lastError().toStdString();

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+using namespace kzr::data;
+
 namespace {
 
 using kzr::data::comparedValue;

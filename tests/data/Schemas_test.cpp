@@ -116,8 +116,8 @@ TEST_F(DataTest, NewDatabasesAreEmptyInWalModeAndNeverOverwrite)
         EXPECT_TRUE(bytes.startsWith("SQLite format 3"));
         EXPECT_EQ(bytes[18], 2); // WAL
         QString error;
-        EXPECT_FALSE(CreateColorDatabase(path, &error));
-        EXPECT_FALSE(CreateMeasurementDatabase(path, &error));
+        EXPECT_FALSE(createColorDatabase(path, &error));
+        EXPECT_FALSE(createMeasurementDatabase(path, &error));
         EXPECT_TRUE(error.contains("exists"));
         EXPECT_EQ(fileBytes(path), bytes);
     }

@@ -4,6 +4,8 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
+using namespace kzr::data;
+
 namespace {
 
 class DataTableModel : public DataTest

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kzr::device;
+
 namespace {
 
 // A configuration line with the four words at 16, 21, 26 and 46.
@@ -16,8 +18,8 @@ QString ConfigLine(const QString &serial, const QString &production, const QStri
 
 TEST(IdentityTest, ModelIsPositions11To16)
 {
-    EXPECT_EQ(IdentityModel("KALMIR ZR ZR-100 V1.2[13][10]"), "ZR-100");
-    EXPECT_EQ(IdentityModel("KALMIR ZR"), "");
+    EXPECT_EQ(identityModel("KALMIR ZR ZR-100 V1.2[13][10]"), "ZR-100");
+    EXPECT_EQ(identityModel("KALMIR ZR"), "");
 }
 
 TEST(IdentityTest, DecodesTheConfigurationLine)
@@ -34,7 +36,7 @@ TEST(IdentityTest, DecodesTheConfigurationLine)
     };
     for (const auto &c : cases) {
         const ConfigFields fields =
-            DecodeConfig(ConfigLine(c.serial, c.production, c.type, c.calibration));
+            decodeConfig(ConfigLine(c.serial, c.production, c.type, c.calibration));
         EXPECT_EQ(fields.serial, c.expected.serial) << c.serial;
         EXPECT_EQ(fields.type, c.expected.type) << c.type;
         EXPECT_EQ(fields.production, c.expected.production) << c.production;
@@ -44,22 +46,22 @@ TEST(IdentityTest, DecodesTheConfigurationLine)
 
 TEST(IdentityTest, MalformedFieldShowsAQuestionMarkAlone)
 {
-    const ConfigFields badSerial = DecodeConfig(ConfigLine("00G1", "126C", "F000", "0021"));
+    const ConfigFields badSerial = decodeConfig(ConfigLine("00G1", "126C", "F000", "0021"));
     EXPECT_EQ(badSerial.serial, "?");
     EXPECT_EQ(badSerial.type, "EPLV");
     EXPECT_EQ(badSerial.production, "2019/3/12");
     EXPECT_EQ(badSerial.calibration, "2010/1/1");
 
-    const ConfigFields badType = DecodeConfig(ConfigLine("00FF", "126C", " F00", "0021"));
+    const ConfigFields badType = decodeConfig(ConfigLine("00FF", "126C", " F00", "0021"));
     EXPECT_EQ(badType.type, "?");
     EXPECT_EQ(badType.serial, "255");
 
     // Cut after position 47: the calibration date is incomplete.
-    const ConfigFields cut = DecodeConfig(ConfigLine("00FF", "126C", "F000", "0021").left(47));
+    const ConfigFields cut = decodeConfig(ConfigLine("00FF", "126C", "F000", "0021").left(47));
     EXPECT_EQ(cut.calibration, "?");
     EXPECT_EQ(cut.production, "2019/3/12");
 
-    const ConfigFields empty = DecodeConfig("EE_CONFIG[13][10]");
+    const ConfigFields empty = decodeConfig("EE_CONFIG[13][10]");
     EXPECT_EQ(empty.serial, "?");
     EXPECT_EQ(empty.type, "?");
     EXPECT_EQ(empty.production, "?");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kzr::device;
+
 namespace {
 
 // Letters at 1, 10, 19, 28 (densities), 37, 46, 55 (L*a*b*), reference at 64, dE at 69-74.
@@ -13,14 +15,14 @@ const QString AdcLine = "R 001234O 001235G 001236C 001237B 001238X 001239Y 00124
 TEST(LinesTest, FullLineHasItsFieldsInPlace)
 {
     const QString line = Densities + Lab + End;
-    EXPECT_EQ(LineField(line, 2, 8), "  1.234");
-    EXPECT_EQ(LineField(line, 38, 44), "  50.12");
-    EXPECT_EQ(LineField(line, 47, 53), " -10.50");
-    EXPECT_EQ(LineField(line, 56, 62), "  20.30");
-    EXPECT_EQ(LineField(line, 64, 65), "A0");
-    EXPECT_EQ(LineField(line, 69, 74), "  1.23");
-    EXPECT_EQ(LineField("abc", 2, 10), "bc");
-    EXPECT_EQ(LineField("abc", 5, 8), "");
+    EXPECT_EQ(lineField(line, 2, 8), "  1.234");
+    EXPECT_EQ(lineField(line, 38, 44), "  50.12");
+    EXPECT_EQ(lineField(line, 47, 53), " -10.50");
+    EXPECT_EQ(lineField(line, 56, 62), "  20.30");
+    EXPECT_EQ(lineField(line, 64, 65), "A0");
+    EXPECT_EQ(lineField(line, 69, 74), "  1.23");
+    EXPECT_EQ(lineField("abc", 2, 10), "bc");
+    EXPECT_EQ(lineField("abc", 5, 8), "");
 }
 
 TEST(LinesTest, RecognisesLayoutsByFirstOccurrences)
@@ -50,19 +52,19 @@ TEST(LinesTest, RecognisesLayoutsByFirstOccurrences)
         {"empty line", End, false, false, false},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(IsDensityLine(c.line), c.density) << c.name;
-        EXPECT_EQ(IsMeasurementLine(c.line), c.measurement) << c.name;
-        EXPECT_EQ(IsAdcLine(c.line), c.adc) << c.name;
+        EXPECT_EQ(isDensityLine(c.line), c.density) << c.name;
+        EXPECT_EQ(isMeasurementLine(c.line), c.measurement) << c.name;
+        EXPECT_EQ(isAdcLine(c.line), c.adc) << c.name;
     }
 }
 
 TEST(LinesTest, BeginsWithMeansTheFirstOccurrence)
 {
-    EXPECT_TRUE(BeginsWith("SCREEN" + End, "SCREEN"));
-    EXPECT_TRUE(BeginsWith("SCREENSCREEN" + End, "SCREEN"));
-    EXPECT_FALSE(BeginsWith("XSCREEN" + End, "SCREEN"));
-    EXPECT_FALSE(BeginsWith("ENDSCREEN" + End, "SCREEN"));
-    EXPECT_FALSE(BeginsWith("screen" + End, "SCREEN"));
+    EXPECT_TRUE(beginsWith("SCREEN" + End, "SCREEN"));
+    EXPECT_TRUE(beginsWith("SCREENSCREEN" + End, "SCREEN"));
+    EXPECT_FALSE(beginsWith("XSCREEN" + End, "SCREEN"));
+    EXPECT_FALSE(beginsWith("ENDSCREEN" + End, "SCREEN"));
+    EXPECT_FALSE(beginsWith("screen" + End, "SCREEN"));
 }
 
 TEST(LinesTest, ChannelMarkAndItsDensity)
@@ -81,8 +83,8 @@ TEST(LinesTest, ChannelMarkAndItsDensity)
         {"C 1.2 S", QChar(), ""}, // nothing after the S
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(ChannelMark(c.line), c.mark) << qPrintable(c.line);
-        EXPECT_EQ(ChannelDensityField(c.line), c.field) << qPrintable(c.line);
+        EXPECT_EQ(channelMark(c.line), c.mark) << qPrintable(c.line);
+        EXPECT_EQ(channelDensityField(c.line), c.field) << qPrintable(c.line);
     }
 }
 
@@ -100,7 +102,7 @@ TEST(LinesTest, ParseHexTakesExactlyTheDigits)
         {"[1", 2, std::nullopt}, {"0x1", 3, std::nullopt}, {"", 2, std::nullopt},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ParseHex(QString(c.text), c.digits), c.value) << c.text;
+        EXPECT_EQ(parseHex(QString(c.text), c.digits), c.value) << c.text;
 }
 
 TEST(LinesTest, ClassifiesInDispatchOrder)
@@ -128,7 +130,7 @@ TEST(LinesTest, ClassifiesInDispatchOrder)
         {"after the dump", Densities + End, -1, LineKind::Density},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ClassifyLine(c.line, c.rowsExpected), c.kind) << c.name;
+        EXPECT_EQ(classifyLine(c.line, c.rowsExpected), c.kind) << c.name;
 }
 
 } // namespace

@@ -3,14 +3,16 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+using namespace kzr::device;
+
 namespace {
 
 TEST(ProtocolTest, FramesCommandsWithEscAndCrLf)
 {
-    EXPECT_EQ(CommandLine("I"), QByteArray("\x1bI\r\n"));
-    EXPECT_EQ(CommandLine("EP", "3001E 126C"), QByteArray("\x1b"
+    EXPECT_EQ(commandLine("I"), QByteArray("\x1bI\r\n"));
+    EXPECT_EQ(commandLine("EP", "3001E 126C"), QByteArray("\x1b"
                                                           "EP 3001E 126C\r\n"));
-    EXPECT_EQ(CommandLine("Rg", {}), QByteArray("\x1bRg\r\n"));
+    EXPECT_EQ(commandLine("Rg", {}), QByteArray("\x1bRg\r\n"));
 }
 
 TEST(ProtocolTest, BuildsEveryCommand)
@@ -20,25 +22,25 @@ TEST(ProtocolTest, BuildsEveryCommand)
         QByteArray line;
         const char *expected; // between ESC and CR LF
     } cases[] = {
-        {CmdIdentity(), "I"},
-        {CmdConfig(), "Ec"},
-        {CmdScreen(), "S"},
-        {CmdIslopeReset(), "ES"},
-        {CmdUserDefaultSave(), "Es"},
-        {CmdEepromPut(ParameterAddress(EE_CALDATE), EncodeDateWord(2019, 3, 12)), "EP 3001E 126C"},
-        {CmdEepromPut(0x20100, -2), "EP 20100 FFFE"},
-        {CmdEepromPut8(0x20110, {0, 1, -1, 0x7FFF, -32768, 0xABC, 10, 65535}),
+        {cmdIdentity(), "I"},
+        {cmdConfig(), "Ec"},
+        {cmdScreen(), "S"},
+        {cmdIslopeReset(), "ES"},
+        {cmdUserDefaultSave(), "Es"},
+        {cmdEepromPut(parameterAddress(EE_CALDATE), encodeDateWord(2019, 3, 12)), "EP 3001E 126C"},
+        {cmdEepromPut(0x20100, -2), "EP 20100 FFFE"},
+        {cmdEepromPut8(0x20110, {0, 1, -1, 0x7FFF, -32768, 0xABC, 10, 65535}),
          "Ep 20110 8 0000 0001 FFFF 7FFF 8000 0ABC 000A FFFF"},
-        {CmdEU3(), "EU3"},
-        {CmdEN1(), "EN1"},
-        {CmdCalTable(), "Cc"},
-        {CmdCalExit(), "CX"},
-        {CmdResetReferences(), "ER"},
-        {CmdRefStart(2), "RS 28"},
-        {CmdRefDone(), "D"},
-        {CmdRefGet(3, 5), "RG 35"},
-        {CmdIsoGet(10), "Rg 0A"},
-        {CmdIsoGet(0), "Rg 00"},
+        {cmdEU3(), "EU3"},
+        {cmdEN1(), "EN1"},
+        {cmdCalTable(), "Cc"},
+        {cmdCalExit(), "CX"},
+        {cmdResetReferences(), "ER"},
+        {cmdRefStart(2), "RS 28"},
+        {cmdRefDone(), "D"},
+        {cmdRefGet(3, 5), "RG 35"},
+        {cmdIsoGet(10), "Rg 0A"},
+        {cmdIsoGet(0), "Rg 00"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.line, "\x1b" + QByteArray(c.expected) + "\r\n") << c.expected;
@@ -50,20 +52,20 @@ TEST(ProtocolTest, HexFieldsHaveFixedUpperCaseDigits)
     {
         QString text, expected;
     } cases[] = {
-        {Hex16(0), "0000"},
-        {Hex16(0x126C), "126C"},
-        {Hex16(0xabcd), "ABCD"},
-        {Hex16(-1), "FFFF"},
-        {Hex16(-2), "FFFE"},
-        {Hex16(-32768), "8000"},
-        {Hex16(0x1FFFF), "FFFF"},
-        {Hex8(10), "0A"},
-        {Hex8(-1), "FF"},
-        {Hex8(0x1FF), "FF"},
-        {HexAddress(0x3001E), "3001E"},
-        {HexAddress(0x100), "00100"},
-        {HexDigit(7), "7"},
-        {HexDigit(11), "B"},
+        {hex16(0), "0000"},
+        {hex16(0x126C), "126C"},
+        {hex16(0xabcd), "ABCD"},
+        {hex16(-1), "FFFF"},
+        {hex16(-2), "FFFE"},
+        {hex16(-32768), "8000"},
+        {hex16(0x1FFFF), "FFFF"},
+        {hex8(10), "0A"},
+        {hex8(-1), "FF"},
+        {hex8(0x1FF), "FF"},
+        {hexAddress(0x3001E), "3001E"},
+        {hexAddress(0x100), "00100"},
+        {hexDigit(7), "7"},
+        {hexDigit(11), "B"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.text, c.expected);
@@ -71,16 +73,16 @@ TEST(ProtocolTest, HexFieldsHaveFixedUpperCaseDigits)
 
 TEST(ProtocolTest, ParametersInNumberOrder)
 {
-    const QStringList &names = ParameterNames();
+    const QStringList &names = parameterNames();
     ASSERT_EQ(names.size(), ParameterCount);
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), ParameterCount);
     EXPECT_EQ(names.first(), "EE_UNIT_ID");
     EXPECT_EQ(names[EE_CALDATE], "EE_CALDATE");
     EXPECT_EQ(names[52], "EE_ZERO_C");
     EXPECT_EQ(names.last(), "EE_END");
-    EXPECT_EQ(ParameterAddress(0), 0x30000);
-    EXPECT_EQ(ParameterAddress(EE_CALDATE), 0x3001E);
-    EXPECT_EQ(ParameterAddress(ParameterCount - 1), 0x300C6);
+    EXPECT_EQ(parameterAddress(0), 0x30000);
+    EXPECT_EQ(parameterAddress(EE_CALDATE), 0x3001E);
+    EXPECT_EQ(parameterAddress(ParameterCount - 1), 0x300C6);
 }
 
 TEST(ProtocolTest, DateWords)
@@ -97,11 +99,11 @@ TEST(ProtocolTest, DateWords)
         {2024, 2, 29, 0x1C5D, "2024/2/29"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(EncodeDateWord(c.year, c.month, c.day), c.word) << c.text;
-        EXPECT_EQ(DateWordText(c.word), c.text);
+        EXPECT_EQ(encodeDateWord(c.year, c.month, c.day), c.word) << c.text;
+        EXPECT_EQ(dateWordText(c.word), c.text);
     }
-    EXPECT_EQ(DateWordText(0), "2010/0/0");
-    EXPECT_EQ(DateWordText(0xFFFF), "2137/15/31"); // fields are shown as they stand
+    EXPECT_EQ(dateWordText(0), "2010/0/0");
+    EXPECT_EQ(dateWordText(0xFFFF), "2137/15/31"); // fields are shown as they stand
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kzr::device;
+
 namespace {
 
 // Feeds blocks, records what is dispatched and keeps a mirror of the log built from the

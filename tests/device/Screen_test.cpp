@@ -3,13 +3,15 @@
 #include <QMap>
 #include <gtest/gtest.h>
 
+using namespace kzr::device;
+
 namespace {
 
 // Column -> black, for each pixel painted at row y.
 QMap<int, bool> Paint(const ScreenRow &row, int y)
 {
     QMap<int, bool> pixels;
-    PaintScreenRow(row, y, [&](int x, int atY, bool black) {
+    paintScreenRow(row, y, [&](int x, int atY, bool black) {
         EXPECT_EQ(atY, y);
         EXPECT_FALSE(pixels.contains(x)) << "column " << x << " painted twice";
         pixels[x] = black;
@@ -19,7 +21,7 @@ QMap<int, bool> Paint(const ScreenRow &row, int y)
 
 TEST(ScreenTest, FirstByteLandsAtTheRightEdgeMostSignificantBitFirst)
 {
-    const ScreenRow row = DecodeScreenRow("FF00" + QString(44, u'0') + "01" + "[13][10]");
+    const ScreenRow row = decodeScreenRow("FF00" + QString(44, u'0') + "01" + "[13][10]");
     ASSERT_TRUE(row.ok);
     EXPECT_EQ(row.bytesDecoded, ScreenRowBytes);
     const QMap<int, bool> pixels = Paint(row, 7);
@@ -42,7 +44,7 @@ TEST(ScreenTest, BitOrderWithinAByte)
         int blackColumn;
     } cases[] = {{"80", 201}, {"40", 200}, {"02", 195}, {"01", 194}, {"10", 198}};
     for (const auto &c : cases) {
-        const ScreenRow row = DecodeScreenRow(c.firstByte + QString(48, u'0'));
+        const ScreenRow row = decodeScreenRow(c.firstByte + QString(48, u'0'));
         ASSERT_TRUE(row.ok) << c.firstByte;
         const QMap<int, bool> pixels = Paint(row, 1);
         for (int x = 194; x <= 201; ++x)
@@ -53,7 +55,7 @@ TEST(ScreenTest, BitOrderWithinAByte)
 TEST(ScreenTest, EitherCase)
 {
     const QString upper = "A5C3" + QString(46, u'F');
-    EXPECT_EQ(DecodeScreenRow(upper).black, DecodeScreenRow(upper.toLower()).black);
+    EXPECT_EQ(decodeScreenRow(upper).black, decodeScreenRow(upper.toLower()).black);
 }
 
 TEST(ScreenTest, BadRowsKeepThePixelsBeforeTheBadPair)
@@ -79,11 +81,11 @@ TEST(ScreenTest, BadRowsKeepThePixelsBeforeTheBadPair)
          "expected"},
     };
     for (const auto &c : cases) {
-        const ScreenRow row = DecodeScreenRow(c.line);
+        const ScreenRow row = decodeScreenRow(c.line);
         EXPECT_FALSE(row.ok) << c.name;
         EXPECT_EQ(row.bytesDecoded, c.bytesDecoded) << c.name;
         EXPECT_EQ(row.badPair, c.badPair) << c.name;
-        EXPECT_EQ(ScreenRowError(row, 3), c.error) << c.name;
+        EXPECT_EQ(screenRowError(row, 3), c.error) << c.name;
         const QMap<int, bool> pixels = Paint(row, 1);
         EXPECT_EQ(pixels.size(), 8 * c.bytesDecoded) << c.name;
         if (c.bytesDecoded > 0) {
@@ -94,8 +96,8 @@ TEST(ScreenTest, BadRowsKeepThePixelsBeforeTheBadPair)
 
 TEST(ScreenTest, RowsArePaintedBottomUp)
 {
-    EXPECT_EQ(ScreenImageRow(ScreenDumpRows - 1), 96); // the first row after SCREEN
-    EXPECT_EQ(ScreenImageRow(0), 1);                   // the 96th
+    EXPECT_EQ(screenImageRow(ScreenDumpRows - 1), 96); // the first row after SCREEN
+    EXPECT_EQ(screenImageRow(0), 1);                   // the 96th
 }
 
 } // namespace

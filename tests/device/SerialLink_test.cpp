@@ -1,12 +1,14 @@
 #include "device/SerialLink.h"
 
-#include "device/Protocol.h"
 #include "Pty.h"
+#include "device/Protocol.h"
 #include "device/WaitLoop.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+using namespace kzr::device;
 
 namespace {
 
@@ -21,13 +23,13 @@ protected:
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(pty.isValid());
         ini = dir.filePath("KALMIRZRconnect.INI");
-        SerialLink::SetPortOverride(Port, pty.devicePath());
+        SerialLink::setPortOverride(Port, pty.devicePath());
         link.setPortNumber(Port);
         QObject::connect(&link, &SerialLink::received,
                          [this](const QByteArray &block) { received += block; });
         QObject::connect(&link, &SerialLink::lost, [this] { ++lost; });
     }
-    void TearDown() override { SerialLink::SetPortOverride(Port, {}); }
+    void TearDown() override { SerialLink::setPortOverride(Port, {}); }
 
     bool writeIni(const QByteArray &text)
     {
@@ -50,21 +52,21 @@ protected:
 TEST_F(SerialLinkTest, DevicePathFromOverrideThenConfigurationFile)
 {
     ASSERT_TRUE(writeIni("[ports]\r\ncom3=/dev/pts/77\r\n[PORTS]\r\nCOM4=/dev/pts/88\r\n"));
-    EXPECT_EQ(SerialLink::DevicePath(3, ini), "/dev/pts/77");
-    SerialLink::SetPortOverride(3, "/dev/pts/99");
-    EXPECT_EQ(SerialLink::DevicePath(3, ini), "/dev/pts/99");
-    SerialLink::SetPortOverride(3, {});
-    EXPECT_EQ(SerialLink::DevicePath(3, ini), "/dev/pts/77");
-    EXPECT_EQ(SerialLink::DevicePath(Port, ini), pty.devicePath());
+    EXPECT_EQ(SerialLink::devicePath(3, ini), "/dev/pts/77");
+    SerialLink::setPortOverride(3, "/dev/pts/99");
+    EXPECT_EQ(SerialLink::devicePath(3, ini), "/dev/pts/99");
+    SerialLink::setPortOverride(3, {});
+    EXPECT_EQ(SerialLink::devicePath(3, ini), "/dev/pts/77");
+    EXPECT_EQ(SerialLink::devicePath(Port, ini), pty.devicePath());
     // Only the first section of that name counts.
-    EXPECT_NE(SerialLink::DevicePath(4, ini), "/dev/pts/88");
+    EXPECT_NE(SerialLink::devicePath(4, ini), "/dev/pts/88");
 }
 
 TEST_F(SerialLinkTest, SystemDevicesInAStableOrder)
 {
     const QStringList found = {"/dev/ttyS1",   "/dev/ttyUSB10", "/dev/ttyACM0", "/dev/pts/3",
                                "/dev/ttyUSB2", "/dev/ttyS0",    "/dev/ttyAMA0", "/dev/ttyACM1"};
-    EXPECT_EQ(SerialLink::OrderSerialDevices(found),
+    EXPECT_EQ(SerialLink::orderSerialDevices(found),
               QStringList({"/dev/ttyUSB2", "/dev/ttyUSB10", "/dev/ttyACM0", "/dev/ttyACM1",
                            "/dev/ttyS0", "/dev/ttyS1"}));
 }
@@ -73,8 +75,8 @@ TEST_F(SerialLinkTest, WritesCommandsAndDeliversReplies)
 {
     ASSERT_TRUE(link.open(ini));
     EXPECT_TRUE(link.isOpen());
-    EXPECT_TRUE(link.write(CmdIdentity()));
-    EXPECT_EQ(pty.receive(CmdIdentity().size(), 5000), CmdIdentity());
+    EXPECT_TRUE(link.write(cmdIdentity()));
+    EXPECT_EQ(pty.receive(cmdIdentity().size(), 5000), cmdIdentity());
 
     const QByteArray reply("KALMIR ZR ZR-100\r\n\xff\x00", 20);
     ASSERT_TRUE(pty.send(reply));
@@ -94,11 +96,11 @@ TEST_F(SerialLinkTest, OpeningPurgesWhatArrivedBefore)
 TEST_F(SerialLinkTest, ClosedPortWritesNothing)
 {
     EXPECT_FALSE(link.isOpen());
-    EXPECT_FALSE(link.write(CmdIdentity()));
+    EXPECT_FALSE(link.write(cmdIdentity()));
     EXPECT_TRUE(pty.receive(1, 100).isEmpty());
     ASSERT_TRUE(link.open(ini));
     link.close();
-    EXPECT_FALSE(link.write(CmdIdentity()));
+    EXPECT_FALSE(link.write(cmdIdentity()));
     EXPECT_TRUE(pty.receive(1, 100).isEmpty());
 }
 
@@ -114,7 +116,7 @@ TEST_F(SerialLinkTest, PortNumberChangesOnlyWhileClosed)
 
 TEST_F(SerialLinkTest, MissingDeviceDoesNotOpen)
 {
-    SerialLink::SetPortOverride(Port, dir.filePath("no-such-tty"));
+    SerialLink::setPortOverride(Port, dir.filePath("no-such-tty"));
     EXPECT_FALSE(link.open(ini));
     EXPECT_FALSE(link.isOpen());
 }
@@ -130,7 +132,7 @@ TEST_F(SerialLinkTest, DeviceThatGoesAwayClosesThePortAndCanBeOpenedAgain)
 
     Pty another;
     ASSERT_TRUE(another.isValid());
-    SerialLink::SetPortOverride(Port, another.devicePath());
+    SerialLink::setPortOverride(Port, another.devicePath());
     ASSERT_TRUE(link.open(ini));
     ASSERT_TRUE(another.send("RG\r\n"));
     ASSERT_TRUE(waitForReceived(4));

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace kzr::device;
+
 namespace {
 
 class WaitLoopTest : public ::testing::Test

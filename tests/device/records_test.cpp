@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kzr::device;
+
 namespace {
 
 QByteArray Framed(const char *command)
@@ -39,8 +41,8 @@ TEST(RecordFields, WriteRoundsHalfToEvenAndKeepsTheLowBits)
         {-3, 1, "FFFD", "FD"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(EncodeField16(c.value, c.scale), c.field16) << c.value << " x" << c.scale;
-        EXPECT_EQ(EncodeField8(c.value, c.scale), c.field8) << c.value << " x" << c.scale;
+        EXPECT_EQ(encodeField16(c.value, c.scale), c.field16) << c.value << " x" << c.scale;
+        EXPECT_EQ(encodeField8(c.value, c.scale), c.field8) << c.value << " x" << c.scale;
     }
 }
 
@@ -59,26 +61,26 @@ TEST(RecordFields, ReadStopsAtTheFirstNonHexCharacter)
         {" 398", "  0.0", "0.000"},     {"-001", "  0.0", "0.000"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(OneDecimalCell(DecodeField16(c.field, 10)), c.oneDecimal)
+        EXPECT_EQ(oneDecimalCell(decodeField16(c.field, 10)), c.oneDecimal)
             << c.field.toStdString();
-        EXPECT_EQ(ThreeDecimalCell(DecodeField16(c.field, 1000)), c.threeDecimal)
+        EXPECT_EQ(threeDecimalCell(decodeField16(c.field, 1000)), c.threeDecimal)
             << c.field.toStdString();
     }
     // 8-bit fields are never negative: dE 30.0 went out as "2C" and comes back as 4.4.
-    EXPECT_EQ(OneDecimalCell(DecodeField8(QString("2C"), 10)), "  4.4");
-    EXPECT_EQ(OneDecimalCell(DecodeField8(QString("FF"), 10)), " 25.5");
-    EXPECT_EQ(OneDecimalCell(DecodeField8(QString("9x"), 10)), "  0.9");
-    EXPECT_EQ(LeadingHex(QString("FFFFFFFFFF")), 0xFFFFFFF) << "at most seven digits";
+    EXPECT_EQ(oneDecimalCell(decodeField8(QString("2C"), 10)), "  4.4");
+    EXPECT_EQ(oneDecimalCell(decodeField8(QString("FF"), 10)), " 25.5");
+    EXPECT_EQ(oneDecimalCell(decodeField8(QString("9x"), 10)), "  0.9");
+    EXPECT_EQ(leadingHex(QString("FFFFFFFFFF")), 0xFFFFFFF) << "at most seven digits";
 }
 
 TEST(RecordFields, CellFormatsUseAPointAndTheirWidths)
 {
-    EXPECT_EQ(OneDecimalCell(92.0), " 92.0");
-    EXPECT_EQ(OneDecimalCell(2), "  2.0");
-    EXPECT_EQ(OneDecimalCell(-1.5), " -1.5");
-    EXPECT_EQ(OneDecimalCell(100.0), "100.0");
-    EXPECT_EQ(ThreeDecimalCell(1.45), "1.450");
-    EXPECT_EQ(ThreeDecimalCell(12.5), "12.500");
+    EXPECT_EQ(oneDecimalCell(92.0), " 92.0");
+    EXPECT_EQ(oneDecimalCell(2), "  2.0");
+    EXPECT_EQ(oneDecimalCell(-1.5), " -1.5");
+    EXPECT_EQ(oneDecimalCell(100.0), "100.0");
+    EXPECT_EQ(threeDecimalCell(1.45), "1.450");
+    EXPECT_EQ(threeDecimalCell(12.5), "12.500");
 }
 
 TEST(BookRecords, NameRecordCutsAndPadsToSixCharacters)
@@ -98,7 +100,7 @@ TEST(BookRecords, NameRecordCutsAndPadsToSixCharacters)
         {0, 0, "Grün", "", "RN 00 Gr\xFCn        "}, // the 8-bit code page
     };
     for (const auto &c : cases)
-        EXPECT_EQ(RefNameLine(c.book, c.entry, c.name, c.descr), Framed(c.line)) << c.line;
+        EXPECT_EQ(refNameLine(c.book, c.entry, c.name, c.descr), Framed(c.line)) << c.line;
 }
 
 TEST(BookRecords, NameRecordSendsAControlCharacterAsABlank)
@@ -120,7 +122,7 @@ TEST(BookRecords, NameRecordSendsAControlCharacterAsABlank)
         {QString("D") + QChar(0x034F) + "x", "", "D?x         "}, // the encoder would drop it
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(RefNameLine(0, 0, c.name, c.descr), "\x1bRN 00 " + c.fields + "\r\n")
+        EXPECT_EQ(refNameLine(0, 0, c.name, c.descr), "\x1bRN 00 " + c.fields + "\r\n")
             << c.fields.toPercentEncoding().constData();
     }
 }
@@ -150,20 +152,20 @@ TEST(BookRecords, ColourAndDensityRecordsFromCellTexts)
          "RC 00 0000 FFF1 0000 00 01", "RD 00 0000 0000 0000 0000 05DC"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(RefColourLine(0, 0, c.row, c.locked), Framed(c.colour)) << c.colour;
-        EXPECT_EQ(RefDensityLine(0, 0, c.row), Framed(c.density)) << c.density;
+        EXPECT_EQ(refColourLine(0, 0, c.row, c.locked), Framed(c.colour)) << c.colour;
+        EXPECT_EQ(refDensityLine(0, 0, c.row), Framed(c.density)) << c.density;
     }
-    EXPECT_EQ(RefColourLine(3, 5, BookRow(), false), Framed("RC 35 0000 0000 0000 00 01"));
+    EXPECT_EQ(refColourLine(3, 5, BookRow(), false), Framed("RC 35 0000 0000 0000 00 01"));
 }
 
 TEST(BookRecords, RoundTripOfAStoredReference)
 {
-    const ReferenceRecord record = DecodeReferenceReply(RoundTripReply);
+    const ReferenceRecord record = decodeReferenceReply(RoundTripReply);
     ASSERT_TRUE(record.locked.has_value());
     EXPECT_TRUE(*record.locked);
     const BookRow &row = record.row;
     const BookRow expected = {
-        DisplayColourCell(" 92.0", " -1.5", "  2.6"),
+        displayColourCell(" 92.0", " -1.5", "  2.6"),
         "RED   ",
         " 92.0",
         " -1.5",
@@ -179,10 +181,10 @@ TEST(BookRecords, RoundTripOfAStoredReference)
     };
     for (int c = 0; c < BookColumns; ++c)
         EXPECT_EQ(row[c], expected[c]) << "column " << c;
-    EXPECT_TRUE(HoldsReference(row));
-    EXPECT_EQ(RefColourLine(0, 0, row, *record.locked), Framed("RC 00 0398 FFF1 001A 14 81"));
-    EXPECT_EQ(RefDensityLine(0, 0, row), Framed("RD 00 05AA 003E 0000 0064 0096"));
-    EXPECT_EQ(RefNameLine(0, 0, row[ColName], row[ColDescr]), Framed("RN 00 RED   x     "));
+    EXPECT_TRUE(holdsReference(row));
+    EXPECT_EQ(refColourLine(0, 0, row, *record.locked), Framed("RC 00 0398 FFF1 001A 14 81"));
+    EXPECT_EQ(refDensityLine(0, 0, row), Framed("RD 00 05AA 003E 0000 0064 0096"));
+    EXPECT_EQ(refNameLine(0, 0, row[ColName], row[ColDescr]), Framed("RN 00 RED   x     "));
 }
 
 TEST(BookRecords, FlagByteDecidesBetweenStoredLockedAndEmpty)
@@ -207,7 +209,7 @@ TEST(BookRecords, FlagByteDecidesBetweenStoredLockedAndEmpty)
         {"x", false, false, ""},
     };
     for (const auto &c : cases) {
-        const ReferenceRecord record = DecodeReferenceReply(c.reply);
+        const ReferenceRecord record = decodeReferenceReply(c.reply);
         EXPECT_EQ(record.locked.has_value(), c.stored) << c.reply.toStdString();
         if (c.stored) {
             EXPECT_EQ(*record.locked, c.locked) << c.reply.toStdString();
@@ -217,7 +219,7 @@ TEST(BookRecords, FlagByteDecidesBetweenStoredLockedAndEmpty)
             EXPECT_EQ(record.row[ColDisplay], "EMPTY") << c.reply.toStdString();
             for (int column = 1; column < BookColumns; ++column)
                 EXPECT_EQ(record.row[column], "") << column;
-            EXPECT_FALSE(HoldsReference(record.row));
+            EXPECT_FALSE(holdsReference(record.row));
         }
     }
 }
@@ -239,7 +241,7 @@ TEST(BookRecords, ShortRepliesAndMarkersShiftTheTextFields)
         {head + "R[233]D      x     [13][10]", "R[233]", "    x "},
     };
     for (const auto &c : cases) {
-        const ReferenceRecord record = DecodeReferenceReply(c.reply);
+        const ReferenceRecord record = decodeReferenceReply(c.reply);
         ASSERT_TRUE(record.locked.has_value()) << c.reply.toStdString();
         EXPECT_EQ(record.row[ColName], c.name) << c.reply.toStdString();
         EXPECT_EQ(record.row[ColDescr], c.descr) << c.reply.toStdString();
@@ -249,10 +251,10 @@ TEST(BookRecords, ShortRepliesAndMarkersShiftTheTextFields)
 
 TEST(BookRecords, OnlyRowsWithADisplayColourAreSent)
 {
-    EXPECT_FALSE(HoldsReference(Row({})));
-    EXPECT_FALSE(HoldsReference(Row({{ColDisplay, "EMPTY"}, {ColName, "RED"}})));
-    EXPECT_TRUE(HoldsReference(Row({{ColDisplay, "255"}})));
-    EXPECT_TRUE(HoldsReference(Row({{ColDisplay, "empty"}})));
+    EXPECT_FALSE(holdsReference(Row({})));
+    EXPECT_FALSE(holdsReference(Row({{ColDisplay, "EMPTY"}, {ColName, "RED"}})));
+    EXPECT_TRUE(holdsReference(Row({{ColDisplay, "255"}})));
+    EXPECT_TRUE(holdsReference(Row({{ColDisplay, "empty"}})));
 }
 
 TEST(IsoRecords, EntriesLiveInTheirRowsAndColumns)
@@ -266,9 +268,9 @@ TEST(IsoRecords, EntriesLiveInTheirRowsAndColumns)
         {10, 11, 1, 16}, {11, 2, 5, 18}, {12, 3, 5, 19}, {13, 4, 5, 21}, {14, 5, 5, 22},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(IsoEntryPlace(c.k).row, c.row) << c.k;
-        EXPECT_EQ(IsoEntryPlace(c.k).column, c.column) << c.k;
-        EXPECT_EQ(IsoProgress(c.k), c.progress) << c.k;
+        EXPECT_EQ(isoEntryPlace(c.k).row, c.row) << c.k;
+        EXPECT_EQ(isoEntryPlace(c.k).column, c.column) << c.k;
+        EXPECT_EQ(isoProgress(c.k), c.progress) << c.k;
     }
 }
 
@@ -287,7 +289,7 @@ TEST(IsoRecords, WrittenAtScaleTenForColoursAndOneForToneValues)
         {14, {"9.5", "x", "", "300"}, "Rc 0E 000A 0000 0000 2C"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(IsoPutLine(c.k, c.cells), Framed(c.line)) << c.line;
+        EXPECT_EQ(isoPutLine(c.k, c.cells), Framed(c.line)) << c.line;
 }
 
 TEST(IsoRecords, ReadFourSixteenBitFields)
@@ -306,11 +308,11 @@ TEST(IsoRecords, ReadFourSixteenBitFields)
         {1, "Rg", {"  0.0", "  0.0", "  0.0", "  0.0"}},
     };
     for (const auto &c : cases) {
-        const IsoRecord record = DecodeIsoReply(c.k, c.reply);
+        const IsoRecord record = decodeIsoReply(c.k, c.reply);
         EXPECT_EQ(record.cells, c.cells) << c.reply.toStdString();
         EXPECT_EQ(record.displayColour.has_value(), c.k < IsoColourEntries);
         if (record.displayColour) {
-            EXPECT_EQ(*record.displayColour, DisplayColourCell(c.cells[0], c.cells[1], c.cells[2]));
+            EXPECT_EQ(*record.displayColour, displayColourCell(c.cells[0], c.cells[1], c.cells[2]));
         }
     }
 }

@@ -1,15 +1,15 @@
-#include "ui/GridCells.h"
+#include "ProgramFolder.h"
 #include "core/IsoProfile.h"
 #include "core/Language.h"
 #include "core/Profile.h"
-#include "ProgramFolder.h"
 #include "device/Records.h"
 #include "device/SerialLink.h"
+#include "ui/GridCells.h"
 #include "ui/Settings.h"
-#include "zrsim/Simulator.h"
 #include "ui/SwatchDelegate.h"
 #include "ui/Windows.h"
 #include "ui/main.h"
+#include "zrsim/Simulator.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -23,6 +23,10 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+using namespace kzr::core;
+using namespace kzr::device;
+using namespace kzr::ui;
 
 namespace {
 
@@ -90,7 +94,7 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        SerialLink::SetPortOverride(1, sim.devicePath());
+        SerialLink::setPortOverride(1, sim.devicePath());
         setConfig("KALMIRZR", "ISOCHECK", "ON");
         start();
         connectInstrument();
@@ -101,7 +105,7 @@ protected:
     void TearDown() override
     {
         ProgramFolderTest::TearDown();
-        SerialLink::SetPortOverride(1, QString());
+        SerialLink::setPortOverride(1, QString());
     }
 
     void connectInstrument()
@@ -209,7 +213,7 @@ TEST_F(BooksTest, UploadFillsStoredPlacesAndMarksEmptyOnes)
 
     FrmMain->UpLoadbtn->click();
 
-    const BookRow red = {DisplayColourCell(" 92.0", " -1.5", "  2.6"),
+    const BookRow red = {displayColourCell(" 92.0", " -1.5", "  2.6"),
                          "RED   ",
                          " 92.0",
                          " -1.5",
@@ -284,10 +288,10 @@ TEST_F(BooksTest, IsoDownloadOfAnEmptyTableSendsZerosAndStoresEmptyKeys)
     EXPECT_EQ(newCommands(), expected);
     EXPECT_EQ(Values(progress),
               QList<int>({2, 3, 5, 6, 8, 10, 11, 13, 14, 16, 18, 19, 21, 22, 24}));
-    for (const IsoProfileKey &key : IsoProfileKeys())
+    for (const IsoProfileKey &key : isoProfileKeys())
         EXPECT_EQ(GetPrivateProfileString("ISOREF", key.name, "missing", 30, ini()), "")
             << key.name.toStdString();
-    EXPECT_EQ(IsoProfileKeys().size(), 11 * 5 + 4 * 3);
+    EXPECT_EQ(isoProfileKeys().size(), 11 * 5 + 4 * 3);
 }
 
 TEST_F(BooksTest, IsoValuesGoToTheInstrumentAndComeBackAfterARestart)
@@ -319,7 +323,7 @@ TEST_F(BooksTest, IsoValuesGoToTheInstrumentAndComeBackAfterARestart)
     EXPECT_EQ(CellText(iso, 1, 1), " 92.0");
     EXPECT_EQ(CellText(iso, 1, 2), " -1.5");
     EXPECT_EQ(CellText(iso, 1, 4), "  2.0");
-    EXPECT_EQ(CellText(iso, 1, 0), DisplayColourCell("92.0", "-1.5", "2.6"));
+    EXPECT_EQ(CellText(iso, 1, 0), displayColourCell("92.0", "-1.5", "2.6"));
     EXPECT_EQ(CellText(iso, 3, 1), "  0.0") << "the typed value is replaced";
     EXPECT_EQ(CellText(iso, 2, 5), "17");
     EXPECT_EQ(CellText(iso, 2, 6), "-3");

@@ -1,11 +1,11 @@
-#include "core/Profile.h"
 #include "ProgramFolder.h"
+#include "core/Profile.h"
 #include "device/Protocol.h"
 #include "device/ReceiveLog.h"
 #include "device/SerialLink.h"
 #include "ui/Settings.h"
-#include "zrsim/Simulator.h"
 #include "ui/main.h"
+#include "zrsim/Simulator.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+using namespace kzr::core;
+using namespace kzr::device;
 
 namespace {
 
@@ -83,7 +86,7 @@ TEST_F(LinkTest, SettingsWindowNeverShownMissesNothing)
     FrmSettings->RS->setPortNumber(1);
     ASSERT_TRUE(FrmSettings->RS->open(ini()));
     ASSERT_TRUE(
-        FrmSettings->RSSendWaitStr(CmdIdentity(), AwaitIdentity.text, AwaitIdentity.timeoutMs));
+        FrmSettings->RSSendWaitStr(cmdIdentity(), AwaitIdentity.text, AwaitIdentity.timeoutMs));
     FrmSettings->GetScreenClick();
     EXPECT_EQ(FrmSettings->ZRScreenOn, 0);
     EXPECT_EQ(FrmSettings->RxMemo, nullptr) << "receiving builds nothing";

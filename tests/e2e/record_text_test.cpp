@@ -13,6 +13,9 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+using namespace kzr::device;
+using namespace kzr::ui;
+
 namespace {
 
 // A book row with a name and description as a user could type or import them.
@@ -22,7 +25,7 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        SerialLink::SetPortOverride(1, sim.devicePath());
+        SerialLink::setPortOverride(1, sim.devicePath());
         start();
         FrmSettings->ensureBuilt();
         FrmSettings->ComButtons->button(0)->setChecked(true);
@@ -34,7 +37,7 @@ protected:
     void TearDown() override
     {
         ProgramFolderTest::TearDown();
-        SerialLink::SetPortOverride(1, QString());
+        SerialLink::setPortOverride(1, QString());
     }
 
     zrsim::Simulator sim;

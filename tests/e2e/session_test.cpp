@@ -19,6 +19,8 @@
 
 #include <functional>
 
+using namespace kzr::device;
+
 namespace {
 
 using kzr::device::InstrumentSession;
@@ -30,11 +32,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(sim.isOpen());
-        SerialLink::SetPortOverride(1, sim.devicePath());
+        SerialLink::setPortOverride(1, sim.devicePath());
         session.link().setPortNumber(1);
         ASSERT_TRUE(session.link().open(QString()));
     }
-    void TearDown() override { SerialLink::SetPortOverride(1, QString()); }
+    void TearDown() override { SerialLink::setPortOverride(1, QString()); }
 
     // Runs the event loop until done() holds or a few seconds have passed.
     static bool pumpUntil(const std::function<bool()> &done) { return WaitLoop::run(done, 5000); }
@@ -77,7 +79,7 @@ TEST_F(SessionTest, EachKindOfLineReachesItsSignal)
          {0, 1, 0, 0, 0, 0, 0, 0},
          true},
         {"calibration table",
-         [&] { session.send(CmdCalTable()); },
+         [&] { session.send(cmdCalTable()); },
          {0, 0, 35, 0, 0, 0, 0, 0},
          false},
         {"ADC",
@@ -86,8 +88,8 @@ TEST_F(SessionTest, EachKindOfLineReachesItsSignal)
          },
          {0, 0, 0, 1, 0, 0, 0, 0},
          false},
-        {"screen dump", [&] { session.send(CmdScreen()); }, {0, 0, 0, 0, 1, 96, 1, 0}, true},
-        {"identity", [&] { session.send(CmdIdentity()); }, {0, 0, 0, 0, 0, 0, 0, 1}, false},
+        {"screen dump", [&] { session.send(cmdScreen()); }, {0, 0, 0, 0, 1, 96, 1, 0}, true},
+        {"identity", [&] { session.send(cmdIdentity()); }, {0, 0, 0, 0, 0, 0, 0, 1}, false},
     };
     for (const auto &c : cases) {
         for (QSignalSpy *spy : spies)
@@ -131,11 +133,11 @@ TEST_F(SessionTest, WaitsNestAndShareTheLinkState)
     int innerDepth = 0;
     QTimer::singleShot(50, &session, [&] {
         QTimer::singleShot(0, &session, [&] { innerDepth = WaitLoop::depth(); });
-        inner = session.sendAndWait(CmdConfig(), AwaitConfig.text, 5000);
+        inner = session.sendAndWait(cmdConfig(), AwaitConfig.text, 5000);
     });
     // The identity line arrives during the inner wait, which goes on to the configuration
     // line; the outer wait then finds that line and runs into its time-out.
-    const bool outer = session.sendAndWait(CmdIdentity(), AwaitIdentity.text, 1500);
+    const bool outer = session.sendAndWait(cmdIdentity(), AwaitIdentity.text, 1500);
     EXPECT_TRUE(inner);
     EXPECT_EQ(innerDepth, 2);
     EXPECT_FALSE(outer);
@@ -154,7 +156,7 @@ TEST_F(SessionTest, DroppedLinkEndsARunningWait)
         guardFired = true;
         session.waiting = false;
     });
-    EXPECT_FALSE(session.sendAndWait(CmdIdentity(), AwaitIdentity.text, 60000));
+    EXPECT_FALSE(session.sendAndWait(cmdIdentity(), AwaitIdentity.text, 60000));
     EXPECT_FALSE(guardFired);
     EXPECT_EQ(lost.count(), 1);
     EXPECT_FALSE(session.link().isOpen());
@@ -168,7 +170,7 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        SerialLink::SetPortOverride(1, sim.devicePath());
+        SerialLink::setPortOverride(1, sim.devicePath());
         start();
         FrmSettings->ensureBuilt();
         FrmSettings->ComButtons->button(0)->setChecked(true);
@@ -183,12 +185,12 @@ protected:
     void TearDown() override
     {
         ProgramFolderTest::TearDown();
-        SerialLink::SetPortOverride(1, QString());
+        SerialLink::setPortOverride(1, QString());
     }
 
     bool askIdentity()
     {
-        return FrmSettings->RSSendWaitStr(CmdIdentity(), AwaitIdentity.text,
+        return FrmSettings->RSSendWaitStr(cmdIdentity(), AwaitIdentity.text,
                                           AwaitIdentity.timeoutMs);
     }
 

@@ -9,6 +9,10 @@
 #include <QDir>
 #include <QFile>
 
+using namespace kzr::core;
+using namespace kzr::data;
+using namespace kzr::ui;
+
 void ProgramFolderTest::SetUp()
 {
     m_previousPrompt = kzr::ui::setPrompt(&prompts);
@@ -18,16 +22,16 @@ void ProgramFolderTest::SetUp()
     ASSERT_TRUE(
         QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/English.txt", path("LANGUAGE/English.txt")));
     QString error;
-    ASSERT_TRUE(CreateColorDatabase(path("DATABASE/ZRCOLORDB.GEN"), &error)) << error.toStdString();
+    ASSERT_TRUE(createColorDatabase(path("DATABASE/ZRCOLORDB.GEN"), &error)) << error.toStdString();
     ASSERT_TRUE(QFile::copy(path("DATABASE/ZRCOLORDB.GEN"), path("DATABASE/ZRCOLORDB.abs")));
-    ASSERT_TRUE(CreateMeasurementDatabase(path("DATABASEM/ZRDATADB.abs"), &error));
-    SetProgramDirectoryOverride(home.path());
+    ASSERT_TRUE(createMeasurementDatabase(path("DATABASEM/ZRDATADB.abs"), &error));
+    setProgramDirectoryOverride(home.path());
 }
 
 void ProgramFolderTest::TearDown()
 {
     DestroyWindows();
-    SetProgramDirectoryOverride(QString());
+    setProgramDirectoryOverride(QString());
     kzr::ui::setPrompt(m_previousPrompt);
     EXPECT_EQ(prompts.pending(), 0) << "scripted answers were not taken";
 }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+using namespace kzr::ui;
+
 // The prompt of the window tests: answers from a queue of scripted answers, in order, and
 // records what the windows showed. A prompt without a scripted answer left, or of another
 // kind than the next answer, fails the test at once (it is then answered No, Cancel or with

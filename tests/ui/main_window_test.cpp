@@ -1,16 +1,16 @@
-#include "ui/AcceptColorFrm.h"
-#include "ui/CalDens.h"
-#include "ui/ColorDB.h"
-#include "ui/MatchZR.h"
-#include "ui/Messung.h"
-#include "data/Database.h"
-#include "ui/GetData.h"
+#include "ProgramFolder.h"
 #include "core/Home.h"
 #include "core/Language.h"
 #include "core/Profile.h"
-#include "ProgramFolder.h"
+#include "data/Database.h"
 #include "data/Schemas.h"
 #include "data/Table.h"
+#include "ui/AcceptColorFrm.h"
+#include "ui/CalDens.h"
+#include "ui/ColorDB.h"
+#include "ui/GetData.h"
+#include "ui/MatchZR.h"
+#include "ui/Messung.h"
 #include "ui/Windows.h"
 #include "ui/main.h"
 
@@ -31,6 +31,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+using namespace kzr::core;
+using namespace kzr::data;
+using namespace kzr::ui;
 
 namespace {
 

@@ -1,12 +1,12 @@
+#include "ProgramFolder.h"
+#include "core/Home.h"
+#include "core/Profile.h"
+#include "core/SaveFile.h"
 #include "ui/CalDens.h"
 #include "ui/ColorDB.h"
 #include "ui/GetData.h"
-#include "core/Home.h"
 #include "ui/MatchZR.h"
 #include "ui/Messung.h"
-#include "core/Profile.h"
-#include "core/SaveFile.h"
-#include "ProgramFolder.h"
 #include "ui/ReportLogo.h"
 #include "ui/Settings.h"
 #include "ui/Windows.h"
@@ -21,6 +21,9 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+using namespace kzr::core;
+using namespace kzr::ui;
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "zrsim/Control.h"
 #include "Link.h"
+#include "zrsim/Control.h"
 #include "zrsim/Simulator.h"
 
 #include <QProcess>

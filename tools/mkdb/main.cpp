@@ -8,6 +8,8 @@
 #include <QFile>
 #include <cstdio>
 
+using namespace kzr::data;
+
 namespace {
 
 struct DatabaseFiles
@@ -49,8 +51,8 @@ int main(int argc, char **argv)
     }
     const QDir home(QString::fromLocal8Bit(argv[1]));
     const DatabaseFiles databases[] = {
-        {"DATABASE", "ZRCOLORDB.GEN", "ZRCOLORDB.abs", CreateColorDatabase},
-        {"DATABASEM", "ZRDATADB.GEN", "ZRDATADB.abs", CreateMeasurementDatabase}};
+        {"DATABASE", "ZRCOLORDB.GEN", "ZRCOLORDB.abs", createColorDatabase},
+        {"DATABASEM", "ZRDATADB.GEN", "ZRDATADB.abs", createMeasurementDatabase}};
     for (const DatabaseFiles &files : databases) {
         QString error;
         if (!make(home, files, &error)) {
