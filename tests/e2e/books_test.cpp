@@ -1,4 +1,4 @@
-#include "ProgramFolder.h"
+#include "SimulatedInstrument.h"
 #include "core/IsoProfile.h"
 #include "core/Language.h"
 #include "core/Profile.h"
@@ -88,32 +88,17 @@ QList<int> Values(const QSignalSpy &spy)
 }
 
 // The windows connected to the simulated instrument on port 1, with the ISO Check page shown.
-class BooksTest : public ProgramFolderTest
+class BooksTest : public SimulatedInstrumentTest
 {
 protected:
     void SetUp() override
     {
-        ProgramFolderTest::SetUp();
-        SerialLink::setPortOverride(1, sim.devicePath());
+        SimulatedInstrumentTest::SetUp();
         setConfig("KALMIRZR", "ISOCHECK", "ON");
         start();
         connectInstrument();
         // Let start-up's pending work run now rather than inside the first exchange.
         QCoreApplication::processEvents();
-    }
-
-    void TearDown() override
-    {
-        ProgramFolderTest::TearDown();
-        SerialLink::setPortOverride(1, QString());
-    }
-
-    void connectInstrument()
-    {
-        FrmSettings->ensureBuilt();
-        FrmSettings->ComButtons->button(0)->setChecked(true);
-        FrmSettings->ConnectbtnClick();
-        ASSERT_TRUE(FrmSettings->RS->isOpen());
     }
 
     void restart()
@@ -133,8 +118,6 @@ protected:
     }
 
     void showIsoPage() { FrmMain->BookPages->setCurrentWidget(FrmMain->ISOCheck); }
-
-    zrsim::Simulator sim;
 
 private:
     qsizetype m_seen = 0;

@@ -1,4 +1,4 @@
-#include "ProgramFolder.h"
+#include "SimulatedInstrument.h"
 #include "device/Records.h"
 #include "device/SerialLink.h"
 #include "ui/GridCells.h"
@@ -19,28 +19,16 @@ using namespace kzr::ui;
 namespace {
 
 // A book row with a name and description as a user could type or import them.
-class RecordTextTest : public ProgramFolderTest
+class RecordTextTest : public SimulatedInstrumentTest
 {
 protected:
     void SetUp() override
     {
-        ProgramFolderTest::SetUp();
-        SerialLink::setPortOverride(1, sim.devicePath());
+        SimulatedInstrumentTest::SetUp();
         start();
-        FrmSettings->ensureBuilt();
-        FrmSettings->ComButtons->button(0)->setChecked(true);
-        FrmSettings->ConnectbtnClick();
-        ASSERT_TRUE(FrmSettings->RS->isOpen());
+        connectInstrument();
         QCoreApplication::processEvents();
     }
-
-    void TearDown() override
-    {
-        ProgramFolderTest::TearDown();
-        SerialLink::setPortOverride(1, QString());
-    }
-
-    zrsim::Simulator sim;
 };
 
 TEST_F(RecordTextTest, NameWithControlCharactersArrivesAsOneRecordAndResetsNothing)

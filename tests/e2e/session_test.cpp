@@ -1,4 +1,4 @@
-#include "ProgramFolder.h"
+#include "SimulatedInstrument.h"
 #include "device/Protocol.h"
 #include "device/SerialLink.h"
 #include "device/Session.h"
@@ -164,37 +164,25 @@ TEST_F(SessionTest, DroppedLinkEndsARunningWait)
 }
 
 // The program's windows on the simulated instrument on port 1.
-class WaitingWindowsTest : public ProgramFolderTest
+class WaitingWindowsTest : public SimulatedInstrumentTest
 {
 protected:
     void SetUp() override
     {
-        ProgramFolderTest::SetUp();
-        SerialLink::setPortOverride(1, sim.devicePath());
+        SimulatedInstrumentTest::SetUp();
         start();
-        FrmSettings->ensureBuilt();
-        FrmSettings->ComButtons->button(0)->setChecked(true);
-        FrmSettings->ConnectbtnClick();
-        ASSERT_TRUE(FrmSettings->RS->isOpen());
+        connectInstrument();
         FrmMain->show();
         FrmSettings->show();
         QCoreApplication::processEvents();
         // The reply comes late, so that everything below happens inside the wait.
         sim.setSlowMs(1000);
     }
-    void TearDown() override
-    {
-        ProgramFolderTest::TearDown();
-        SerialLink::setPortOverride(1, QString());
-    }
-
     bool askIdentity()
     {
         return FrmSettings->RSSendWaitStr(cmdIdentity(), AwaitIdentity.text,
                                           AwaitIdentity.timeoutMs);
     }
-
-    zrsim::Simulator sim;
 };
 
 TEST_F(WaitingWindowsTest, DialogsMenusAndTooltipsCloseDuringAWait)
