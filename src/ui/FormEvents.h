@@ -6,7 +6,7 @@ class QWidget;
 
 namespace kzr::ui {
 
-// The described activation handler of a window: `handler` runs each time `window` becomes
+// A window's activation handler: `handler` runs each time `window` becomes
 // the active window, before the window's own handling of the activation change.
 void OnActivation(QWidget *window, std::function<void()> handler);
 
