@@ -1,6 +1,7 @@
-// Received bytes in blocks of any size go through the receive log; every dispatched line is
-// classified and decoded as the settings window does it. Every line, whatever its kind, also
-// goes to the reply decoders whose awaited text it holds, since a waiting sender reads it.
+// Received bytes in blocks of any size go through the instrument session: its receive log cuts
+// them into lines and its dispatch classifies each one; every line is decoded as its receiver
+// reads it. Every line, whatever its kind, also goes to the reply decoders whose awaited text
+// it holds, since a waiting sender reads it.
 
 #include "Check.h"
 #include "core/mymath.h"
@@ -9,9 +10,9 @@
 #include "device/ReceiveLog.h"
 #include "device/Records.h"
 #include "device/Screen.h"
+#include "device/Session.h"
 
 #include <QObject>
-#include <functional>
 #include <fuzzer/FuzzedDataProvider.h>
 
 using namespace kzr::device;
@@ -48,63 +49,50 @@ void DecodeReplies(const QString &line)
         decodeIsoReply(int(line.size() % IsoEntries), line);
 }
 
-class Dispatcher
+// Every line the session dispatches arrives by the signal of its kind; each is checked and
+// decoded as its receiver reads it.
+void CheckDispatchedLine(const QString &line)
 {
-public:
-    bool operator()(const QString &line)
-    {
-        require(line.endsWith(QLatin1String("[10]")), "a dispatched line ends with its LF", line);
-        require(line.size() < ReceiveLog::MaxLineLength + 4, "a dispatched line was never cut",
-                line);
-        DecodeReplies(line);
-        switch (classifyLine(line, m_rows)) {
-        case LineKind::ScreenStart:
-            m_rows = ScreenDumpRows;
-            break;
-        case LineKind::ScreenEnd:
-            m_rows = 0;
-            break;
-        case LineKind::ScreenRow: {
-            require(m_rows > 0 && m_rows <= ScreenDumpRows, "a row only while rows are expected");
-            --m_rows;
-            const ScreenRow row = decodeScreenRow(line);
-            paintScreenRow(row, screenImageRow(m_rows), [](int x, int y, bool) {
+    require(line.endsWith(QLatin1String("[10]")), "a dispatched line ends with its LF", line);
+    require(line.size() < ReceiveLog::MaxLineLength + 4, "a dispatched line was never cut", line);
+    DecodeReplies(line);
+}
+
+void ConnectChecks(InstrumentSession &session)
+{
+    QObject::connect(&session, &InstrumentSession::measurementLine, [](const QString &line) {
+        CheckDispatchedLine(line);
+        for (int from : {38, 47, 56, 69})
+            GetReal(lineField(line, from, from + 6));
+        lineField(line, 64, 65);
+        DecodeDensities(line);
+    });
+    QObject::connect(&session, &InstrumentSession::densityLine, [](const QString &line) {
+        CheckDispatchedLine(line);
+        DecodeDensities(line);
+    });
+    for (const auto signal : {&InstrumentSession::calibrationTableLine, &InstrumentSession::adcLine,
+                              &InstrumentSession::replyLine})
+        QObject::connect(&session, signal, &CheckDispatchedLine);
+    QObject::connect(
+        &session, &InstrumentSession::screenRow, [](const ScreenRow &row, int imageRow) {
+            require(imageRow >= 1 && imageRow <= ScreenDumpRows,
+                    "a row only while rows are expected");
+            paintScreenRow(row, imageRow, [](int x, int y, bool) {
                 require(x >= 2 && x <= 201 && y >= 1 && y <= 96, "a pixel inside the display",
                         QStringLiteral("%1,%2").arg(x).arg(y));
             });
-            if (!row.ok) {
-                screenRowError(row, ScreenDumpRows - m_rows);
-                return false;
-            }
-            break;
-        }
-        case LineKind::CalibrationTable:
-        case LineKind::Adc:
-        case LineKind::Other:
-            break;
-        case LineKind::Measurement:
-            for (int from : {38, 47, 56, 69})
-                GetReal(lineField(line, from, from + 6));
-            lineField(line, 64, 65);
-            DecodeDensities(line);
-            break;
-        case LineKind::Density:
-            DecodeDensities(line);
-            break;
-        }
-        return true;
-    }
-
-private:
-    int m_rows = 0;
-};
+        });
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider input(data, size);
-    ReceiveLog log;
+    InstrumentSession session;
+    ConnectChecks(session);
+    ReceiveLog &log = session.log();
     // The view's copy of the log, kept from the signals alone.
     QStringList mirror;
     const auto setLast = [&](const QString &line) {
@@ -121,14 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QObject::connect(&log, &ReceiveLog::firstLineDropped, [&] { mirror.removeFirst(); });
     QObject::connect(&log, &ReceiveLog::cleared, [&] { mirror.clear(); });
 
-    Dispatcher dispatcher;
     while (input.remaining_bytes() > 0) {
         // The block sizes and the clearing (a new connection) come from the end of the input.
         if (input.ConsumeIntegralInRange<int>(0, 63) == 0)
             log.clear();
         const std::string block = input.ConsumeBytesAsString(input.ConsumeIntegralInRange<size_t>(
             0, input.remaining_bytes() < 600 ? input.remaining_bytes() : 600));
-        log.feed(QByteArray::fromStdString(block), std::ref(dispatcher));
+        session.receive(QByteArray::fromStdString(block));
         const QStringList lines = log.lines();
         require(lines == mirror, "the signals mirror the log");
         require(lines.size() <= ReceiveLog::MaxLines + 1, "the log keeps at most MaxLines lines");
