@@ -46,7 +46,7 @@ bool LoadLanguage(const QString &alang)
         (HomeDir.isEmpty() ? programDirectory() : HomeDir) + "LANGUAGE/" + alang + ".txt";
     QFile file(path);
     // The name comes from the configuration file: it must not lead out of the language folder.
-    if (!kzr::core::isPlainFileName(alang) || !file.open(QIODevice::ReadOnly)) {
+    if (!isPlainFileName(alang) || !file.open(QIODevice::ReadOnly)) {
         const QString message = "Language file " + path + " not found!";
         std::fprintf(stderr, "%s\n", qPrintable(message));
         if (failureHandler)
@@ -77,7 +77,7 @@ QString GetLanguageString(int i)
 QStringList kzr::core::readTextLines(const QByteArray &bytes)
 {
     std::optional<QStringConverter::Encoding> encoding;
-    if (bytes.startsWith(kzr::core::Utf8Bom))
+    if (bytes.startsWith(Utf8Bom))
         encoding = QStringConverter::Utf8;
     else if (bytes.startsWith("\xFF\xFE"))
         encoding = QStringConverter::Utf16LE;

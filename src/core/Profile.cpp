@@ -25,7 +25,7 @@ enum class Encoding { Ansi, Utf8 };
 
 Encoding EncodingOf(QByteArrayView bytes)
 {
-    return bytes.startsWith(kzr::core::Utf8Bom) ? Encoding::Utf8 : Encoding::Ansi;
+    return bytes.startsWith(Utf8Bom) ? Encoding::Utf8 : Encoding::Ansi;
 }
 
 QString Decode(QByteArrayView bytes, Encoding encoding)
@@ -43,7 +43,7 @@ QByteArray Encode(const QString &text, Encoding encoding)
 QList<IniLine> ParseIni(const QByteArray &bytes)
 {
     const Encoding encoding = EncodingOf(bytes);
-    const qsizetype start = encoding == Encoding::Utf8 ? kzr::core::Utf8Bom.size() : 0;
+    const qsizetype start = encoding == Encoding::Utf8 ? Utf8Bom.size() : 0;
     const QByteArrayView body = QByteArrayView(bytes).sliced(start);
     QList<IniLine> lines;
     forEachLine(body, [&](qsizetype begin, qsizetype end, qsizetype next) {
@@ -160,7 +160,7 @@ int GetPrivateProfileInt(const QString &section, const QString &key, int def, co
 bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
                                const QString &file)
 {
-    return kzr::core::writeProfileString(section, key, value, file).isEmpty();
+    return writeProfileString(section, key, value, file).isEmpty();
 }
 
 namespace kzr::core {

@@ -105,7 +105,7 @@ QVariant Field::value() const
 
 QString Field::asString() const
 {
-    return kzr::data::displayText(type(), value());
+    return displayText(type(), value());
 }
 
 bool Field::setValue(const QVariant &value)
@@ -396,7 +396,7 @@ bool Table::filterCondition(QString *condition, QVariantList *params)
         const int index = fieldIndex(term.field);
         if (index < 0)
             return fail(tr("Unknown field in filter: %1").arg(term.field));
-        const auto value = kzr::data::comparedValue(m_fields[index], term.value);
+        const auto value = comparedValue(m_fields[index], term.value);
         if (!value)
             return fail(tr("Filter value for %1 does not fit the field").arg(term.field));
         terms << sql::quoted(m_fields[index].name) + QLatin1String(operators[term.op]) +
@@ -668,7 +668,7 @@ bool Table::locate(const QString &field, const QVariant &value)
     const int index = fieldIndex(field);
     if (index < 0)
         return fail(tr("Field not found in %1: %2").arg(m_name, field));
-    const auto wanted = kzr::data::storedValue(m_fields[index], value);
+    const auto wanted = storedValue(m_fields[index], value);
     if (!wanted)
         return false;
     for (int row = 0; row < m_rows.size(); ++row) {
@@ -922,13 +922,13 @@ QVariant Table::value(int row, int column) const
         stored = m_buffer[column];
     else if (row >= 0 && row < m_rows.size())
         stored = m_rows[row].values[column];
-    return kzr::data::typedValue(m_fields[column].type, stored);
+    return typedValue(m_fields[column].type, stored);
 }
 
 QString Table::text(int row, int column) const
 {
     return column >= 0 && column < m_fields.size()
-               ? kzr::data::displayText(m_fields[column].type, value(row, column))
+               ? displayText(m_fields[column].type, value(row, column))
                : QString();
 }
 
@@ -938,7 +938,7 @@ bool Table::setCurrentValue(int index, const QVariant &value)
         return fail(tr("Field not found in %1").arg(m_name));
     if (m_state != State::Edit && m_state != State::Insert)
         return fail(tr("Table %1 is not in edit or insert mode").arg(m_name));
-    const auto stored = kzr::data::storedValue(m_fields[index], value);
+    const auto stored = storedValue(m_fields[index], value);
     if (!stored)
         return fail(
             tr("Value %1 does not fit field %2").arg(value.toString(), m_fields[index].name));

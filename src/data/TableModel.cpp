@@ -71,7 +71,7 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
         // would round it to its decimals even when the user changes nothing.
         const QVariant value = m_table->value(index.row(), field);
         if (field >= 0 && m_table->fieldDefs()[field].type == FieldType::Double && !value.isNull())
-            return kzr::data::numberText(value.toDouble());
+            return numberText(value.toDouble());
         return value;
     }
     return {};

@@ -54,7 +54,7 @@ const char *const CustomLogoFile = "CUSTOMLOGO.jpg";
 
 } // namespace
 
-TFrmSettings::TFrmSettings(kzr::device::InstrumentSession &session, QWidget *parent)
+TFrmSettings::TFrmSettings(InstrumentSession &session, QWidget *parent)
     : QWidget(parent, Qt::Window), RS(&session.link()), WaitResponse(session.waiting),
       Response(session.response), ZRScreenOn(session.screenRowsExpected), Log(&session.log()),
       m_session(session)
@@ -62,11 +62,9 @@ TFrmSettings::TFrmSettings(kzr::device::InstrumentSession &session, QWidget *par
     setWindowTitle("KALMIR ZR Connect Settings");
     ZRImage = QImage(204, 99, QImage::Format_RGB32);
     ZRImage.fill(ScreenStartColor);
-    connect(&session, &kzr::device::InstrumentSession::screenRow, this,
-            &TFrmSettings::drawScreenRow);
-    connect(&session, &kzr::device::InstrumentSession::screenRowFailed, this,
-            &TFrmSettings::reportError);
-    connect(&session, &kzr::device::InstrumentSession::linkLost, this, &TFrmSettings::linkLost);
+    connect(&session, &InstrumentSession::screenRow, this, &TFrmSettings::drawScreenRow);
+    connect(&session, &InstrumentSession::screenRowFailed, this, &TFrmSettings::reportError);
+    connect(&session, &InstrumentSession::linkLost, this, &TFrmSettings::linkLost);
     OnActivation(this, [this] { FormActivate(); });
 }
 
@@ -390,7 +388,7 @@ void TFrmSettings::LangFilesClick()
     const QListWidgetItem *item = LangFiles->currentItem();
     if (item == nullptr)
         return;
-    kzr::ui::switchLanguage(item->text());
+    switchLanguage(item->text());
 }
 
 void TFrmSettings::SetLanguage()
@@ -414,16 +412,16 @@ void TFrmSettings::SaveTextbtnClick()
     // UTF-8 with a byte-order mark, so that no character typed is lost; the readers take files
     // with or without the mark.
     const QString path = HomeDir + ReportTextFile;
-    const QString failure = kzr::core::saveFile(
-        path, "\xEF\xBB\xBF" + BottomText->toPlainText().replace('\n', "\r\n").toUtf8());
+    const QString failure =
+        saveFile(path, "\xEF\xBB\xBF" + BottomText->toPlainText().replace('\n', "\r\n").toUtf8());
     if (!failure.isEmpty())
-        reportError(kzr::core::saveFailedMessage(path, failure));
+        reportError(saveFailedMessage(path, failure));
 }
 
 void TFrmSettings::OpenLogoImgbtnClick()
 {
     ensureBuilt();
-    const QString file = kzr::ui::prompt().openFile(
+    const QString file = prompt().openFile(
         this, {.path = HomeDir, .filter = "Pictures (*.jpg *.jpeg *.png *.bmp);;All files (*)"});
     if (file.isEmpty())
         return;
@@ -435,9 +433,9 @@ void TFrmSettings::OpenLogoImgbtnClick()
     const QImage logo = MakeReportLogo(source);
     const QString path = HomeDir + CustomLogoFile;
     const QString failure =
-        kzr::core::saveFile(path, [&](QIODevice &out) { return logo.save(&out, "JPG", 90); });
+        saveFile(path, [&](QIODevice &out) { return logo.save(&out, "JPG", 90); });
     if (!failure.isEmpty()) {
-        reportError(kzr::core::saveFailedMessage(path, failure));
+        reportError(saveFailedMessage(path, failure));
         return;
     }
     LogoImg->setPixmap(QPixmap::fromImage(logo));
@@ -477,14 +475,14 @@ void TFrmSettings::showScreen()
 
 void TFrmSettings::SaveScreenClick()
 {
-    const QString path = kzr::ui::prompt().saveFile(
+    const QString path = prompt().saveFile(
         this, {.path = HomeDir, .filter = "Bitmaps (*.bmp)", .defaultSuffix = "bmp"});
     if (path.isEmpty())
         return;
     const QString failure =
-        kzr::core::saveFile(path, [this](QIODevice &out) { return ZRImage.save(&out, "BMP"); });
+        saveFile(path, [this](QIODevice &out) { return ZRImage.save(&out, "BMP"); });
     if (!failure.isEmpty())
-        reportError(kzr::core::saveFailedMessage(path, failure));
+        reportError(saveFailedMessage(path, failure));
 }
 
 void TFrmSettings::CopyScreenClick()
@@ -506,5 +504,5 @@ void TFrmSettings::ClosebtnClick()
 
 void TFrmSettings::reportError(const QString &message)
 {
-    kzr::ui::prompt().error(this, windowTitle(), message);
+    prompt().error(this, windowTitle(), message);
 }

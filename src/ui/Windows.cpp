@@ -24,7 +24,7 @@ using namespace kzr::ui;
 
 namespace {
 
-kzr::device::InstrumentSession *Session = nullptr;
+InstrumentSession *Session = nullptr;
 
 // A full measurement line goes to the first showing of the measurement, log and
 // density-calibration windows.
@@ -44,9 +44,8 @@ void routeDensity(const QString &line)
         CalDensFrm->SetMessung(line);
 }
 
-void routeLines(kzr::device::InstrumentSession &session)
+void routeLines(InstrumentSession &session)
 {
-    using kzr::device::InstrumentSession;
     QObject::connect(&session, &InstrumentSession::measurementLine, &routeMeasurement);
     QObject::connect(&session, &InstrumentSession::densityLine, &routeDensity);
     // The matching window takes its lines whether it is showing or not.
@@ -85,7 +84,7 @@ void deferClosesDuringWaits()
 
 void CreateWindows()
 {
-    Session = new kzr::device::InstrumentSession;
+    Session = new InstrumentSession;
     // The main window comes first: it loads the language and the configuration that the
     // others rely on. The others are its children so they have no task-bar button of their
     // own and end with it.

@@ -355,7 +355,7 @@ void TFrmMain::FormActivate()
     GetDataFrm->ShowDatabaseName(data.shownName);
     QString error;
     if (!GetDataFrm->OpenMeasurementDatabase(data.path, &error))
-        kzr::ui::prompt().error(this, windowTitle(), error);
+        prompt().error(this, windowTitle(), error);
 }
 
 void TFrmMain::showEvent(QShowEvent *event)
@@ -457,19 +457,19 @@ void TFrmMain::DownLoadbtnClick()
         // The book stays the one shown at the start from its first record to its closing "RS",
         // whichever page the user turns to meanwhile.
         const int book = BookPages->currentIndex();
-        kzr::device::openBookDownload(kzr::ui::session(), book);
+        openBookDownload(session(), book);
         for (int r = 0; r < BookPlaces; ++r)
             DownloadRef(book, r, bookTable(book), bookLocks(book));
-        kzr::device::closeBookDownload(kzr::ui::session(), book);
+        closeBookDownload(session(), book);
     }
     PRGBar->setValue(PRGBar->maximum());
 }
 
 void TFrmMain::DownloadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx)
 {
-    kzr::device::downloadReference(kzr::ui::session(), book, ref, BookRowOf(ZRRefGrid, ref + 1),
-                                   LockBx->item(ref)->checkState() == Qt::Checked,
-                                   [this](int progress) { PRGBar->setValue(progress); });
+    downloadReference(session(), book, ref, BookRowOf(ZRRefGrid, ref + 1),
+                      LockBx->item(ref)->checkState() == Qt::Checked,
+                      [this](int progress) { PRGBar->setValue(progress); });
 }
 
 void TFrmMain::DownLoadISOCheck(int ref)
@@ -480,7 +480,7 @@ void TFrmMain::DownLoadISOCheck(int ref)
     for (int i = 0; i < 4; ++i)
         cells[i] = CellText(ISOTable, place.row, place.column + i);
     // Answered or not, the next entry follows.
-    kzr::device::downloadIsoEntry(kzr::ui::session(), ref, cells);
+    downloadIsoEntry(session(), ref, cells);
 }
 
 void TFrmMain::UpLoadbtnClick()
@@ -504,8 +504,7 @@ void TFrmMain::UpLoadbtnClick()
 
 void TFrmMain::UploadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx)
 {
-    const std::optional<ReferenceRecord> record =
-        kzr::device::uploadReference(kzr::ui::session(), book, ref);
+    const std::optional<ReferenceRecord> record = uploadReference(session(), book, ref);
     if (!record)
         return;
     if (record->locked)
@@ -515,8 +514,7 @@ void TFrmMain::UploadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget
 
 void TFrmMain::UploadISOCheck(int ref)
 {
-    if (const std::optional<IsoRecord> record =
-            kzr::device::uploadIsoEntry(kzr::ui::session(), ref)) {
+    if (const std::optional<IsoRecord> record = uploadIsoEntry(session(), ref)) {
         const IsoPlace place = isoEntryPlace(ref);
         for (int i = 0; i < 4; ++i)
             SetCell(ISOTable, place.row, place.column + i, record->cells[i]);
@@ -529,11 +527,11 @@ void TFrmMain::UploadISOCheck(int ref)
 void TFrmMain::ZRClearbtnClick()
 {
     const int m = IndexOf("MESSAGES");
-    if (!kzr::ui::prompt().question(this, MessageTitle, GetLanguageString(m + 1)))
+    if (!prompt().question(this, MessageTitle, GetLanguageString(m + 1)))
         return;
     // Only a confirmed reset is reported; a missing reply says nothing at all.
-    if (kzr::device::resetReferences(kzr::ui::session()))
-        kzr::ui::prompt().information(this, MessageTitle, GetLanguageString(m + 2));
+    if (resetReferences(session()))
+        prompt().information(this, MessageTitle, GetLanguageString(m + 2));
 }
 
 void TFrmMain::ClearTabbtnClick()
@@ -608,10 +606,9 @@ void TFrmMain::OpenDatabase1Click()
         GetPrivateProfileString("KALMIRDB", "DATABASE", "ZRCOLORDB.abs", 255, cf_inifile);
     const QFileInfo info(configured);
     const QString dir = hasDirectoryPart(configured) ? info.path() : HomeDir + "DATABASE/";
-    const QString chosen =
-        kzr::ui::prompt().openFile(this, {.caption = OpenDatabase1->text(),
-                                          .path = QDir(dir).filePath(info.fileName()),
-                                          .filter = DatabaseFilter});
+    const QString chosen = prompt().openFile(this, {.caption = OpenDatabase1->text(),
+                                                    .path = QDir(dir).filePath(info.fileName()),
+                                                    .filter = DatabaseFilter});
     if (chosen.isEmpty())
         return;
     openColorDatabase(chosen);
@@ -638,16 +635,16 @@ void TFrmMain::CreateDatabase1Click()
 {
     FrmColorDB->KALMIRDB->disconnect();
     // An existing file is never replaced, so the dialog does not offer to.
-    const QString chosen = kzr::ui::prompt().saveFile(this, {.caption = CreateDatabase1->text(),
-                                                             .path = HomeDir + "DATABASE/",
-                                                             .filter = DatabaseFilter,
-                                                             .defaultSuffix = "abs",
-                                                             .confirmOverwrite = false});
+    const QString chosen = prompt().saveFile(this, {.caption = CreateDatabase1->text(),
+                                                    .path = HomeDir + "DATABASE/",
+                                                    .filter = DatabaseFilter,
+                                                    .defaultSuffix = "abs",
+                                                    .confirmOverwrite = false});
     if (chosen.isEmpty())
         return;
     const QString reason = copyEmptyDatabase(HomeDir + "DATABASE/ZRCOLORDB.GEN", chosen);
     if (!reason.isEmpty()) {
-        kzr::ui::prompt().error(this, windowTitle(), "No database was created: " + reason);
+        prompt().error(this, windowTitle(), "No database was created: " + reason);
         return;
     }
     openColorDatabase(chosen);
@@ -666,6 +663,6 @@ bool TFrmMain::connectColorDatabase(const QString &path)
     QString error;
     if (FrmColorDB->OpenWorkingDatabase(path, &error))
         return true;
-    kzr::ui::prompt().error(this, windowTitle(), error);
+    prompt().error(this, windowTitle(), error);
     return false;
 }
