@@ -6,6 +6,7 @@
 #include "core/IsoProfile.h"
 #include "core/Language.h"
 #include "core/Profile.h"
+#include "data/ColourLibrary.h"
 #include "data/Database.h"
 #include "data/Table.h"
 #include "data/TableModel.h"
@@ -13,6 +14,7 @@
 #include "device/Records.h"
 #include "ui/AboutFrm.h"
 #include "ui/ColorDB.h"
+#include "ui/DragDrop.h"
 #include "ui/FDDDBGrid.h"
 #include "ui/FormEvents.h"
 #include "ui/GetData.h"
@@ -33,7 +35,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -60,11 +61,6 @@ constexpr int GridRowHeight = 36;
 constexpr int GridColumnWidth = 128;
 const char *const DatabaseFilter = "KALMIRConnect Database (*.abs)";
 const char *const MessageTitle = "KALMIR ZR Connect";
-// Which control started a drag: the job list, the colour list, and the book tables A to D
-// from FirstBookDragCode to FirstBookDragCode + 3.
-constexpr qint32 JobListDragCode = 1;
-constexpr qint32 ColourListDragCode = 2;
-constexpr qint32 FirstBookDragCode = 3;
 
 QToolButton *bigButton(const QString &caption, Glyph glyph, QWidget *parent)
 {
@@ -102,6 +98,24 @@ QTableWidget *stringGrid(int columns, int rows, bool editable, QWidget *parent)
     return t;
 }
 
+// The row at pixel height Y of a table's content: whole rows of the default height.
+int rowAtHeight(int Y)
+{
+    return Y / GridRowHeight;
+}
+
+// The pixel height in a table's content of a point of its viewport, counting the rows
+// scrolled out of view at the top.
+int contentHeight(const QTableWidget *table, QPoint at)
+{
+    return at.y() + table->verticalHeader()->offset();
+}
+
+bool isDataRow(int row, int rows)
+{
+    return row >= 1 && row <= rows;
+}
+
 void clearDataRows(QTableWidget *table)
 {
     for (int r = 1; r < table->rowCount(); ++r)
@@ -123,6 +137,7 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
     layout->addWidget(buildMiddlePanel());
     layout->addWidget(buildBottomPanel(), 1);
     setCentralWidget(central);
+    buildDragDrop();
 
     StatusPanel0 = new QLabel("Select Interface");
     StatusPanel1 = new QLabel;
@@ -255,7 +270,6 @@ QWidget *TFrmMain::buildBookPage(QListWidget *&lock, QTableWidget *&table)
     }
     table = stringGrid(BookColumns, BookPlaces + 1, false, page);
     table->setItemDelegate(new ReferenceCellDelegate(ReferenceCellDelegate::Table::Book, table));
-    table->viewport()->installEventFilter(this);
     auto *row = new QHBoxLayout(page);
     auto *lockColumn = new QVBoxLayout;
     // The lock items stand level with the reference rows below the header row.
@@ -275,20 +289,54 @@ QWidget *TFrmMain::buildBottomPanel()
     JobGrid = new TDDDBGrid(panel);
     // The colour list shows Name and RGB; only the RGB column is painted as a swatch.
     SelColGrid->setItemDelegateForColumn(1, new SwatchDelegate(SelColGrid));
-    connect(JobGrid, &TDDDBGrid::OnMouseDown, this, [this](QMouseEvent *event) {
-        if (event->button() == Qt::LeftButton)
-            DragDropSource = JobListDragCode;
-    });
-    connect(SelColGrid, &TDDDBGrid::OnMouseDown, this, [this](QMouseEvent *event) {
-        if (event->button() == Qt::LeftButton)
-            DragDropSource = ColourListDragCode;
-    });
     auto *grid = new QGridLayout(panel);
     grid->addWidget(FarbenLabel, 0, 0);
     grid->addWidget(AuftraegeLabel, 0, 1);
     grid->addWidget(SelColGrid, 1, 0);
     grid->addWidget(JobGrid, 1, 1);
     return panel;
+}
+
+// Colours and jobs are dragged from the lists onto the books, a library colour onto an ISO
+// row, and a book row back onto the colour list. A book never takes another book's row.
+void TFrmMain::buildDragDrop()
+{
+    const auto started = [this](qint32 code) { DragDropSource = code; };
+    new DragSource(SelColGrid, DragCode::ColourList, started);
+    new DragSource(JobGrid, DragCode::JobList, started);
+    for (int book = 0; book < BookCount; ++book) {
+        QTableWidget *table = bookTable(book);
+        new DragSource(table, DragCode::FirstBook + book, started);
+        new DropTarget(
+            table->viewport(),
+            [table](qint32 code, QPoint at) {
+                return code == DragCode::JobList ||
+                       (code == DragCode::ColourList &&
+                        isDataRow(rowAtHeight(contentHeight(table, at)), BookPlaces));
+            },
+            [this, table](qint32 code, QPoint at) {
+                if (code == DragCode::JobList)
+                    CopyRefFromJob(table);
+                else
+                    CopyRefFromDB(table, contentHeight(table, at));
+            });
+    }
+    new DropTarget(
+        ISOTable->viewport(),
+        [this](qint32 code, QPoint at) {
+            return code == DragCode::ColourList &&
+                   isDataRow(rowAtHeight(contentHeight(ISOTable, at)), IsoRows);
+        },
+        [this](qint32, QPoint at) { CopyISOFromDB(contentHeight(ISOTable, at)); });
+    new DropTarget(
+        SelColGrid->viewport(),
+        [](qint32 code, QPoint) {
+            return code >= DragCode::FirstBook && code <= DragCode::LastBook;
+        },
+        [this](qint32 code, QPoint) {
+            QTableWidget *table = bookTable(code - DragCode::FirstBook);
+            CopyRefToDB(table, table->currentRow());
+        });
 }
 
 void TFrmMain::FormCreate()
@@ -373,18 +421,6 @@ void TFrmMain::closeEvent(QCloseEvent *event)
     QCoreApplication::quit();
 }
 
-bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        for (int book = 0; book < BookCount; ++book) {
-            if (watched == bookTable(book)->viewport())
-                DragDropSource = FirstBookDragCode + book;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
 void TFrmMain::SetLanguage()
 {
     const int m = IndexOf("MAINMENU");
@@ -429,6 +465,66 @@ void TFrmMain::LoadISOfromINI()
     for (const IsoProfileKey &key : isoProfileKeys())
         SetCell(ISOTable, key.row, key.column,
                 GetPrivateProfileString("ISOREF", key.name, "", 30, cf_inifile));
+}
+
+void TFrmMain::CopyRefFromDB(QTableWidget *ZRRefGrid, int Y)
+{
+    const int row = rowAtHeight(Y);
+    if (!isDataRow(row, BookPlaces))
+        return;
+    // The row's lock stays as it is.
+    if (const std::optional<BookRow> cells = bookRowOfColour(*FrmColorDB->COLORLIBTAB))
+        SetBookRow(ZRRefGrid, row, *cells);
+}
+
+void TFrmMain::CopyISOFromDB(int Y)
+{
+    const int row = rowAtHeight(Y);
+    if (!isDataRow(row, IsoRows))
+        return;
+    const std::optional<BookRow> cells = bookRowOfColour(*FrmColorDB->COLORLIBTAB);
+    if (!cells)
+        return;
+    // The tone values of columns 5 to 8 stay.
+    const int columns[] = {ColDisplay, ColL, Cola, Colb, ColdE};
+    for (int c = 0; c < int(std::size(columns)); ++c)
+        SetCell(ISOTable, row, c, (*cells)[columns[c]]);
+}
+
+void TFrmMain::CopyRefFromJob(QTableWidget *ZRRefGrid)
+{
+    // The book is emptied and unlocked as its CLEAR does; its page is the one shown.
+    for (int book = 0; book < BookCount; ++book)
+        if (bookTable(book) == ZRRefGrid)
+            BookPages->setCurrentIndex(book);
+    ClearTabbtnClick();
+    const auto rows = bookRowsOfJob(*FrmColorDB->JOBTAB, *FrmColorDB->COLORLIBTAB);
+    for (int r = 0; r < BookPlaces; ++r)
+        if (rows[r])
+            SetBookRow(ZRRefGrid, r + 1, *rows[r]);
+}
+
+void TFrmMain::CopyRefToDB(QTableWidget *ZRRefGrid, int aRow)
+{
+    const int m = IndexOf("MESSAGES");
+    const BookRow cells = BookRowOf(ZRRefGrid, aRow);
+    // Checked before anything is asked: such a row is never stored with part of its fields.
+    if (const RowProblem problem = rowProblem(aRow, cells); problem != RowProblem::None) {
+        const int entry = problem == RowProblem::HeaderRow     ? 9
+                          : problem == RowProblem::NoReference ? 10
+                                                               : 11;
+        prompt().information(this, MessageTitle, GetLanguageString(m + entry));
+        return;
+    }
+    const std::optional<QString> name =
+        prompt().input(this, MessageTitle, GetLanguageString(m + 3), proposedName(cells));
+    if (!name || name->isEmpty())
+        return;
+    const SaveResult saved = saveBookRow(*FrmColorDB->COLORLIBTAB, *name, cells, [this, m] {
+        return prompt().question(this, MessageTitle, GetLanguageString(m + 4));
+    });
+    if (saved.outcome == SaveResult::Failed)
+        prompt().error(this, MessageTitle, GetLanguageString(m + 12) + "\n" + saved.message);
 }
 
 bool TFrmMain::isoPageActive() const

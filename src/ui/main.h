@@ -38,6 +38,14 @@ public:
     void DownLoadISOCheck(int ref);
     void SaveISOToINI();
     void LoadISOfromINI();
+    // Copies between the books and the colour library (the drops call them): the library's
+    // current colour into the book row at pixel height Y (from the top of the table's content),
+    // into the ISO table row at pixel height Y, the current job's colours into a book, and a
+    // book row into the library under a name the user gives.
+    void CopyRefFromDB(QTableWidget *ZRRefGrid, int Y);
+    void CopyISOFromDB(int Y);
+    void CopyRefFromJob(QTableWidget *ZRRefGrid);
+    void CopyRefToDB(QTableWidget *ZRRefGrid, int aRow);
 
     // Top panel
     QToolButton *Connectbtn, *ColorDBbtn, *Jobbtn, *Customerbtn, *Databtn, *Closebtn;
@@ -81,8 +89,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    // Presses on the book tables start their drags.
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
@@ -91,6 +97,7 @@ private:
     QWidget *buildMiddlePanel();
     QWidget *buildBottomPanel();
     QWidget *buildBookPage(QListWidget *&lock, QTableWidget *&table);
+    void buildDragDrop();
     void writeTableHeaders();
     bool isoPageActive() const;
     QTableWidget *bookTable(int book) const;

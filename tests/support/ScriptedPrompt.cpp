@@ -83,9 +83,9 @@ void ScriptedPrompt::error(QWidget *, const QString &caption, const QString &tex
 }
 
 std::optional<QString> ScriptedPrompt::input(QWidget *, const QString &caption,
-                                             const QString &label, const QString &)
+                                             const QString &label, const QString &text)
 {
-    const auto answer = take({Kind::Input, caption, label, {}});
+    const auto answer = take({Kind::Input, caption, label, {}, text});
     return answer ? answer->text : std::nullopt;
 }
 

@@ -23,6 +23,8 @@ public:
         QString text;
         // The whole request of a file dialog.
         kzr::ui::FileRequest file;
+        // The text an input box proposed.
+        QString proposed{};
     };
 
     // The next prompt is a question answered Yes (true) or No.

@@ -1,3 +1,4 @@
+#include "Drags.h"
 #include "ProgramFolder.h"
 #include "core/Home.h"
 #include "core/Language.h"
@@ -354,9 +355,12 @@ TEST_F(MainWindowTest, ListsFollowTheSharedTablesAndStartDrags)
 
     FrmMain->resize(1200, 900);
     FrmMain->show();
-    QTest::mousePress(FrmMain->JobGrid->viewport(), Qt::LeftButton);
-    EXPECT_EQ(FrmMain->DragDropSource, 1);
-    QTest::mousePress(FrmMain->SelColGrid->viewport(), Qt::LeftButton);
+    RecordedDrags drags;
+    const QPoint row0 =
+        FrmMain->SelColGrid->visualRect(FrmMain->SelColGrid->model()->index(0, 0)).center();
+    QTest::mouseClick(FrmMain->SelColGrid->viewport(), Qt::LeftButton, {}, row0);
+    EXPECT_EQ(FrmMain->DragDropSource, 0) << "a click starts no drag";
+    dragFrom(FrmMain->SelColGrid, row0);
     EXPECT_EQ(FrmMain->DragDropSource, 2);
 }
 
