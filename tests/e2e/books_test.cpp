@@ -1,3 +1,4 @@
+#include "Drags.h"
 #include "SimulatedInstrument.h"
 #include "core/IsoProfile.h"
 #include "core/Language.h"
@@ -489,7 +490,7 @@ TEST(ReferenceCellDelegate, CoversSwatchesAndUnusedIsoCells)
             << c.row << "," << c.column << " " << c.text.toStdString();
 }
 
-TEST_F(BookTablesTest, TablesPaintSwatchesAndPressesSetTheDragCode)
+TEST_F(BookTablesTest, TablesPaintSwatchesAndDragsSetTheDragCode)
 {
     start();
     FrmMain->show();
@@ -505,10 +506,12 @@ TEST_F(BookTablesTest, TablesPaintSwatchesAndPressesSetTheDragCode)
 
     QTableWidget *books[] = {FrmMain->ZRTableA, FrmMain->ZRTableB, FrmMain->ZRTableC,
                              FrmMain->ZRTableD};
+    RecordedDrags drags;
     for (int b = 0; b < BookCount; ++b) {
         FrmMain->BookPages->setCurrentIndex(b);
-        QTest::mousePress(books[b]->viewport(), Qt::LeftButton, {}, QPoint(20, 60));
-        QTest::mouseRelease(books[b]->viewport(), Qt::LeftButton, {}, QPoint(20, 60));
+        QTest::mouseClick(books[b]->viewport(), Qt::LeftButton, {}, QPoint(20, 60));
+        EXPECT_EQ(FrmMain->DragDropSource, b == 0 ? 0 : 2 + b) << "a click starts no drag";
+        dragFrom(books[b], QPoint(20, 60));
         EXPECT_EQ(FrmMain->DragDropSource, 3 + b);
     }
 }
