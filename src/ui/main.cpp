@@ -335,7 +335,10 @@ void TFrmMain::buildDragDrop()
         },
         [this](qint32 code, QPoint) {
             QTableWidget *table = bookTable(code - DragCode::FirstBook);
-            CopyRefToDB(table, table->currentRow());
+            // Asked once the drag is over: while it lasts, the platform's drag holds the mouse.
+            QMetaObject::invokeMethod(
+                this, [this, table, row = table->currentRow()] { CopyRefToDB(table, row); },
+                Qt::QueuedConnection);
         });
 }
 
@@ -524,7 +527,10 @@ void TFrmMain::CopyRefToDB(QTableWidget *ZRRefGrid, int aRow)
         return prompt().question(this, MessageTitle, GetLanguageString(m + 4));
     });
     if (saved.outcome == SaveResult::Failed)
-        prompt().error(this, MessageTitle, GetLanguageString(m + 12) + "\n" + saved.message);
+        prompt().error(this, MessageTitle,
+                       GetLanguageString(m + 12) + "\n" +
+                           QDir::toNativeSeparators(FrmColorDB->KALMIRDB->fileName()) + ": " +
+                           saved.message);
 }
 
 bool TFrmMain::isoPageActive() const

@@ -1,6 +1,7 @@
 #include "Drags.h"
 #include "ProgramFolder.h"
 #include "core/Language.h"
+#include "data/Database.h"
 #include "data/Table.h"
 #include "device/Records.h"
 #include "ui/ColorDB.h"
@@ -10,6 +11,7 @@
 #include "ui/main.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QScrollBar>
@@ -44,6 +46,14 @@ QStringList RowTexts(const QTableWidget *table, int row)
     for (int c = 0; c < table->columnCount(); ++c)
         texts << CellText(table, row, c);
     return texts;
+}
+
+// A book row dropped on the colour list: it is saved once the drag is over.
+bool DropOnColourList(qint32 code)
+{
+    const bool accepted = dropOn(FrmMain->SelColGrid->viewport(), code, RowPoint(1));
+    QCoreApplication::processEvents();
+    return accepted;
 }
 
 bool Locked(const QListWidget *locks, int r)
@@ -254,10 +264,8 @@ TEST_F(DropsTest, BookRowIsSavedUnderTheNameTheUserGives)
     FrmMain->BookPages->setCurrentWidget(FrmMain->BookC);
     SetBookRow(book, 2, Filled("NEW   "));
     book->setCurrentCell(2, 1);
-    QWidget *list = FrmMain->SelColGrid->viewport();
-
     prompts.expectInput("NEW");
-    ASSERT_TRUE(dropOn(list, DragCode::FirstBook + 2, RowPoint(1)));
+    ASSERT_TRUE(DropOnColourList(DragCode::FirstBook + 2));
     ASSERT_EQ(prompts.shown().size(), 1);
     EXPECT_EQ(prompts.shown()[0].text, message(3));
     EXPECT_EQ(prompts.shown()[0].proposed, "NEW") << "without the instrument's padding";
@@ -288,7 +296,7 @@ TEST_F(DropsTest, BookRowIsSavedUnderTheNameTheUserGives)
         prompts.expectInput(c.typed);
         if (c.overwrite)
             prompts.expectQuestion(*c.overwrite);
-        ASSERT_TRUE(dropOn(list, DragCode::FirstBook + 2, RowPoint(1))) << c.name;
+        ASSERT_TRUE(DropOnColourList(DragCode::FirstBook + 2)) << c.name;
         EXPECT_EQ(prompts.pending(), 0) << c.name;
         EXPECT_EQ(prompts.shown().size(), c.overwrite ? 2 : 1) << c.name;
         EXPECT_EQ(libraryNames(), c.library) << c.name;
@@ -321,13 +329,41 @@ TEST_F(DropsTest, RowsThatHoldNoReferenceAreRefusedBeforeAnythingIsAsked)
         book->setCurrentCell(c.row, 1);
         prompts.clear();
         prompts.expectInformation();
-        ASSERT_TRUE(dropOn(FrmMain->SelColGrid->viewport(), DragCode::LastBook, RowPoint(0)))
-            << c.name;
+        ASSERT_TRUE(DropOnColourList(DragCode::LastBook)) << c.name;
         EXPECT_EQ(prompts.texts(), QStringList{message(c.message)}) << c.name;
         EXPECT_FALSE(message(c.message).isEmpty());
         EXPECT_EQ(libraryNames(), before) << c.name;
         EXPECT_EQ(colours->state(), Table::State::Browse) << c.name;
     }
+}
+
+TEST_F(DropsTest, LockedLibraryIsReportedWithTheFileAndTheReason)
+{
+    const QString file = path("DATABASE/ZRCOLORDB.abs");
+    Database *db = FrmColorDB->KALMIRDB;
+    db->setBusyTimeout(50);
+    QString error;
+    ASSERT_TRUE(FrmColorDB->OpenWorkingDatabase(file, &error)) << error.toStdString();
+    colours = FrmColorDB->COLORLIBTAB;
+    Database other("other", true);
+    other.setFileName(file);
+    ASSERT_TRUE(other.connect());
+    ASSERT_TRUE(other.transaction()); // another workstation is writing
+    SetBookRow(FrmMain->ZRTableA, 1, Filled("NEW"));
+    FrmMain->ZRTableA->setCurrentCell(1, 1);
+    const QStringList before = libraryNames();
+
+    prompts.expectInput("NEW");
+    prompts.expectError();
+    ASSERT_TRUE(DropOnColourList(DragCode::FirstBook));
+    ASSERT_EQ(prompts.shown().size(), 2);
+    const QString shown = prompts.shown()[1].text;
+    EXPECT_TRUE(shown.startsWith(message(12))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(file))) << shown.toStdString();
+    EXPECT_EQ(colours->state(), Table::State::Browse);
+    ASSERT_TRUE(other.rollback());
+    ASSERT_TRUE(colours->refresh());
+    EXPECT_EQ(libraryNames(), before);
 }
 
 TEST_F(DropsTest, DragsCarryTheirSourceAndThePressedRow)
