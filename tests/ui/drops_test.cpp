@@ -216,8 +216,19 @@ TEST_F(DropsTest, ColourFillsTheScrolledIsoRowUnderThePoint)
     SetCell(iso, 5, 5, "17");
     ASSERT_TRUE(colours->locate("Name", "GREEN"));
 
+    const auto pointOf = [&](int row) {
+        return QPoint(200, iso->rowViewportPosition(row) + RowHeight / 2);
+    };
+    EXPECT_TRUE(dropOn(iso->viewport(), DragCode::ColourList, pointOf(top), false))
+        << "the top of the view shows a reference row";
+    EXPECT_TRUE(dropOn(iso->viewport(), DragCode::ColourList, pointOf(11), false));
+    EXPECT_FALSE(
+        dropOn(iso->viewport(), DragCode::ColourList, pointOf(11) + QPoint(0, RowHeight), false))
+        << "below the last row";
+    EXPECT_FALSE(dropOn(iso->viewport(), DragCode::JobList, pointOf(top), false));
+
     const int row = 5;
-    const QPoint at(200, iso->rowViewportPosition(row) + RowHeight / 2);
+    const QPoint at = pointOf(row);
     ASSERT_EQ(iso->rowAt(at.y()), row);
     ASSERT_TRUE(dropOn(iso->viewport(), DragCode::ColourList, at));
     const QStringList green = LibraryRow("GREEN", "50", "-65", "30");
