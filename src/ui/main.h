@@ -22,7 +22,8 @@ public:
 
     // Name of the current language (file name without ".txt").
     QString Sprache;
-    // Which control started the current drag (0 none, 1 job list, 2 colour list, 3-6 books).
+    // Which control started the last drag (0 none, 1 job list, 2 colour list, 3-6 books), set
+    // when the drag starts; a drop is decided by the code its own drag carries.
     qint32 DragDropSource = 0;
     // True until the first activation has opened the databases.
     bool FirstActivate = false;
