@@ -1,14 +1,11 @@
 #include "service/MatchGrid.h"
 
+#include "device/Records.h"
+
 namespace kzr::service {
 
-namespace {
-
-constexpr int IsoRows = 11;
-// The instrument reports an empty place as this display colour.
-constexpr char EmptyPlace[] = "EMPTY";
-
-} // namespace
+using device::EmptyPlace;
+using device::IsoRows;
 
 QList<MatchReference> matchRowsFromBooks(const QList<MatchReference> &places)
 {
