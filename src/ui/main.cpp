@@ -65,6 +65,15 @@ const char *const MessageTitle = "KALMIR ZR Connect";
 constexpr qint32 JobListDragCode = 1;
 constexpr qint32 ColourListDragCode = 2;
 constexpr qint32 FirstBookDragCode = 3;
+// MESSAGES entries that say what an incomplete exchange achieved: "%1 of %2" went through.
+constexpr int BookDownloadCounted = 15;
+constexpr int BookUploadCounted = 16;
+constexpr int IsoDownloadCounted = 17;
+constexpr int IsoUploadCounted = 18;
+// No port was open: nothing was sent.
+constexpr int NoInstrumentText = 19;
+// The reset of the references was not confirmed.
+constexpr int ResetUnansweredText = 20;
 
 QToolButton *bigButton(const QString &caption, Glyph glyph, QWidget *parent)
 {
@@ -449,89 +458,125 @@ QListWidget *TFrmMain::bookLocks(int book) const
 void TFrmMain::DownLoadbtnClick()
 {
     PRGBar->setValue(0);
+    TransferTally tally(session());
+    int counted = BookDownloadCounted;
     if (isoPageActive()) {
         for (int k = 0; k < IsoEntries; ++k)
-            DownLoadISOCheck(k);
+            tally.add(DownLoadISOCheck(k));
         SaveISOToINI();
+        counted = IsoDownloadCounted;
     } else {
         // The book stays the one shown at the start from its first record to its closing "RS",
         // whichever page the user turns to meanwhile.
         const int book = BookPages->currentIndex();
         openBookDownload(session(), book);
         for (int r = 0; r < BookPlaces; ++r)
-            DownloadRef(book, r, bookTable(book), bookLocks(book));
+            tally.add(DownloadRef(book, r, bookTable(book), bookLocks(book)));
         closeBookDownload(session(), book);
     }
-    PRGBar->setValue(PRGBar->maximum());
+    // The bar is full only when everything went through; otherwise it stays at the last step
+    // the instrument answered.
+    if (tally.complete())
+        PRGBar->setValue(PRGBar->maximum());
+    else
+        reportTransfer(tally, counted);
 }
 
-void TFrmMain::DownloadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx)
+Exchange TFrmMain::DownloadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx)
 {
-    downloadReference(session(), book, ref, BookRowOf(ZRRefGrid, ref + 1),
-                      LockBx->item(ref)->checkState() == Qt::Checked,
-                      [this](int progress) { PRGBar->setValue(progress); });
+    return downloadReference(session(), book, ref, BookRowOf(ZRRefGrid, ref + 1),
+                             LockBx->item(ref)->checkState() == Qt::Checked,
+                             [this](int progress) { PRGBar->setValue(progress); });
 }
 
-void TFrmMain::DownLoadISOCheck(int ref)
+bool TFrmMain::DownLoadISOCheck(int ref)
 {
-    PRGBar->setValue(isoProgress(ref));
     const IsoPlace place = isoEntryPlace(ref);
     IsoFields cells;
     for (int i = 0; i < 4; ++i)
         cells[i] = CellText(ISOTable, place.row, place.column + i);
-    // Answered or not, the next entry follows.
-    downloadIsoEntry(session(), ref, cells);
+    // Answered or not, the next entry follows; the bar moves on only for an answered one.
+    const bool answered = downloadIsoEntry(session(), ref, cells);
+    if (answered)
+        PRGBar->setValue(isoProgress(ref));
+    return answered;
 }
 
 void TFrmMain::UpLoadbtnClick()
 {
     PRGBar->setValue(0);
+    TransferTally tally(session());
     if (isoPageActive()) {
         clearDataRows(ISOTable);
         for (int k = 0; k < IsoEntries; ++k)
-            UploadISOCheck(k);
-        PRGBar->setValue(PRGBar->maximum());
+            tally.add(UploadISOCheck(k));
+        if (tally.complete())
+            PRGBar->setValue(PRGBar->maximum());
+        else
+            reportTransfer(tally, IsoUploadCounted);
         return;
     }
     // A place whose exchange fails keeps the row it had, so the rows are not emptied first;
-    // the bar ends at 21, not at its maximum.
+    // the bar ends at 21, not at its maximum, and moves on only for an answered place.
     const int book = BookPages->currentIndex();
     for (int r = 0; r < BookPlaces; ++r) {
-        UploadRef(book, r, bookTable(book), bookLocks(book));
-        PRGBar->setValue(3 * r);
+        const bool answered = UploadRef(book, r, bookTable(book), bookLocks(book));
+        tally.add(answered);
+        if (answered)
+            PRGBar->setValue(3 * r);
     }
+    if (!tally.complete())
+        reportTransfer(tally, BookUploadCounted);
 }
 
-void TFrmMain::UploadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx)
+bool TFrmMain::UploadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx)
 {
     const std::optional<ReferenceRecord> record = uploadReference(session(), book, ref);
     if (!record)
-        return;
+        return false;
     if (record->locked)
         LockBx->item(ref)->setCheckState(*record->locked ? Qt::Checked : Qt::Unchecked);
     SetBookRow(ZRRefGrid, ref + 1, record->row);
+    return true;
 }
 
-void TFrmMain::UploadISOCheck(int ref)
+bool TFrmMain::UploadISOCheck(int ref)
 {
-    if (const std::optional<IsoRecord> record = uploadIsoEntry(session(), ref)) {
-        const IsoPlace place = isoEntryPlace(ref);
-        for (int i = 0; i < 4; ++i)
-            SetCell(ISOTable, place.row, place.column + i, record->cells[i]);
-        if (record->displayColour)
-            SetCell(ISOTable, place.row, 0, *record->displayColour);
-    }
+    const std::optional<IsoRecord> record = uploadIsoEntry(session(), ref);
+    if (!record)
+        return false;
+    const IsoPlace place = isoEntryPlace(ref);
+    for (int i = 0; i < 4; ++i)
+        SetCell(ISOTable, place.row, place.column + i, record->cells[i]);
+    if (record->displayColour)
+        SetCell(ISOTable, place.row, 0, *record->displayColour);
     PRGBar->setValue(isoProgress(ref));
+    return true;
+}
+
+void TFrmMain::reportTransfer(const TransferTally &tally, int counted)
+{
+    const int m = IndexOf("MESSAGES");
+    prompt().error(this, MessageTitle,
+                   tally.portOpen()
+                       ? GetLanguageString(m + counted).arg(tally.through()).arg(tally.tried())
+                       : GetLanguageString(m + NoInstrumentText));
 }
 
 void TFrmMain::ZRClearbtnClick()
 {
     const int m = IndexOf("MESSAGES");
-    if (!prompt().question(this, MessageTitle, GetLanguageString(m + 1)))
+    // Resetting cannot be undone, so Enter answers No.
+    if (!prompt().question(this, MessageTitle, GetLanguageString(m + 1), Prompt::Default::No))
         return;
-    // Only a confirmed reset is reported; a missing reply says nothing at all.
-    if (resetReferences(session()))
+    TransferTally tally(session());
+    tally.add(resetReferences(session()));
+    if (tally.complete())
         prompt().information(this, MessageTitle, GetLanguageString(m + 2));
+    else
+        prompt().error(
+            this, MessageTitle,
+            GetLanguageString(m + (tally.portOpen() ? ResetUnansweredText : NoInstrumentText)));
 }
 
 void TFrmMain::ClearTabbtnClick()

@@ -2,6 +2,11 @@
 
 #include <QMainWindow>
 
+namespace kzr::device {
+enum class Exchange;
+class TransferTally;
+} // namespace kzr::device
+
 class QAction;
 class QLabel;
 class QListWidget;
@@ -31,11 +36,13 @@ public:
     void FormActivate();
 
     // Reference books and the ISO check table: transfers with the instrument, clearing, and
-    // the ISO table in the configuration file.
-    void UploadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx);
-    void UploadISOCheck(int ref);
-    void DownloadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx);
-    void DownLoadISOCheck(int ref);
+    // the ISO table in the configuration file. Each transfer of one place or entry returns
+    // what it achieved: whether the instrument answered.
+    bool UploadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx);
+    bool UploadISOCheck(int ref);
+    kzr::device::Exchange DownloadRef(int book, int ref, QTableWidget *ZRRefGrid,
+                                      QListWidget *LockBx);
+    bool DownLoadISOCheck(int ref);
     void SaveISOToINI();
     void LoadISOfromINI();
 
@@ -92,6 +99,9 @@ private:
     QWidget *buildBottomPanel();
     QWidget *buildBookPage(QListWidget *&lock, QTableWidget *&table);
     void writeTableHeaders();
+    // Says what an incomplete transfer achieved; `counted` is the MESSAGES entry that counts
+    // the places or entries that went through.
+    void reportTransfer(const kzr::device::TransferTally &tally, int counted);
     bool isoPageActive() const;
     QTableWidget *bookTable(int book) const;
     QListWidget *bookLocks(int book) const;

@@ -23,6 +23,8 @@ public:
         QString text;
         // The whole request of a file dialog.
         kzr::ui::FileRequest file;
+        // The answer a question preselects.
+        Default preselected = Default::Yes;
     };
 
     // The next prompt is a question answered Yes (true) or No.
@@ -44,7 +46,8 @@ public:
     // Forgets what was shown and what was scripted.
     void clear();
 
-    bool question(QWidget *parent, const QString &caption, const QString &text) override;
+    bool question(QWidget *parent, const QString &caption, const QString &text,
+                  Default preselected = Default::Yes) override;
     void information(QWidget *parent, const QString &caption, const QString &text) override;
     void error(QWidget *parent, const QString &caption, const QString &text) override;
     std::optional<QString> input(QWidget *parent, const QString &caption, const QString &label,
