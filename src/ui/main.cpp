@@ -6,6 +6,7 @@
 #include "core/IsoProfile.h"
 #include "core/Language.h"
 #include "core/Profile.h"
+#include "core/QtTranslation.h"
 #include "data/Database.h"
 #include "data/Table.h"
 #include "data/TableModel.h"
@@ -310,8 +311,10 @@ void TFrmMain::FormCreate()
         QPixmap(HomeDir + "SORVILOGO.jpg", "JPG").scaledToHeight(140, Qt::SmoothTransformation));
 
     Sprache = GetPrivateProfileString("KALMIRZR", "SPRACHE", "English", 30, cf_inifile);
-    if (LoadLanguage(Sprache))
+    if (LoadLanguage(Sprache)) {
+        useQtTranslation(Sprache);
         SetLanguage();
+    }
     BookPages->setCurrentWidget(BookA);
 
     const bool isoCheck =
