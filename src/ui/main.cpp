@@ -14,6 +14,7 @@
 #include "device/Records.h"
 #include "ui/AboutFrm.h"
 #include "ui/ColorDB.h"
+#include "ui/DesignScale.h"
 #include "ui/FDDDBGrid.h"
 #include "ui/FormEvents.h"
 #include "ui/GetData.h"
@@ -43,6 +44,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 using namespace kzr::core;
@@ -57,8 +59,21 @@ namespace {
 const QStringList BookHeaders = {"",        "Name",   "L",     "a",     "b",      "dE",   "CYAN",
                                  "MAGENTA", "YELLOW", "BLACK", "D-Tol", "Status", "Descr"};
 const QStringList ISOHeaders = {"", "L", "a", "b", "dE", "75%", "50%", "25%", "%Tol"};
-constexpr int GridRowHeight = 36;
-constexpr int GridColumnWidth = 128;
+// The design at 100 %: client area, panel and control sizes in pixels.
+const QSize DesignClientSize(1968, 1282);
+constexpr int DesignRowHeight = 36;
+constexpr int DesignColumnWidth = 128;
+constexpr int DesignBigButton = 150;
+constexpr int DesignIcon = 64;
+constexpr int DesignTopPanelHeight = 164;
+constexpr int DesignMiddlePanelHeight = 446;
+constexpr int DesignLeftPartWidth = 644;
+constexpr int DesignCardColumnWidth = 300;
+constexpr int DesignLogoHeight = 140;
+// Around the tables of the book pages: the tables get the width.
+const QMargins PageMargins(4, 4, 4, 4);
+// Rows of the book and ISO tables always on view: the header and eight references.
+constexpr int VisibleTableRows = 9;
 const char *const DatabaseFilter = "KALMIRConnect Database (*.abs)";
 const char *const MessageTitle = "KALMIR ZR Connect";
 // Which control started a drag: the job list, the colour list, and the book tables A to D
@@ -76,19 +91,23 @@ constexpr int NoInstrumentText = 19;
 // The reset of the references was not confirmed.
 constexpr int ResetUnansweredText = 20;
 
-QToolButton *bigButton(const QString &caption, Glyph glyph, QWidget *parent)
+QToolButton *bigButton(const QString &caption, Glyph glyph, double scale, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
     b->setText(caption);
     b->setIcon(GlyphIcon(glyph));
-    b->setIconSize(QSize(64, 64));
+    const int icon = scaledPixels(DesignIcon, scale);
+    b->setIconSize(QSize(icon, icon));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setFixedSize(150, 150);
+    const int side = scaledPixels(DesignBigButton, scale);
+    b->setFixedSize(side, side);
     return b;
 }
 
 // A string grid whose row 0 holds the header texts as cells and rows 1 to n the references.
-QTableWidget *stringGrid(int columns, int rows, bool editable, QWidget *parent)
+// Its columns share its width, at least as wide as their texts need; the header and eight
+// rows always stay on view.
+QTableWidget *stringGrid(int columns, int rows, bool editable, int rowHeight, QWidget *parent)
 {
     // Rows and columns come after the headers are hidden: a shown header measures the text
     // of every section it gets, which is a noticeable part of the program's start.
@@ -97,8 +116,12 @@ QTableWidget *stringGrid(int columns, int rows, bool editable, QWidget *parent)
     t->verticalHeader()->hide();
     t->setRowCount(rows);
     t->setColumnCount(columns);
-    t->horizontalHeader()->setDefaultSectionSize(GridColumnWidth);
-    t->verticalHeader()->setDefaultSectionSize(GridRowHeight);
+    // The widest header text with the cell's margins.
+    t->horizontalHeader()->setMinimumSectionSize(t->fontMetrics().horizontalAdvance("MAGENTA") + 6);
+    t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    t->verticalHeader()->setMinimumSectionSize(rowHeight);
+    t->verticalHeader()->setDefaultSectionSize(rowHeight);
+    t->setMinimumHeight(VisibleTableRows * rowHeight + 2 * t->frameWidth());
     t->setEditTriggers(editable ? QAbstractItemView::AllEditTriggers
                                 : QAbstractItemView::NoEditTriggers);
     for (int r = 0; r < rows; ++r)
@@ -122,7 +145,11 @@ void clearDataRows(QTableWidget *table)
 
 } // namespace
 
-TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
+TFrmMain::TFrmMain(QWidget *parent)
+    : QMainWindow(parent),
+      m_scale(QGuiApplication::primaryScreen()
+                  ? designScale(DesignClientSize, QGuiApplication::primaryScreen()->availableSize())
+                  : 1.0)
 {
     buildMenus();
     auto *central = new QWidget(this);
@@ -137,17 +164,16 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
     StatusPanel0 = new QLabel("Select Interface");
     StatusPanel1 = new QLabel;
     StatusPanel2 = new QLabel;
-    StatusPanel0->setFixedWidth(200);
-    StatusPanel1->setFixedWidth(100);
-    StatusPanel2->setFixedWidth(600);
+    StatusPanel0->setFixedWidth(scaled(200));
+    StatusPanel1->setFixedWidth(scaled(100));
+    StatusPanel2->setFixedWidth(scaled(600));
     for (QLabel *panel : {StatusPanel0, StatusPanel1, StatusPanel2})
         statusBar()->addWidget(panel);
 
     OnActivation(this, [this] { FormActivate(); });
 
-    const QSize design(1968, 1282);
     const QScreen *screen = QGuiApplication::primaryScreen();
-    resize(screen ? design.boundedTo(screen->availableSize()) : design);
+    resize(screen ? startClientSize(DesignClientSize, screen->availableSize()) : DesignClientSize);
     FormCreate();
 }
 
@@ -174,14 +200,14 @@ void TFrmMain::buildMenus()
 QWidget *TFrmMain::buildTopPanel()
 {
     auto *panel = new QWidget;
-    panel->setFixedHeight(164);
+    panel->setFixedHeight(scaled(DesignTopPanelHeight));
     auto *row = new QHBoxLayout(panel);
-    Connectbtn = bigButton("CONNECT", Glyph::Connect, panel);
-    ColorDBbtn = bigButton("COLORS", Glyph::Colors, panel);
-    Jobbtn = bigButton("COLORS", Glyph::Jobs, panel);
-    Customerbtn = bigButton("CUSTOMER", Glyph::Customer, panel);
-    Databtn = bigButton("DATA", Glyph::Data, panel);
-    Closebtn = bigButton("EXIT", Glyph::Exit, panel);
+    Connectbtn = bigButton("CONNECT", Glyph::Connect, m_scale, panel);
+    ColorDBbtn = bigButton("COLORS", Glyph::Colors, m_scale, panel);
+    Jobbtn = bigButton("COLORS", Glyph::Jobs, m_scale, panel);
+    Customerbtn = bigButton("CUSTOMER", Glyph::Customer, m_scale, panel);
+    Databtn = bigButton("DATA", Glyph::Data, m_scale, panel);
+    Closebtn = bigButton("EXIT", Glyph::Exit, m_scale, panel);
     for (QToolButton *b : {Connectbtn, ColorDBbtn, Jobbtn, Customerbtn, Databtn, Closebtn})
         row->addWidget(b);
     row->addStretch(1);
@@ -200,19 +226,19 @@ QWidget *TFrmMain::buildTopPanel()
 QWidget *TFrmMain::buildMiddlePanel()
 {
     auto *panel = new QWidget;
-    panel->setFixedHeight(446);
+    // At least the design's height, more when the tables' rows need it.
     panel->setAutoFillBackground(true);
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window, QColor(152, 203, 222));
     panel->setPalette(palette);
 
     auto *left = new QWidget(panel);
-    left->setFixedWidth(644);
-    DeviceIDCard = MakeIdentityCard(300, left);
-    UpLoadbtn = bigButton("UPLOAD", Glyph::Upload, left);
-    DownLoadbtn = bigButton("DOWNLOAD", Glyph::Download, left);
-    ZRClearbtn = bigButton("CLEAR", Glyph::Clear, left);
-    ClearTabbtn = bigButton("CLEAR", Glyph::ClearTable, left);
+    left->setFixedWidth(scaled(DesignLeftPartWidth));
+    DeviceIDCard = MakeIdentityCard(scaled(DesignCardColumnWidth), left, rowHeight());
+    UpLoadbtn = bigButton("UPLOAD", Glyph::Upload, m_scale, left);
+    DownLoadbtn = bigButton("DOWNLOAD", Glyph::Download, m_scale, left);
+    ZRClearbtn = bigButton("CLEAR", Glyph::Clear, m_scale, left);
+    ClearTabbtn = bigButton("CLEAR", Glyph::ClearTable, m_scale, left);
     PRGBar = new QProgressBar(left);
     PRGBar->setRange(0, 24);
     PRGBar->setValue(0);
@@ -238,15 +264,18 @@ QWidget *TFrmMain::buildMiddlePanel()
     BookPages->addTab(BookC, "Book C");
     BookPages->addTab(BookD, "Book D");
     ISOCheck = new QWidget;
-    ISOTable = stringGrid(IsoColumns, IsoRows + 1, true, ISOCheck);
+    ISOTable = stringGrid(IsoColumns, IsoRows + 1, true, rowHeight(), ISOCheck);
     ISOTable->setItemDelegate(
         new ReferenceCellDelegate(ReferenceCellDelegate::Table::Iso, ISOTable));
-    (new QVBoxLayout(ISOCheck))->addWidget(ISOTable);
+    auto *isoLayout = new QVBoxLayout(ISOCheck);
+    isoLayout->setContentsMargins(PageMargins);
+    isoLayout->addWidget(ISOTable);
     BookPages->addTab(ISOCheck, "ISO Check");
 
     auto *row = new QHBoxLayout(panel);
     row->addWidget(left);
     row->addWidget(BookPages, 1);
+    panel->setFixedHeight(std::max(scaled(DesignMiddlePanelHeight), row->minimumSize().height()));
     return panel;
 }
 
@@ -261,15 +290,16 @@ QWidget *TFrmMain::buildBookPage(QListWidget *&lock, QTableWidget *&table)
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         item->setCheckState(Qt::Unchecked);
         // A Qt grid row includes its grid line, so items as high as a row stand level with it.
-        item->setSizeHint(QSize(24, GridRowHeight));
+        item->setSizeHint(QSize(24, rowHeight()));
     }
-    table = stringGrid(BookColumns, BookPlaces + 1, false, page);
+    table = stringGrid(BookColumns, BookPlaces + 1, false, rowHeight(), page);
     table->setItemDelegate(new ReferenceCellDelegate(ReferenceCellDelegate::Table::Book, table));
     table->viewport()->installEventFilter(this);
     auto *row = new QHBoxLayout(page);
+    row->setContentsMargins(PageMargins);
     auto *lockColumn = new QVBoxLayout;
     // The lock items stand level with the reference rows below the header row.
-    lockColumn->addSpacing(GridRowHeight);
+    lockColumn->addSpacing(rowHeight());
     lockColumn->addWidget(lock, 1);
     row->addLayout(lockColumn);
     row->addWidget(table, 1);
@@ -307,8 +337,8 @@ void TFrmMain::FormCreate()
     HomeDir = programDirectory();
     setWindowTitle("KALMIRZR Connect v" + GetVersionInfos(QCoreApplication::applicationFilePath()));
     cf_inifile = HomeDir + "KALMIRZRconnect.INI";
-    Logo->setPixmap(
-        QPixmap(HomeDir + "SORVILOGO.jpg", "JPG").scaledToHeight(140, Qt::SmoothTransformation));
+    Logo->setPixmap(QPixmap(HomeDir + "SORVILOGO.jpg", "JPG")
+                        .scaledToHeight(scaled(DesignLogoHeight), Qt::SmoothTransformation));
 
     Sprache = GetPrivateProfileString("KALMIRZR", "SPRACHE", "English", 30, cf_inifile);
     if (LoadLanguage(Sprache)) {
@@ -441,6 +471,16 @@ void TFrmMain::LoadISOfromINI()
     for (const IsoProfileKey &key : isoProfileKeys())
         SetCell(ISOTable, key.row, key.column,
                 GetPrivateProfileString("ISOREF", key.name, "", 30, cf_inifile));
+}
+
+int TFrmMain::scaled(int designPixels) const
+{
+    return scaledPixels(designPixels, m_scale);
+}
+
+int TFrmMain::rowHeight() const
+{
+    return scaled(DesignRowHeight);
 }
 
 bool TFrmMain::isoPageActive() const

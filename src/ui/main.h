@@ -107,6 +107,12 @@ private:
     QListWidget *bookLocks(int book) const;
     void openColorDatabase(const QString &path);
     bool connectColorDatabase(const QString &path);
+    // Pixels of the design at the scale this screen needs.
+    int scaled(int designPixels) const;
+    int rowHeight() const;
+
+    // The design's scale on the screen the window starts on.
+    const double m_scale;
 };
 
 extern TFrmMain *FrmMain;
