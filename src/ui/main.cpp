@@ -62,7 +62,6 @@ const QStringList ISOHeaders = {"", "L", "a", "b", "dE", "75%", "50%", "25%", "%
 // The design at 100 %: client area, panel and control sizes in pixels.
 const QSize DesignClientSize(1968, 1282);
 constexpr int DesignRowHeight = 36;
-constexpr int DesignColumnWidth = 128;
 constexpr int DesignBigButton = 150;
 constexpr int DesignIcon = 64;
 constexpr int DesignTopPanelHeight = 164;
@@ -226,7 +225,6 @@ QWidget *TFrmMain::buildTopPanel()
 QWidget *TFrmMain::buildMiddlePanel()
 {
     auto *panel = new QWidget;
-    // At least the design's height, more when the tables' rows need it.
     panel->setAutoFillBackground(true);
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window, QColor(152, 203, 222));
@@ -275,6 +273,7 @@ QWidget *TFrmMain::buildMiddlePanel()
     auto *row = new QHBoxLayout(panel);
     row->addWidget(left);
     row->addWidget(BookPages, 1);
+    // The design's height, or more when the tables' rows need it.
     panel->setFixedHeight(std::max(scaled(DesignMiddlePanelHeight), row->minimumSize().height()));
     return panel;
 }
