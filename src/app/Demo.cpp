@@ -1,5 +1,7 @@
 #include "app/Demo.h"
 
+#include "app/DemoFolder.h"
+#include "core/Home.h"
 #include "data/Table.h"
 #include "device/SerialLink.h"
 #include "ui/ColorDB.h"
@@ -7,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -118,6 +121,31 @@ bool DemoWindow::measureLibraryColour()
     return true;
 }
 
+bool UseDemoFolder()
+{
+    const QString folder = demoFolder();
+    QString error;
+    if (!makeDemoFolder(kzr::core::programDirectory(), folder, &error)) {
+        QMessageBox::critical(nullptr, "KALMIRZR Connect",
+                              "The demo folder " + QDir::toNativeSeparators(folder) +
+                                  " could not be made: " + error);
+        return false;
+    }
+    kzr::core::setProgramDirectoryOverride(folder);
+    return true;
+}
+
+void loadDemoBooks(zrsim::Simulator &simulator)
+{
+    QList<zrsim::Reference> process, spot;
+    for (const SampleColour &c : sampleColours())
+        (process.size() < ProcessColourCount ? process : spot)
+            .append(zrsim::Reference::filled(c.name, c.descr, c.L, c.a, c.b, c.dE, c.C, c.M, c.Y,
+                                             c.K, c.dTol));
+    simulator.loadBook(0, process);
+    simulator.loadBook(1, spot);
+}
+
 bool StartDemo()
 {
     auto *simulator = new zrsim::Simulator(qApp);
@@ -128,6 +156,7 @@ bool StartDemo()
                               "pseudo-terminal is available.");
         return false;
     }
+    loadDemoBooks(*simulator);
     // Only the simulated instrument is offered, so REFRESH cannot pick a real port instead.
     SerialLink::setPortOverride(1, simulator->devicePath());
     for (int n = 2; n <= 8; ++n)

@@ -31,6 +31,14 @@ private:
     QLabel *m_status;
 };
 
-// Starts the simulated instrument for the whole run and offers it as the only port; false,
-// after a message, when it cannot be started.
+// Makes the demo's own program folder from the program folder and uses it for the whole run,
+// so the user's databases are never touched; false, after a message, when it cannot be made.
+bool UseDemoFolder();
+
+// The books of the demo instrument: A the process colours and paper, B the spot colours of
+// the sample library.
+void loadDemoBooks(zrsim::Simulator &simulator);
+
+// Starts the simulated instrument for the whole run, its books filled, and offers it as the
+// only port; false, after a message, when it cannot be started.
 bool StartDemo();

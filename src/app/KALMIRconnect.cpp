@@ -40,7 +40,8 @@ struct commandLine
     const QCommandLineOption home{"home", "Use DIR as the program folder (also KALMIRZR_HOME).",
                                   "DIR"};
     const QCommandLineOption demo{
-        "demo", "Start with a simulated instrument on port 1 and a window to make it measure."};
+        "demo", "Start with a simulated instrument on port 1 and a window to make it measure, "
+                "in a demo folder of its own with a sample library."};
     const QCommandLineOption exitAfterStart{
         "exit-after-start", "End at once when the main window is shown and its databases are "
                             "open (for start-up measurements)."};
@@ -102,6 +103,8 @@ int main(int argc, char **argv)
         QMessageBox::critical(nullptr, "KALMIRZR Connect", message);
     });
 
+    if (options.demo && !UseDemoFolder())
+        return 1;
     CreateWindows();
     FrmMain->show();
     if (options.demo && !StartDemo())

@@ -5,6 +5,17 @@
 
 namespace kzr::device {
 
+TransferTally::TransferTally(InstrumentSession &session) : m_portOpen(session.link().isOpen()) {}
+
+void TransferTally::add(Exchange exchange)
+{
+    if (exchange == Exchange::Nothing)
+        return;
+    ++m_tried;
+    if (exchange == Exchange::Through)
+        ++m_through;
+}
+
 void openBookDownload(InstrumentSession &session, int book)
 {
     session.send(cmdRefStart(book));
@@ -22,23 +33,25 @@ void closeBookDownload(InstrumentSession &session, int book)
     session.send(cmdRefDone());
 }
 
-void downloadReference(InstrumentSession &session, int book, int ref, const BookRow &row,
-                       bool locked, const Progress &progress)
+Exchange downloadReference(InstrumentSession &session, int book, int ref, const BookRow &row,
+                           bool locked, const Progress &progress)
 {
     const auto report = [&](int step) {
         if (progress)
             progress(3 * ref + step);
     };
     if (!holdsReference(row))
-        return;
+        return Exchange::Nothing;
     if (!session.sendAndWait(refNameLine(book, ref, row[ColName], row[ColDescr]), AwaitRefName))
-        return;
+        return Exchange::Unanswered;
     report(1);
     if (!session.sendAndWait(refColourLine(book, ref, row, locked), AwaitRefColour))
-        return;
+        return Exchange::Unanswered;
     report(2);
-    if (session.sendAndWait(refDensityLine(book, ref, row), AwaitRefDensity))
-        report(3);
+    if (!session.sendAndWait(refDensityLine(book, ref, row), AwaitRefDensity))
+        return Exchange::Unanswered;
+    report(3);
+    return Exchange::Through;
 }
 
 std::optional<ReferenceRecord> uploadReference(InstrumentSession &session, int book, int ref)

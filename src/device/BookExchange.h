@@ -12,10 +12,40 @@ class InstrumentSession;
 
 // The exchanges of the reference books and the ISO check table, one place or entry at a time.
 // The caller gathers the cells; nothing here retries or reports: a missing reply skips the
-// rest of that place.
+// rest of that place. Each exchange returns what it achieved, so that the caller can say so.
 
 // The progress bar's value (0 to 24) as an exchange advances.
 using Progress = std::function<void(int value)>;
+
+// What the exchange of one reference achieved.
+enum class Exchange {
+    Nothing,   // nothing to send: the row holds no reference
+    Through,   // every record was answered
+    Unanswered // a record went unanswered; the rest of the place was skipped
+};
+
+// What a transfer of a book or of the ISO table achieved: how many of the places or entries
+// with something to transfer went through, and whether the port was open at its start.
+class TransferTally
+{
+public:
+    // Notes whether the session's port is open now, at the transfer's start.
+    explicit TransferTally(InstrumentSession &session);
+
+    void add(Exchange exchange);
+    void add(bool answered) { add(answered ? Exchange::Through : Exchange::Unanswered); }
+
+    bool portOpen() const { return m_portOpen; }
+    int through() const { return m_through; }
+    int tried() const { return m_tried; }
+    // The port was open and every exchange was answered.
+    bool complete() const { return m_portOpen && m_through == m_tried; }
+
+private:
+    bool m_portOpen;
+    int m_through = 0;
+    int m_tried = 0;
+};
 
 // Pauses of a book download: after each "RS" and the first "D", and before the last "D".
 inline constexpr quint32 BookOpenPauseMs = 200;
@@ -28,8 +58,8 @@ void closeBookDownload(InstrumentSession &session, int book);
 // Reference `ref` (0 to 7): its name, colour and density records, each awaited by its echo;
 // progress 3 ref + 1, + 2, + 3 as each is answered. Nothing is sent for a row that holds no
 // reference.
-void downloadReference(InstrumentSession &session, int book, int ref, const BookRow &row,
-                       bool locked, const Progress &progress);
+Exchange downloadReference(InstrumentSession &session, int book, int ref, const BookRow &row,
+                           bool locked, const Progress &progress);
 // Place `ref` as the instrument answers "RG"; nothing when it does not answer.
 std::optional<ReferenceRecord> uploadReference(InstrumentSession &session, int book, int ref);
 

@@ -5,11 +5,16 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QTimer>
+#include <algorithm>
 
 using namespace kzr::data;
 
-TDDDBGrid::TDDDBGrid(QWidget *parent) : QTableView(parent)
+TDDDBGrid::TDDDBGrid(QWidget *parent) : QTableView(parent), m_fill(new QTimer(this))
 {
+    m_fill->setSingleShot(true);
+    m_fill->setInterval(0);
+    connect(m_fill, &QTimer::timeout, this, &TDDDBGrid::fillWidth);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->setDefaultSectionSize(22);
@@ -31,6 +36,15 @@ void TDDDBGrid::setRow(int row)
 void TDDDBGrid::setModel(QAbstractItemModel *model)
 {
     QTableView::setModel(model);
+    if (model) {
+        const auto refill = [this] { m_fill->start(); };
+        connect(model, &QAbstractItemModel::modelReset, m_fill, refill);
+        connect(model, &QAbstractItemModel::layoutChanged, m_fill, refill);
+        connect(model, &QAbstractItemModel::rowsInserted, m_fill, refill);
+        connect(model, &QAbstractItemModel::columnsInserted, m_fill, refill);
+        connect(model, &QAbstractItemModel::dataChanged, m_fill, refill);
+        m_fill->start();
+    }
     auto *tableModel = qobject_cast<TableModel *>(model);
     if (tableModel == nullptr || tableModel->table() == nullptr)
         return;
@@ -48,4 +62,30 @@ void TDDDBGrid::mousePressEvent(QMouseEvent *event)
 {
     emit OnMouseDown(event);
     QTableView::mousePressEvent(event);
+}
+
+void TDDDBGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fillWidth();
+}
+
+void TDDDBGrid::fillWidth()
+{
+    QHeaderView *header = horizontalHeader();
+    const int columns = header->count();
+    QList<int> needed(columns);
+    int total = 0;
+    for (int c = 0; c < columns; ++c) {
+        needed[c] = std::max(header->sectionSizeHint(c), sizeHintForColumn(c));
+        total += needed[c];
+    }
+    const int room = std::max(0, viewport()->width() - total);
+    int given = 0;
+    for (int c = 0; c < columns; ++c) {
+        // The last column takes what rounding left over, so the columns end at the edge.
+        const int share = c + 1 < columns ? room * needed[c] / total : room - given;
+        given += share;
+        header->resizeSection(c, needed[c] + share);
+    }
 }

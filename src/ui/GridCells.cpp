@@ -44,7 +44,7 @@ void SetBookRow(QTableWidget *table, int row, const BookRow &cells)
         SetCell(table, row, c, cells[c]);
 }
 
-QTableWidget *MakeIdentityCard(int columnWidth, QWidget *parent)
+QTableWidget *MakeIdentityCard(int columnWidth, QWidget *parent, int rowHeight)
 {
     // Rows and columns come after the headers are hidden, so the headers never measure them.
     auto *card = new QTableWidget(parent);
@@ -53,6 +53,10 @@ QTableWidget *MakeIdentityCard(int columnWidth, QWidget *parent)
     card->setRowCount(5);
     card->setColumnCount(2);
     card->horizontalHeader()->setDefaultSectionSize(columnWidth);
+    if (rowHeight > 0) {
+        card->verticalHeader()->setMinimumSectionSize(rowHeight);
+        card->verticalHeader()->setDefaultSectionSize(rowHeight);
+    }
     card->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     card->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     card->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -21,8 +21,8 @@ void AppendLineRow(QTableWidget *table, const QString &text);
 kzr::device::BookRow BookRowOf(const QTableWidget *table, int row);
 void SetBookRow(QTableWidget *table, int row, const kzr::device::BookRow &cells);
 
-// The identity card: 2 columns of the given width and 5 rows, white, without headers, scroll
-// bars or editing.
-QTableWidget *MakeIdentityCard(int columnWidth, QWidget *parent);
+// The identity card: 2 columns of the given width and 5 rows (of the given height, else the
+// style's), white, without headers, scroll bars or editing.
+QTableWidget *MakeIdentityCard(int columnWidth, QWidget *parent, int rowHeight = 0);
 
 } // namespace kzr::ui

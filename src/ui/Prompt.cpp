@@ -46,10 +46,12 @@ Prompt *setPrompt(Prompt *replacement)
     return previous;
 }
 
-bool DialogPrompt::question(QWidget *parent, const QString &caption, const QString &text)
+bool DialogPrompt::question(QWidget *parent, const QString &caption, const QString &text,
+                            Default preselected)
 {
-    return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No,
+                                 preselected == Default::Yes ? QMessageBox::Yes
+                                                             : QMessageBox::No) == QMessageBox::Yes;
 }
 
 void DialogPrompt::information(QWidget *parent, const QString &caption, const QString &text)

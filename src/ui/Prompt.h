@@ -27,11 +27,14 @@ class Prompt
 {
 public:
     enum class Kind { Question, Information, Error, Input, OpenFile, SaveFile };
+    // The answer of a question that Enter gives.
+    enum class Default { Yes, No };
 
     virtual ~Prompt() = default;
 
     // Yes/No; true for Yes.
-    virtual bool question(QWidget *parent, const QString &caption, const QString &text) = 0;
+    virtual bool question(QWidget *parent, const QString &caption, const QString &text,
+                          Default preselected = Default::Yes) = 0;
     virtual void information(QWidget *parent, const QString &caption, const QString &text) = 0;
     virtual void error(QWidget *parent, const QString &caption, const QString &text) = 0;
     // A line of text; nothing when cancelled.
@@ -54,7 +57,8 @@ Prompt *setPrompt(Prompt *replacement);
 class DialogPrompt : public Prompt
 {
 public:
-    bool question(QWidget *parent, const QString &caption, const QString &text) override;
+    bool question(QWidget *parent, const QString &caption, const QString &text,
+                  Default preselected = Default::Yes) override;
     void information(QWidget *parent, const QString &caption, const QString &text) override;
     void error(QWidget *parent, const QString &caption, const QString &text) override;
     std::optional<QString> input(QWidget *parent, const QString &caption, const QString &label,

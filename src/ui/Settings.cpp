@@ -51,6 +51,8 @@ constexpr int PortCount = 8;
 const QColor ScreenStartColor(136, 0, 21);
 const char *const ReportTextFile = "REPORTTEXT.txt";
 const char *const CustomLogoFile = "CUSTOMLOGO.jpg";
+// MESSAGES entry: "%1" (the port) is open, but no instrument answered.
+constexpr int NoAnswerText = 21;
 
 } // namespace
 
@@ -316,16 +318,16 @@ void TFrmSettings::GetIDbtnClick()
     CheckID();
 }
 
-void TFrmSettings::CheckID()
+bool TFrmSettings::CheckID()
 {
     ensureBuilt();
     ZRScreenOn = 0;
     if (!RSSendWaitStr(cmdIdentity(), AwaitIdentity.text, AwaitIdentity.timeoutMs))
-        return;
+        return false;
     SetCell(DeviceIDCard, 0, 0, "KALMIR ZR");
     SetCell(DeviceIDCard, 0, 1, identityModel(Response));
     if (!RSSendWaitStr(cmdConfig(), AwaitConfig.text, AwaitConfig.timeoutMs))
-        return;
+        return true;
     const ConfigFields fields = decodeConfig(Response);
     const QStringList captions = {"Serial No.", "Type", "Production", "Calibration"};
     const QStringList values = {fields.serial, fields.type, fields.production, fields.calibration};
@@ -333,21 +335,27 @@ void TFrmSettings::CheckID()
         SetCell(DeviceIDCard, row, 0, captions[row - 1]);
         SetCell(DeviceIDCard, row, 1, values[row - 1]);
     }
+    return true;
 }
 
-bool TFrmSettings::ConnectAndIdentify(QTableWidget *card)
+TFrmSettings::Connection TFrmSettings::ConnectAndIdentify(QTableWidget *card)
 {
     ensureBuilt();
     RefreshbtnClick();
     selectRememberedPort();
     ConnectbtnClick();
     if (!RS->isOpen())
-        return false;
-    CheckID();
+        return Connection::NoPort;
+    const bool answered = CheckID();
     for (int column = 0; column < card->columnCount(); ++column)
         for (int row = 0; row < card->rowCount(); ++row)
             SetCell(card, row, column, CellText(DeviceIDCard, row, column));
-    return true;
+    if (answered)
+        return Connection::Identified;
+    prompt().error(card->window(), "KALMIR ZR Connect",
+                   GetLanguageString(IndexOf("MESSAGES") + NoAnswerText)
+                       .arg(QString("com%1").arg(RS->portNumber())));
+    return Connection::NoAnswer;
 }
 
 void TFrmSettings::linkLost()

@@ -59,10 +59,14 @@ public:
     void ConnectbtnClick();
     void RefreshbtnClick();
     void GetIDbtnClick();
-    void CheckID();
+    // Whether the instrument answered the identity request.
+    bool CheckID();
+    // What CONNECT of another window achieved.
+    enum class Connection { NoPort, NoAnswer, Identified };
     // CONNECT of the main, density-calibration and matching windows: connect, identify and
-    // copy the identity card into `card`. False when no port could be opened.
-    bool ConnectAndIdentify(QTableWidget *card);
+    // copy the identity card into `card`. A port that opens without an instrument answering is
+    // reported, since the status bar then reads as connected.
+    Connection ConnectAndIdentify(QTableWidget *card);
 
     // Settings.
     void FormActivate();

@@ -1,5 +1,7 @@
 #include "ui/SwatchDelegate.h"
 
+#include "device/Records.h"
+
 #include <QPainter>
 
 namespace kzr::ui {
@@ -43,6 +45,19 @@ std::optional<QColor> ReferenceCellDelegate::Cover(Table table, int row, int col
     if (table == Table::Iso && toneColumn && (row == 1 || row >= 6))
         return QColor(192, 192, 192);
     return std::nullopt;
+}
+
+void ReferenceCellDelegate::initStyleOption(QStyleOptionViewItem *option,
+                                            const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // L, a, b, dE, the densities and D-Tol of a book; every column but the swatch of the ISO
+    // table.
+    const bool numbers = m_table == Table::Book ? index.column() >= kzr::device::ColL &&
+                                                      index.column() <= kzr::device::ColDTol
+                                                : index.column() >= 1;
+    if (numbers)
+        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
 }
 
 void ReferenceCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

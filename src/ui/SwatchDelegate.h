@@ -22,7 +22,8 @@ public:
 // The reference tables. Over column 0 of the rows below the header the swatch of the cell's
 // screen colour value, unless the cell is empty, "EMPTY" or not a whole number (a value typed
 // into the ISO table is then shown as text); in the ISO table the cells that hold no tone value
-// (columns 5 to 8 of row 1 and rows 6 to 11) are silver.
+// (columns 5 to 8 of row 1 and rows 6 to 11) are silver. The columns of numbers, their headers
+// included, are right-aligned so that the decimal points line up.
 class ReferenceCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -35,6 +36,9 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
     Table m_table;

@@ -3,6 +3,7 @@
 #include "core/Home.h"
 #include "core/Language.h"
 #include "core/Profile.h"
+#include "core/QtTranslation.h"
 #include "device/Session.h"
 #include "device/WaitLoop.h"
 #include "ui/AboutFrm.h"
@@ -117,6 +118,8 @@ void DestroyWindows()
     FrmAcceptColor = nullptr;
     delete Session;
     Session = nullptr;
+    // Qt's own texts go back to English with the windows whose language they followed.
+    useQtTranslation(QString());
 }
 
 namespace kzr::ui {
@@ -130,6 +133,7 @@ void switchLanguage(const QString &language)
 {
     FrmMain->Sprache = language;
     LoadLanguage(language);
+    useQtTranslation(language);
     FrmSettings->SetLanguage();
     WritePrivateProfileString("KALMIRZR", "SPRACHE", language, cf_inifile);
     FrmMain->SetLanguage();

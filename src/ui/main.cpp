@@ -6,6 +6,7 @@
 #include "core/IsoProfile.h"
 #include "core/Language.h"
 #include "core/Profile.h"
+#include "core/QtTranslation.h"
 #include "data/ColourLibrary.h"
 #include "data/Database.h"
 #include "data/Table.h"
@@ -14,6 +15,7 @@
 #include "device/Records.h"
 #include "ui/AboutFrm.h"
 #include "ui/ColorDB.h"
+#include "ui/DesignScale.h"
 #include "ui/DragDrop.h"
 #include "ui/FDDDBGrid.h"
 #include "ui/FormEvents.h"
@@ -43,6 +45,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 using namespace kzr::core;
@@ -57,24 +60,49 @@ namespace {
 const QStringList BookHeaders = {"",        "Name",   "L",     "a",     "b",      "dE",   "CYAN",
                                  "MAGENTA", "YELLOW", "BLACK", "D-Tol", "Status", "Descr"};
 const QStringList ISOHeaders = {"", "L", "a", "b", "dE", "75%", "50%", "25%", "%Tol"};
-constexpr int GridRowHeight = 36;
-constexpr int GridColumnWidth = 128;
+// The design at 100 %: client area, panel and control sizes in pixels.
+const QSize DesignClientSize(1968, 1282);
+constexpr int DesignRowHeight = 36;
+constexpr int DesignBigButton = 150;
+constexpr int DesignIcon = 64;
+constexpr int DesignTopPanelHeight = 164;
+constexpr int DesignMiddlePanelHeight = 446;
+constexpr int DesignLeftPartWidth = 644;
+constexpr int DesignCardColumnWidth = 300;
+constexpr int DesignLogoHeight = 140;
+// Around the tables of the book pages: the tables get the width.
+const QMargins PageMargins(4, 4, 4, 4);
+// Rows of the book and ISO tables always on view: the header and eight references.
+constexpr int VisibleTableRows = 9;
 const char *const DatabaseFilter = "KALMIRConnect Database (*.abs)";
 const char *const MessageTitle = "KALMIR ZR Connect";
+// MESSAGES entries that say what an incomplete exchange achieved: "%1 of %2" went through.
+constexpr int BookDownloadCounted = 15;
+constexpr int BookUploadCounted = 16;
+constexpr int IsoDownloadCounted = 17;
+constexpr int IsoUploadCounted = 18;
+// No port was open: nothing was sent.
+constexpr int NoInstrumentText = 19;
+// The reset of the references was not confirmed.
+constexpr int ResetUnansweredText = 20;
 
-QToolButton *bigButton(const QString &caption, Glyph glyph, QWidget *parent)
+QToolButton *bigButton(const QString &caption, Glyph glyph, double scale, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
     b->setText(caption);
     b->setIcon(GlyphIcon(glyph));
-    b->setIconSize(QSize(64, 64));
+    const int icon = scaledPixels(DesignIcon, scale);
+    b->setIconSize(QSize(icon, icon));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setFixedSize(150, 150);
+    const int side = scaledPixels(DesignBigButton, scale);
+    b->setFixedSize(side, side);
     return b;
 }
 
 // A string grid whose row 0 holds the header texts as cells and rows 1 to n the references.
-QTableWidget *stringGrid(int columns, int rows, bool editable, QWidget *parent)
+// Its columns share its width, at least as wide as their texts need; the header and eight
+// rows always stay on view.
+QTableWidget *stringGrid(int columns, int rows, bool editable, int rowHeight, QWidget *parent)
 {
     // Rows and columns come after the headers are hidden: a shown header measures the text
     // of every section it gets, which is a noticeable part of the program's start.
@@ -83,8 +111,12 @@ QTableWidget *stringGrid(int columns, int rows, bool editable, QWidget *parent)
     t->verticalHeader()->hide();
     t->setRowCount(rows);
     t->setColumnCount(columns);
-    t->horizontalHeader()->setDefaultSectionSize(GridColumnWidth);
-    t->verticalHeader()->setDefaultSectionSize(GridRowHeight);
+    // The widest header text with the cell's margins.
+    t->horizontalHeader()->setMinimumSectionSize(t->fontMetrics().horizontalAdvance("MAGENTA") + 6);
+    t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    t->verticalHeader()->setMinimumSectionSize(rowHeight);
+    t->verticalHeader()->setDefaultSectionSize(rowHeight);
+    t->setMinimumHeight(VisibleTableRows * rowHeight + 2 * t->frameWidth());
     t->setEditTriggers(editable ? QAbstractItemView::AllEditTriggers
                                 : QAbstractItemView::NoEditTriggers);
     for (int r = 0; r < rows; ++r)
@@ -99,9 +131,9 @@ QTableWidget *stringGrid(int columns, int rows, bool editable, QWidget *parent)
 }
 
 // The row at pixel height Y of a table's content: whole rows of the default height.
-int rowAtHeight(int Y)
+int rowAtHeight(const QTableWidget *table, int Y)
 {
-    return Y / GridRowHeight;
+    return Y / table->verticalHeader()->defaultSectionSize();
 }
 
 // The pixel height in a table's content of a point of its viewport, counting the rows
@@ -126,7 +158,11 @@ void clearDataRows(QTableWidget *table)
 
 } // namespace
 
-TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
+TFrmMain::TFrmMain(QWidget *parent)
+    : QMainWindow(parent),
+      m_scale(QGuiApplication::primaryScreen()
+                  ? designScale(DesignClientSize, QGuiApplication::primaryScreen()->availableSize())
+                  : 1.0)
 {
     buildMenus();
     auto *central = new QWidget(this);
@@ -142,17 +178,16 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
     StatusPanel0 = new QLabel("Select Interface");
     StatusPanel1 = new QLabel;
     StatusPanel2 = new QLabel;
-    StatusPanel0->setFixedWidth(200);
-    StatusPanel1->setFixedWidth(100);
-    StatusPanel2->setFixedWidth(600);
+    StatusPanel0->setFixedWidth(scaled(200));
+    StatusPanel1->setFixedWidth(scaled(100));
+    StatusPanel2->setFixedWidth(scaled(600));
     for (QLabel *panel : {StatusPanel0, StatusPanel1, StatusPanel2})
         statusBar()->addWidget(panel);
 
     OnActivation(this, [this] { FormActivate(); });
 
-    const QSize design(1968, 1282);
     const QScreen *screen = QGuiApplication::primaryScreen();
-    resize(screen ? design.boundedTo(screen->availableSize()) : design);
+    resize(screen ? startClientSize(DesignClientSize, screen->availableSize()) : DesignClientSize);
     FormCreate();
 }
 
@@ -179,14 +214,14 @@ void TFrmMain::buildMenus()
 QWidget *TFrmMain::buildTopPanel()
 {
     auto *panel = new QWidget;
-    panel->setFixedHeight(164);
+    panel->setFixedHeight(scaled(DesignTopPanelHeight));
     auto *row = new QHBoxLayout(panel);
-    Connectbtn = bigButton("CONNECT", Glyph::Connect, panel);
-    ColorDBbtn = bigButton("COLORS", Glyph::Colors, panel);
-    Jobbtn = bigButton("COLORS", Glyph::Jobs, panel);
-    Customerbtn = bigButton("CUSTOMER", Glyph::Customer, panel);
-    Databtn = bigButton("DATA", Glyph::Data, panel);
-    Closebtn = bigButton("EXIT", Glyph::Exit, panel);
+    Connectbtn = bigButton("CONNECT", Glyph::Connect, m_scale, panel);
+    ColorDBbtn = bigButton("COLORS", Glyph::Colors, m_scale, panel);
+    Jobbtn = bigButton("COLORS", Glyph::Jobs, m_scale, panel);
+    Customerbtn = bigButton("CUSTOMER", Glyph::Customer, m_scale, panel);
+    Databtn = bigButton("DATA", Glyph::Data, m_scale, panel);
+    Closebtn = bigButton("EXIT", Glyph::Exit, m_scale, panel);
     for (QToolButton *b : {Connectbtn, ColorDBbtn, Jobbtn, Customerbtn, Databtn, Closebtn})
         row->addWidget(b);
     row->addStretch(1);
@@ -205,19 +240,18 @@ QWidget *TFrmMain::buildTopPanel()
 QWidget *TFrmMain::buildMiddlePanel()
 {
     auto *panel = new QWidget;
-    panel->setFixedHeight(446);
     panel->setAutoFillBackground(true);
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window, QColor(152, 203, 222));
     panel->setPalette(palette);
 
     auto *left = new QWidget(panel);
-    left->setFixedWidth(644);
-    DeviceIDCard = MakeIdentityCard(300, left);
-    UpLoadbtn = bigButton("UPLOAD", Glyph::Upload, left);
-    DownLoadbtn = bigButton("DOWNLOAD", Glyph::Download, left);
-    ZRClearbtn = bigButton("CLEAR", Glyph::Clear, left);
-    ClearTabbtn = bigButton("CLEAR", Glyph::ClearTable, left);
+    left->setFixedWidth(scaled(DesignLeftPartWidth));
+    DeviceIDCard = MakeIdentityCard(scaled(DesignCardColumnWidth), left, rowHeight());
+    UpLoadbtn = bigButton("UPLOAD", Glyph::Upload, m_scale, left);
+    DownLoadbtn = bigButton("DOWNLOAD", Glyph::Download, m_scale, left);
+    ZRClearbtn = bigButton("CLEAR", Glyph::Clear, m_scale, left);
+    ClearTabbtn = bigButton("CLEAR", Glyph::ClearTable, m_scale, left);
     PRGBar = new QProgressBar(left);
     PRGBar->setRange(0, 24);
     PRGBar->setValue(0);
@@ -243,15 +277,19 @@ QWidget *TFrmMain::buildMiddlePanel()
     BookPages->addTab(BookC, "Book C");
     BookPages->addTab(BookD, "Book D");
     ISOCheck = new QWidget;
-    ISOTable = stringGrid(IsoColumns, IsoRows + 1, true, ISOCheck);
+    ISOTable = stringGrid(IsoColumns, IsoRows + 1, true, rowHeight(), ISOCheck);
     ISOTable->setItemDelegate(
         new ReferenceCellDelegate(ReferenceCellDelegate::Table::Iso, ISOTable));
-    (new QVBoxLayout(ISOCheck))->addWidget(ISOTable);
+    auto *isoLayout = new QVBoxLayout(ISOCheck);
+    isoLayout->setContentsMargins(PageMargins);
+    isoLayout->addWidget(ISOTable);
     BookPages->addTab(ISOCheck, "ISO Check");
 
     auto *row = new QHBoxLayout(panel);
     row->addWidget(left);
     row->addWidget(BookPages, 1);
+    // The design's height, or more when the tables' rows need it.
+    panel->setFixedHeight(std::max(scaled(DesignMiddlePanelHeight), row->minimumSize().height()));
     return panel;
 }
 
@@ -266,14 +304,15 @@ QWidget *TFrmMain::buildBookPage(QListWidget *&lock, QTableWidget *&table)
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         item->setCheckState(Qt::Unchecked);
         // A Qt grid row includes its grid line, so items as high as a row stand level with it.
-        item->setSizeHint(QSize(24, GridRowHeight));
+        item->setSizeHint(QSize(24, rowHeight()));
     }
-    table = stringGrid(BookColumns, BookPlaces + 1, false, page);
+    table = stringGrid(BookColumns, BookPlaces + 1, false, rowHeight(), page);
     table->setItemDelegate(new ReferenceCellDelegate(ReferenceCellDelegate::Table::Book, table));
     auto *row = new QHBoxLayout(page);
+    row->setContentsMargins(PageMargins);
     auto *lockColumn = new QVBoxLayout;
     // The lock items stand level with the reference rows below the header row.
-    lockColumn->addSpacing(GridRowHeight);
+    lockColumn->addSpacing(rowHeight());
     lockColumn->addWidget(lock, 1);
     row->addLayout(lockColumn);
     row->addWidget(table, 1);
@@ -312,7 +351,7 @@ void TFrmMain::buildDragDrop()
             [table](qint32 code, QPoint at) {
                 return code == DragCode::JobList ||
                        (code == DragCode::ColourList &&
-                        isDataRow(rowAtHeight(contentHeight(table, at)), BookPlaces));
+                        isDataRow(rowAtHeight(table, contentHeight(table, at)), BookPlaces));
             },
             [this, table](qint32 code, QPoint at) {
                 if (code == DragCode::JobList)
@@ -325,7 +364,7 @@ void TFrmMain::buildDragDrop()
         ISOTable->viewport(),
         [this](qint32 code, QPoint at) {
             return code == DragCode::ColourList &&
-                   isDataRow(rowAtHeight(contentHeight(ISOTable, at)), IsoRows);
+                   isDataRow(rowAtHeight(ISOTable, contentHeight(ISOTable, at)), IsoRows);
         },
         [this](qint32, QPoint at) { CopyISOFromDB(contentHeight(ISOTable, at)); });
     new DropTarget(
@@ -348,12 +387,14 @@ void TFrmMain::FormCreate()
     HomeDir = programDirectory();
     setWindowTitle("KALMIRZR Connect v" + GetVersionInfos(QCoreApplication::applicationFilePath()));
     cf_inifile = HomeDir + "KALMIRZRconnect.INI";
-    Logo->setPixmap(
-        QPixmap(HomeDir + "SORVILOGO.jpg", "JPG").scaledToHeight(140, Qt::SmoothTransformation));
+    Logo->setPixmap(QPixmap(HomeDir + "SORVILOGO.jpg", "JPG")
+                        .scaledToHeight(scaled(DesignLogoHeight), Qt::SmoothTransformation));
 
     Sprache = GetPrivateProfileString("KALMIRZR", "SPRACHE", "English", 30, cf_inifile);
-    if (LoadLanguage(Sprache))
+    if (LoadLanguage(Sprache)) {
+        useQtTranslation(Sprache);
         SetLanguage();
+    }
     BookPages->setCurrentWidget(BookA);
 
     const bool isoCheck =
@@ -472,7 +513,7 @@ void TFrmMain::LoadISOfromINI()
 
 void TFrmMain::CopyRefFromDB(QTableWidget *ZRRefGrid, int Y)
 {
-    const int row = rowAtHeight(Y);
+    const int row = rowAtHeight(ZRRefGrid, Y);
     if (!isDataRow(row, BookPlaces))
         return;
     // The row's lock stays as it is.
@@ -482,7 +523,7 @@ void TFrmMain::CopyRefFromDB(QTableWidget *ZRRefGrid, int Y)
 
 void TFrmMain::CopyISOFromDB(int Y)
 {
-    const int row = rowAtHeight(Y);
+    const int row = rowAtHeight(ISOTable, Y);
     if (!isDataRow(row, IsoRows))
         return;
     const std::optional<BookRow> cells = bookRowOfColour(*FrmColorDB->COLORLIBTAB);
@@ -533,6 +574,16 @@ void TFrmMain::CopyRefToDB(QTableWidget *ZRRefGrid, int aRow)
                            saved.message);
 }
 
+int TFrmMain::scaled(int designPixels) const
+{
+    return scaledPixels(designPixels, m_scale);
+}
+
+int TFrmMain::rowHeight() const
+{
+    return scaled(DesignRowHeight);
+}
+
 bool TFrmMain::isoPageActive() const
 {
     return BookPages->currentWidget() == ISOCheck;
@@ -551,89 +602,125 @@ QListWidget *TFrmMain::bookLocks(int book) const
 void TFrmMain::DownLoadbtnClick()
 {
     PRGBar->setValue(0);
+    TransferTally tally(session());
+    int counted = BookDownloadCounted;
     if (isoPageActive()) {
         for (int k = 0; k < IsoEntries; ++k)
-            DownLoadISOCheck(k);
+            tally.add(DownLoadISOCheck(k));
         SaveISOToINI();
+        counted = IsoDownloadCounted;
     } else {
         // The book stays the one shown at the start from its first record to its closing "RS",
         // whichever page the user turns to meanwhile.
         const int book = BookPages->currentIndex();
         openBookDownload(session(), book);
         for (int r = 0; r < BookPlaces; ++r)
-            DownloadRef(book, r, bookTable(book), bookLocks(book));
+            tally.add(DownloadRef(book, r, bookTable(book), bookLocks(book)));
         closeBookDownload(session(), book);
     }
-    PRGBar->setValue(PRGBar->maximum());
+    // The bar is full only when everything went through; otherwise it stays at the last step
+    // the instrument answered.
+    if (tally.complete())
+        PRGBar->setValue(PRGBar->maximum());
+    else
+        reportTransfer(tally, counted);
 }
 
-void TFrmMain::DownloadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx)
+Exchange TFrmMain::DownloadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx)
 {
-    downloadReference(session(), book, ref, BookRowOf(ZRRefGrid, ref + 1),
-                      LockBx->item(ref)->checkState() == Qt::Checked,
-                      [this](int progress) { PRGBar->setValue(progress); });
+    return downloadReference(session(), book, ref, BookRowOf(ZRRefGrid, ref + 1),
+                             LockBx->item(ref)->checkState() == Qt::Checked,
+                             [this](int progress) { PRGBar->setValue(progress); });
 }
 
-void TFrmMain::DownLoadISOCheck(int ref)
+bool TFrmMain::DownLoadISOCheck(int ref)
 {
-    PRGBar->setValue(isoProgress(ref));
     const IsoPlace place = isoEntryPlace(ref);
     IsoFields cells;
     for (int i = 0; i < 4; ++i)
         cells[i] = CellText(ISOTable, place.row, place.column + i);
-    // Answered or not, the next entry follows.
-    downloadIsoEntry(session(), ref, cells);
+    // Answered or not, the next entry follows; the bar moves on only for an answered one.
+    const bool answered = downloadIsoEntry(session(), ref, cells);
+    if (answered)
+        PRGBar->setValue(isoProgress(ref));
+    return answered;
 }
 
 void TFrmMain::UpLoadbtnClick()
 {
     PRGBar->setValue(0);
+    TransferTally tally(session());
     if (isoPageActive()) {
         clearDataRows(ISOTable);
         for (int k = 0; k < IsoEntries; ++k)
-            UploadISOCheck(k);
-        PRGBar->setValue(PRGBar->maximum());
+            tally.add(UploadISOCheck(k));
+        if (tally.complete())
+            PRGBar->setValue(PRGBar->maximum());
+        else
+            reportTransfer(tally, IsoUploadCounted);
         return;
     }
     // A place whose exchange fails keeps the row it had, so the rows are not emptied first;
-    // the bar ends at 21, not at its maximum.
+    // the bar ends at 21, not at its maximum, and moves on only for an answered place.
     const int book = BookPages->currentIndex();
     for (int r = 0; r < BookPlaces; ++r) {
-        UploadRef(book, r, bookTable(book), bookLocks(book));
-        PRGBar->setValue(3 * r);
+        const bool answered = UploadRef(book, r, bookTable(book), bookLocks(book));
+        tally.add(answered);
+        if (answered)
+            PRGBar->setValue(3 * r);
     }
+    if (!tally.complete())
+        reportTransfer(tally, BookUploadCounted);
 }
 
-void TFrmMain::UploadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx)
+bool TFrmMain::UploadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx)
 {
     const std::optional<ReferenceRecord> record = uploadReference(session(), book, ref);
     if (!record)
-        return;
+        return false;
     if (record->locked)
         LockBx->item(ref)->setCheckState(*record->locked ? Qt::Checked : Qt::Unchecked);
     SetBookRow(ZRRefGrid, ref + 1, record->row);
+    return true;
 }
 
-void TFrmMain::UploadISOCheck(int ref)
+bool TFrmMain::UploadISOCheck(int ref)
 {
-    if (const std::optional<IsoRecord> record = uploadIsoEntry(session(), ref)) {
-        const IsoPlace place = isoEntryPlace(ref);
-        for (int i = 0; i < 4; ++i)
-            SetCell(ISOTable, place.row, place.column + i, record->cells[i]);
-        if (record->displayColour)
-            SetCell(ISOTable, place.row, 0, *record->displayColour);
-    }
+    const std::optional<IsoRecord> record = uploadIsoEntry(session(), ref);
+    if (!record)
+        return false;
+    const IsoPlace place = isoEntryPlace(ref);
+    for (int i = 0; i < 4; ++i)
+        SetCell(ISOTable, place.row, place.column + i, record->cells[i]);
+    if (record->displayColour)
+        SetCell(ISOTable, place.row, 0, *record->displayColour);
     PRGBar->setValue(isoProgress(ref));
+    return true;
+}
+
+void TFrmMain::reportTransfer(const TransferTally &tally, int counted)
+{
+    const int m = IndexOf("MESSAGES");
+    prompt().error(this, MessageTitle,
+                   tally.portOpen()
+                       ? GetLanguageString(m + counted).arg(tally.through()).arg(tally.tried())
+                       : GetLanguageString(m + NoInstrumentText));
 }
 
 void TFrmMain::ZRClearbtnClick()
 {
     const int m = IndexOf("MESSAGES");
-    if (!prompt().question(this, MessageTitle, GetLanguageString(m + 1)))
+    // Resetting cannot be undone, so Enter answers No.
+    if (!prompt().question(this, MessageTitle, GetLanguageString(m + 1), Prompt::Default::No))
         return;
-    // Only a confirmed reset is reported; a missing reply says nothing at all.
-    if (resetReferences(session()))
+    TransferTally tally(session());
+    tally.add(resetReferences(session()));
+    if (tally.complete())
         prompt().information(this, MessageTitle, GetLanguageString(m + 2));
+    else
+        prompt().error(
+            this, MessageTitle,
+            GetLanguageString(m + (tally.portOpen() ? ResetUnansweredText : NoInstrumentText)));
 }
 
 void TFrmMain::ClearTabbtnClick()

@@ -2,6 +2,11 @@
 
 #include <QMainWindow>
 
+namespace kzr::device {
+enum class Exchange;
+class TransferTally;
+} // namespace kzr::device
+
 class QAction;
 class QLabel;
 class QListWidget;
@@ -32,11 +37,13 @@ public:
     void FormActivate();
 
     // Reference books and the ISO check table: transfers with the instrument, clearing, and
-    // the ISO table in the configuration file.
-    void UploadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx);
-    void UploadISOCheck(int ref);
-    void DownloadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx);
-    void DownLoadISOCheck(int ref);
+    // the ISO table in the configuration file. Each transfer of one place or entry returns
+    // what it achieved: whether the instrument answered.
+    bool UploadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx);
+    bool UploadISOCheck(int ref);
+    kzr::device::Exchange DownloadRef(int book, int ref, QTableWidget *ZRRefGrid,
+                                      QListWidget *LockBx);
+    bool DownLoadISOCheck(int ref);
     void SaveISOToINI();
     void LoadISOfromINI();
     // Copies between the books and the colour library (the drops call them): the library's
@@ -100,11 +107,20 @@ private:
     QWidget *buildBookPage(QListWidget *&lock, QTableWidget *&table);
     void buildDragDrop();
     void writeTableHeaders();
+    // Says what an incomplete transfer achieved; `counted` is the MESSAGES entry that counts
+    // the places or entries that went through.
+    void reportTransfer(const kzr::device::TransferTally &tally, int counted);
     bool isoPageActive() const;
     QTableWidget *bookTable(int book) const;
     QListWidget *bookLocks(int book) const;
     void openColorDatabase(const QString &path);
     bool connectColorDatabase(const QString &path);
+    // Pixels of the design at the scale this screen needs.
+    int scaled(int designPixels) const;
+    int rowHeight() const;
+
+    // The design's scale on the screen the window starts on.
+    const double m_scale;
 };
 
 extern TFrmMain *FrmMain;

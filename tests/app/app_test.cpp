@@ -19,11 +19,16 @@ struct ProgramRun
     QString out, err;
 };
 
-ProgramRun runProgram(const QStringList &arguments, const QString &homeVariable = {})
+// The program runs with an application data folder of its own (where the demo mode keeps its
+// folder), never the user's.
+ProgramRun runProgram(const QStringList &arguments, const QString &homeVariable = {},
+                      const QString &dataHome = {})
 {
+    QTemporaryDir ownDataHome;
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_HOME", dataHome.isEmpty() ? ownDataHome.path() : dataHome);
     env.remove("KALMIRZR_HOME");
     if (!homeVariable.isEmpty())
         env.insert("KALMIRZR_HOME", homeVariable);
@@ -74,10 +79,20 @@ TEST(Program, StartsInAnotherProgramFolderWithoutWritingIt)
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(dir.filePath("KALMIRZRconnect.INI")));
     }
-    // The folder may also come from the environment. A reader of a WAL database leaves its
-    // shared-memory file beside it, which shows which folder's database was opened.
+    // The demo runs in a folder of its own made from this one, whose database stays unopened.
+    QTemporaryDir dataHome;
     const QString shm = dir.filePath("DATABASE/ZRCOLORDB.abs-shm");
     QFile::remove(shm);
+    const ProgramRun demo =
+        runProgram({"--home", home.path(), "--demo", "--exit-after-start"}, {}, dataHome.path());
+    EXPECT_EQ(demo.exitCode, 0) << demo.err.toStdString();
+    const QDir demoDir(QDir(dataHome.path()).filePath("KALMIRZR Connect/demo"));
+    EXPECT_TRUE(QFile::exists(demoDir.filePath("DATABASE/ZRCOLORDB.abs")));
+    EXPECT_TRUE(QFile::exists(demoDir.filePath("LANGUAGE/English.txt")));
+    EXPECT_FALSE(QFile::exists(shm)) << "the user's colour database was opened";
+
+    // The folder may also come from the environment. A reader of a WAL database leaves its
+    // shared-memory file beside it, which shows which folder's database was opened.
     const ProgramRun byVariable = runProgram({"--exit-after-start"}, home.path());
     EXPECT_EQ(byVariable.exitCode, 0) << byVariable.err.toStdString();
     EXPECT_TRUE(QFile::exists(shm));
@@ -91,7 +106,7 @@ TEST(LanguageFiles, AreComplete)
         const char *section;
         int entries;
     } sections[] = {
-        {"MAINMENU", 13}, {"MAINPANEL", 36}, {"FRMMESSUNG", 2}, {"MESSAGES", 8}, {"DBERROR", 4}};
+        {"MAINMENU", 13}, {"MAINPANEL", 36}, {"FRMMESSUNG", 2}, {"MESSAGES", 21}, {"DBERROR", 4}};
     const QStringList names = {"MAINMENU", "MAINPANEL", "FRMMESSUNG", "MESSAGES", "DBERROR"};
     for (const char *language : {"English", "German"}) {
         QFile file(QString(KZR_RESOURCES_DIR "/LANGUAGE/%1.txt").arg(language));
@@ -106,7 +121,7 @@ TEST(LanguageFiles, AreComplete)
                     << language << " " << s.section << " entry " << n;
         }
         // The texts that exist only in the language files are never empty.
-        for (int n : {1, 2, 3, 4, 8})
+        for (int n : {1, 2, 3, 4, 8, 9, 10, 11, 12, 15, 16, 17, 18, 19, 20, 21})
             EXPECT_FALSE(GetLanguageString(IndexOf("MESSAGES") + n).isEmpty()) << language << n;
         for (int n = 1; n <= 4; ++n)
             EXPECT_FALSE(GetLanguageString(IndexOf("DBERROR") + n).isEmpty()) << language << n;

@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -327,41 +328,54 @@ TEST_F(BooksTest, IsoValuesGoToTheInstrumentAndComeBackAfterARestart)
     EXPECT_EQ(CellText(iso, 1, 5), "");
 }
 
-TEST_F(BooksTest, InstrumentClearAsksFirstAndReportsOnlyAConfirmedReset)
+TEST_F(BooksTest, InstrumentClearAsksFirstAndSaysWhetherTheResetWasConfirmed)
 {
     const int m = IndexOf("MESSAGES");
     const QString question = GetLanguageString(m + 1), done = GetLanguageString(m + 2);
+    const QString unanswered = GetLanguageString(m + 20), noInstrument = GetLanguageString(m + 19);
+    using Kind = ScriptedPrompt::Kind;
     const struct
     {
         bool yes;
         bool silent;
+        bool portOpen;
         QList<QByteArray> sent;
         QStringList shown;
+        Kind outcome;
     } cases[] = {
-        {false, false, {}, {question}},
-        {true, false, {"ER"}, {question, done}},
-        {true, true, {"ER"}, {question}},
+        {false, false, true, {}, {question}, Kind::Question},
+        {true, false, true, {"ER"}, {question, done}, Kind::Information},
+        {true, true, true, {"ER"}, {question, unanswered}, Kind::Error},
+        {true, false, false, {}, {question, noInstrument}, Kind::Error},
     };
     for (const auto &c : cases) {
         sim.setReference(2, 3, RedReference(0x01));
         SetCell(FrmMain->ZRTableC, 4, ColName, "KEPT");
         SetLocked(FrmMain->LockC, 3, true);
         sim.setSilent(c.silent);
+        if (!c.portOpen)
+            FrmSettings->RS->close();
         prompts.clear();
         prompts.expectQuestion(c.yes);
-        if (c.shown.size() > 1)
+        if (c.outcome == Kind::Information)
             prompts.expectInformation();
+        else if (c.outcome == Kind::Error)
+            prompts.expectError();
         FrmMain->Clear1->trigger();
         EXPECT_EQ(newCommands(), c.sent) << c.yes << c.silent;
         EXPECT_EQ(prompts.texts(), c.shown) << c.yes << c.silent;
         ASSERT_FALSE(prompts.shown().isEmpty());
-        EXPECT_EQ(prompts.shown()[0].kind, ScriptedPrompt::Kind::Question);
+        EXPECT_EQ(prompts.shown()[0].kind, Kind::Question);
         EXPECT_EQ(prompts.shown()[0].caption, "KALMIR ZR Connect");
+        EXPECT_EQ(prompts.shown()[0].preselected, Prompt::Default::No) << "Enter keeps them";
+        EXPECT_EQ(prompts.shown().back().kind, c.outcome);
         if (!c.silent) {
             EXPECT_EQ(sim.reference(2, 3).flag == 0, !c.sent.isEmpty());
         }
         EXPECT_EQ(CellText(FrmMain->ZRTableC, 4, ColName), "KEPT") << "the tables stay";
         EXPECT_TRUE(Locked(FrmMain->LockC, 3));
+        if (!c.portOpen)
+            connectInstrument();
     }
 }
 
@@ -376,6 +390,7 @@ TEST_F(BooksTest, InstrumentThatStopsAnsweringHalfwaySkipsTheRestOfEachPlace)
                              sim.setSilent(true);
                      });
     QSignalSpy progress(FrmMain->PRGBar, &QProgressBar::valueChanged);
+    prompts.expectError();
     FrmMain->DownLoadbtnClick();
 
     const QList<QByteArray> expected = {
@@ -393,7 +408,9 @@ TEST_F(BooksTest, InstrumentThatStopsAnsweringHalfwaySkipsTheRestOfEachPlace)
         "D",
     };
     EXPECT_EQ(newCommands(), expected);
-    EXPECT_EQ(Values(progress), QList<int>({1, 2, 3, 4, 24}));
+    EXPECT_EQ(Values(progress), QList<int>({1, 2, 3, 4})) << "the bar stops where it stopped";
+    EXPECT_EQ(prompts.texts(),
+              QStringList(GetLanguageString(IndexOf("MESSAGES") + 15).arg(1).arg(4)));
 }
 
 TEST_F(BooksTest, DownloadKeepsItsBookWhenTheUserTurnsThePage)
@@ -432,11 +449,14 @@ TEST_F(BooksTest, SilentInstrumentLeavesTheBookAsItWas)
     SetBookRow(FrmMain->ZRTableD, 2, Cells({{ColDisplay, "EMPTY"}}));
     SetLocked(FrmMain->LockD, 4, true);
     const QStringList before = TableTexts(FrmMain->ZRTableD);
+    prompts.expectError();
     FrmMain->UpLoadbtnClick();
     EXPECT_EQ(TableTexts(FrmMain->ZRTableD), before);
     EXPECT_TRUE(Locked(FrmMain->LockD, 4));
     EXPECT_FALSE(Locked(FrmMain->LockD, 0));
-    EXPECT_EQ(FrmMain->PRGBar->value(), 21);
+    EXPECT_EQ(FrmMain->PRGBar->value(), 0) << "nothing came";
+    EXPECT_EQ(prompts.texts(),
+              QStringList(GetLanguageString(IndexOf("MESSAGES") + 16).arg(0).arg(8)));
 }
 
 TEST_F(BooksTest, SilentInstrumentEmptiesTheIsoTableOnUpload)
@@ -446,9 +466,119 @@ TEST_F(BooksTest, SilentInstrumentEmptiesTheIsoTableOnUpload)
     showIsoPage();
     SetCell(FrmMain->ISOTable, 1, 1, "92.0");
     SetCell(FrmMain->ISOTable, 2, 5, "17");
+    prompts.expectError();
     FrmMain->UpLoadbtnClick();
     EXPECT_EQ(TableTexts(FrmMain->ISOTable), QStringList(IsoRows * IsoColumns, QString()));
-    EXPECT_EQ(FrmMain->PRGBar->value(), 24);
+    EXPECT_EQ(FrmMain->PRGBar->value(), 0);
+    EXPECT_EQ(prompts.texts(),
+              QStringList(GetLanguageString(IndexOf("MESSAGES") + 18).arg(0).arg(15)));
+}
+
+// What each transfer says when it could not do everything: which MESSAGES entry, with how many
+// places or entries went through, and where the bar stopped.
+struct Shortfall
+{
+    const char *name;
+    int page;      // 0 to 3 a book, 4 the ISO Check page
+    bool download; // else upload
+    int counted;   // the MESSAGES entry with the count
+    int tried;
+};
+
+const Shortfall Shortfalls[] = {
+    {"book download", 0, true, 15, 3},
+    {"book upload", 1, false, 16, BookPlaces},
+    {"ISO download", 4, true, 17, IsoEntries},
+    {"ISO upload", 4, false, 18, IsoEntries},
+};
+
+void FillBookRows(QTableWidget *book, int rows)
+{
+    for (int r = 1; r <= rows; ++r)
+        SetBookRow(book, r,
+                   Cells({{ColDisplay, "255"}, {ColName, "P"}, {ColL, "50.0"}, {ColDescr, "d"}}));
+}
+
+TEST_F(BooksTest, TransfersWithTheInstrumentNotConnectedSaySoAndLeaveTheBarEmpty)
+{
+    FillBookRows(FrmMain->ZRTableA, 3);
+    FrmSettings->RS->close();
+    const QString noInstrument = GetLanguageString(IndexOf("MESSAGES") + 19);
+    for (const Shortfall &c : Shortfalls) {
+        FrmMain->BookPages->setCurrentIndex(c.page);
+        prompts.clear();
+        prompts.expectError();
+        (c.download ? FrmMain->DownLoadbtn : FrmMain->UpLoadbtn)->click();
+        EXPECT_EQ(prompts.texts(), QStringList(noInstrument)) << c.name;
+        EXPECT_EQ(FrmMain->PRGBar->value(), 0) << c.name;
+    }
+    EXPECT_TRUE(newCommands().isEmpty());
+}
+
+// The link drops while the instrument handles one command: that one and all after it go
+// unanswered, the message counts those before it and the bar stays at the last answered step.
+TEST_F(BooksTest, LinkLostHalfwayCountsWhatWentThroughAndStopsTheBar)
+{
+    FillBookRows(FrmMain->ZRTableA, 3);
+    const struct
+    {
+        const Shortfall &transfer;
+        QByteArray dropAt; // the command whose arrival drops the link
+        int through;
+        int bar;
+    } cases[] = {
+        {Shortfalls[0], "RC 01", 1, 4},
+        {Shortfalls[1], "RG 13", 3, 6},
+        {Shortfalls[2], "Rc 06", 6, isoProgress(5)},
+        {Shortfalls[3], "Rg 04", 4, isoProgress(3)},
+    };
+    const int m = IndexOf("MESSAGES");
+    for (const auto &c : cases) {
+        const QMetaObject::Connection dropper = QObject::connect(
+            &sim, &zrsim::Simulator::commandReceived, &sim, [&](const QByteArray &command) {
+                if (!command.startsWith(c.dropAt))
+                    return;
+                sim.setSilent(true);
+                QTimer::singleShot(0, &sim, [this] { sim.drop(); });
+            });
+        FrmMain->BookPages->setCurrentIndex(c.transfer.page);
+        prompts.clear();
+        prompts.expectError();
+        (c.transfer.download ? FrmMain->DownLoadbtn : FrmMain->UpLoadbtn)->click();
+        EXPECT_EQ(
+            prompts.texts(),
+            QStringList(
+                GetLanguageString(m + c.transfer.counted).arg(c.through).arg(c.transfer.tried)))
+            << c.transfer.name;
+        EXPECT_EQ(FrmMain->PRGBar->value(), c.bar) << c.transfer.name;
+
+        QObject::disconnect(dropper);
+        sim.setSilent(false);
+        ASSERT_TRUE(sim.reopen());
+        SerialLink::setPortOverride(1, sim.devicePath());
+        connectInstrument();
+        newCommands();
+    }
+}
+
+// Replies that come late but within their time-outs make an ordinary transfer: the described
+// bar values, and nothing said.
+TEST_F(BooksTest, SlowInstrumentEndsAtTheDescribedBarValuesWithoutAMessage)
+{
+    sim.setSlowMs(100);
+    FillBookRows(FrmMain->ZRTableA, 2);
+    const struct
+    {
+        int page;
+        bool download;
+        int bar;
+    } cases[] = {{0, true, 24}, {0, false, 21}, {4, true, 24}, {4, false, 24}};
+    for (const auto &c : cases) {
+        FrmMain->BookPages->setCurrentIndex(c.page);
+        (c.download ? FrmMain->DownLoadbtn : FrmMain->UpLoadbtn)->click();
+        EXPECT_EQ(FrmMain->PRGBar->value(), c.bar) << c.page << c.download;
+    }
+    EXPECT_TRUE(prompts.shown().isEmpty());
 }
 
 // ---- drawing and drag codes, no instrument needed ----

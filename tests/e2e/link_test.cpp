@@ -1,4 +1,5 @@
 #include "ProgramFolder.h"
+#include "core/Language.h"
 #include "core/Profile.h"
 #include "device/Protocol.h"
 #include "device/ReceiveLog.h"
@@ -74,6 +75,25 @@ TEST_F(LinkTest, ConnectAndIdentifyFromTheMainWindow)
     EXPECT_EQ(card(id, 4, 0), "Calibration");
     EXPECT_EQ(card(id, 4, 1), "2024/5/6");
     EXPECT_TRUE(FrmSettings->RxMemo->toPlainText().contains("EE_CONFIG"));
+}
+
+// An open port is not an instrument: CONNECT says when nobody answers behind it.
+TEST_F(LinkTest, ConnectToASilentInstrumentSaysThePortIsOpenButNobodyAnswered)
+{
+    sim.setSilent(true);
+    prompts.expectError();
+    EXPECT_EQ(FrmSettings->ConnectAndIdentify(FrmMain->DeviceIDCard),
+              TFrmSettings::Connection::NoAnswer);
+    EXPECT_EQ(FrmMain->StatusPanel0->text(), "com1");
+    EXPECT_EQ(prompts.texts(),
+              QStringList(GetLanguageString(IndexOf("MESSAGES") + 21).arg("com1")));
+    EXPECT_EQ(card(FrmMain->DeviceIDCard, 0, 0), "") << "no identity came";
+
+    sim.setSilent(false);
+    prompts.clear();
+    EXPECT_EQ(FrmSettings->ConnectAndIdentify(FrmMain->DeviceIDCard),
+              TFrmSettings::Connection::Identified);
+    EXPECT_TRUE(prompts.shown().isEmpty());
 }
 
 // The settings window is built on its first show or first use; until then the session keeps

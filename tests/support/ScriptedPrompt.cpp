@@ -66,9 +66,10 @@ std::optional<ScriptedPrompt::Answer> ScriptedPrompt::take(const Shown &shown)
     return answer;
 }
 
-bool ScriptedPrompt::question(QWidget *, const QString &caption, const QString &text)
+bool ScriptedPrompt::question(QWidget *, const QString &caption, const QString &text,
+                              Default preselected)
 {
-    const auto answer = take({Kind::Question, caption, text, {}});
+    const auto answer = take({Kind::Question, caption, text, {}, {}, preselected});
     return answer && answer->yes;
 }
 

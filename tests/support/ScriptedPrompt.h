@@ -25,6 +25,8 @@ public:
         kzr::ui::FileRequest file;
         // The text an input box proposed.
         QString proposed{};
+        // The answer a question preselects.
+        Default preselected = Default::Yes;
     };
 
     // The next prompt is a question answered Yes (true) or No.
@@ -46,7 +48,8 @@ public:
     // Forgets what was shown and what was scripted.
     void clear();
 
-    bool question(QWidget *parent, const QString &caption, const QString &text) override;
+    bool question(QWidget *parent, const QString &caption, const QString &text,
+                  Default preselected = Default::Yes) override;
     void information(QWidget *parent, const QString &caption, const QString &text) override;
     void error(QWidget *parent, const QString &caption, const QString &text) override;
     std::optional<QString> input(QWidget *parent, const QString &caption, const QString &label,

@@ -26,12 +26,16 @@ using namespace kzr::ui;
 
 namespace {
 
-constexpr int RowHeight = 36;
+// The books' and the ISO table's row height (the design's 36 pixels, scaled to the screen).
+int RowHeight()
+{
+    return FrmMain->ZRTableA->verticalHeader()->defaultSectionSize();
+}
 
 // A point in the middle of a grid row, in the viewport's coordinates of an unscrolled table.
 QPoint RowPoint(int row)
 {
-    return QPoint(200, row * RowHeight + RowHeight / 2);
+    return QPoint(200, row * RowHeight() + RowHeight() / 2);
 }
 
 BookRow Filled(const QString &name, const QString &display = "8421504")
@@ -208,7 +212,7 @@ TEST_F(DropsTest, ColourFillsTheScrolledIsoRowUnderThePoint)
 {
     QTableWidget *iso = FrmMain->ISOTable;
     FrmMain->BookPages->setCurrentWidget(FrmMain->ISOCheck);
-    iso->setFixedHeight(5 * RowHeight);
+    iso->setFixedHeight(5 * RowHeight());
     QCoreApplication::processEvents();
     iso->verticalScrollBar()->setValue(iso->verticalScrollBar()->maximum());
     const int top = iso->rowAt(0);
@@ -217,13 +221,13 @@ TEST_F(DropsTest, ColourFillsTheScrolledIsoRowUnderThePoint)
     ASSERT_TRUE(colours->locate("Name", "GREEN"));
 
     const auto pointOf = [&](int row) {
-        return QPoint(200, iso->rowViewportPosition(row) + RowHeight / 2);
+        return QPoint(200, iso->rowViewportPosition(row) + RowHeight() / 2);
     };
     EXPECT_TRUE(dropOn(iso->viewport(), DragCode::ColourList, pointOf(top), false))
         << "the top of the view shows a reference row";
     EXPECT_TRUE(dropOn(iso->viewport(), DragCode::ColourList, pointOf(11), false));
     EXPECT_FALSE(
-        dropOn(iso->viewport(), DragCode::ColourList, pointOf(11) + QPoint(0, RowHeight), false))
+        dropOn(iso->viewport(), DragCode::ColourList, pointOf(11) + QPoint(0, RowHeight()), false))
         << "below the last row";
     EXPECT_FALSE(dropOn(iso->viewport(), DragCode::JobList, pointOf(top), false));
 

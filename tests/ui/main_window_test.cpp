@@ -333,6 +333,8 @@ TEST_F(MainWindowTest, GermanTexts)
     EXPECT_EQ(FrmMain->Device1->title(), "Gerät");
     EXPECT_EQ(FrmMain->ZRClearbtn->text(), "LÖSCHEN");
     EXPECT_EQ(FrmMain->Databtn->text(), "DATEN");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No"), "&Nein")
+        << "Qt's own texts follow from the start";
 }
 
 TEST_F(MainWindowTest, ListsFollowTheSharedTablesAndStartDrags)

@@ -1,5 +1,9 @@
 #include "ScriptedPrompt.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -45,6 +49,20 @@ TEST(ScriptedPrompt, AnUnexpectedPromptFailsTheTest)
                             "unexpected open-file dialog");
     EXPECT_TRUE(chosen.isEmpty());
     EXPECT_EQ(prompts.shown().size(), 3);
+}
+
+// Enter answers a question with its preselected button.
+TEST(DialogPrompt, EnterGivesThePreselectedAnswer)
+{
+    for (const auto preselected : {Prompt::Default::Yes, Prompt::Default::No}) {
+        QTimer::singleShot(0, [] {
+            QWidget *box = QApplication::activeModalWidget();
+            ASSERT_NE(qobject_cast<QMessageBox *>(box), nullptr);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        EXPECT_EQ(DialogPrompt().question(nullptr, "KALMIR ZR Connect", "Reset?", preselected),
+                  preselected == Prompt::Default::Yes);
+    }
 }
 
 } // namespace

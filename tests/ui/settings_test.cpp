@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -61,6 +62,23 @@ TEST_F(SettingsTest, PickingALanguageSwitchesEveryWindowAndIsRemembered)
     EXPECT_EQ(FrmMess->Restartbtn->text(), "Neustart");
     EXPECT_EQ(GetDataFrm->PDFbtn->text(), "PDF");
     EXPECT_EQ(GetDataFrm->ClearTabbtn->text(), "LEEREN");
+}
+
+// Qt's own texts (message box buttons, file dialogs) follow the language picked.
+TEST_F(SettingsTest, QtsOwnTextsFollowTheLanguage)
+{
+    ASSERT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/German.txt", path("LANGUAGE/German.txt")));
+    start();
+    const auto yesButton = [] {
+        QMessageBox box(QMessageBox::Question, "KALMIR ZR Connect", "?",
+                        QMessageBox::Yes | QMessageBox::No);
+        return box.button(QMessageBox::Yes)->text().remove('&');
+    };
+    EXPECT_EQ(yesButton(), "Yes");
+    switchLanguage("German");
+    EXPECT_EQ(yesButton(), "Ja");
+    switchLanguage("English");
+    EXPECT_EQ(yesButton(), "Yes");
 }
 
 TEST_F(SettingsTest, ReportTextIsSavedAndAnUnsavedEditIsLostOnActivation)

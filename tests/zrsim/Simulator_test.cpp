@@ -197,6 +197,22 @@ TEST_F(ZrsimSimulator, PlaceWithFlagZeroReadsEmptyWhateverItsOtherRecordsHold)
     EXPECT_EQ(at(link.ask("RG 30"), 54, 59), "BLUE  ");
 }
 
+// A preloaded book answers "RG" with its values at the records' scales; the places after the
+// loaded ones read empty, whatever they held before.
+TEST_F(ZrsimSimulator, PreloadedBookReadsBackAtTheRecordsScales)
+{
+    sim.setReference(2, 5, Reference::filled("OLD", "", 1, 1, 1, 1, 1, 1, 1, 1, 1));
+    sim.loadBook(2, {Reference::filled("SKYBLUE 2", "red", 92.0, -1.5, 2.6, 2.0, 1.45, 0.062, 0,
+                                       0.1, 0.15, true),
+                     Reference::filled("B", "", -3276.8, 0, 0, 25.5, -0.001, 0, 0, 0, 65.535)});
+    EXPECT_EQ(link.ask("RG 20"), "RG 20: 05AA 003E 0000 0064 0096 0398 FFF1 001A 14 81 SKYBLU   "
+                                 "red   ");
+    EXPECT_EQ(link.ask("RG 21"), "RG 21: FFFF 0000 0000 0000 FFFF 8000 0000 0000 FF 01 B        "
+                                 "      ");
+    for (const char *place : {"RG 22", "RG 25", "RG 27"})
+        EXPECT_EQ(at(link.ask(place), 51, 52), "00") << place;
+}
+
 TEST_F(ZrsimSimulator, IsoRoundTripGivesTheFieldsBackAtTheReadPositions)
 {
     EXPECT_EQ(link.ask("Rc 00 0398 FFF1 001A 14"), "Rc 00 0398 FFF1 001A 14");

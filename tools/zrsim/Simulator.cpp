@@ -121,6 +121,35 @@ Simulator::~Simulator()
     drop();
 }
 
+Reference Reference::filled(const QByteArray &name, const QByteArray &descr, double L, double a,
+                            double b, double dE, double C, double M, double Y, double K,
+                            double dTol, bool locked)
+{
+    const auto scaled = [](double value, int scale) {
+        return quint16(qint16(qRound(value * scale)));
+    };
+    Reference ref;
+    ref.name = name.left(6).leftJustified(6, ' ');
+    ref.descr = descr.left(6).leftJustified(6, ' ');
+    ref.L = scaled(L, 10);
+    ref.a = scaled(a, 10);
+    ref.b = scaled(b, 10);
+    ref.dE = quint8(qRound(dE * 10));
+    ref.flag = locked ? 0x81 : 0x01;
+    ref.C = scaled(C, 1000);
+    ref.M = scaled(M, 1000);
+    ref.Y = scaled(Y, 1000);
+    ref.K = scaled(K, 1000);
+    ref.dTol = scaled(dTol, 1000);
+    return ref;
+}
+
+void Simulator::loadBook(int book, const QList<Reference> &references)
+{
+    for (int entry = 0; entry < BookEntries; ++entry)
+        m_books[book][entry] = entry < references.size() ? references[entry] : Reference();
+}
+
 void Simulator::clearReferences()
 {
     m_books = {};

@@ -63,6 +63,12 @@ struct Reference
     quint8 flag = 0; // 0 = empty place, bit 7 = locked
     quint16 C = 0, M = 0, Y = 0, K = 0, dTol = 0;
     bool operator==(const Reference &) const = default;
+
+    // A filled place from plain values: texts cut or padded with blanks to 6 characters,
+    // numbers rounded at the records' scales (negative ones in two's complement).
+    static Reference filled(const QByteArray &name, const QByteArray &descr, double L, double a,
+                            double b, double dE, double C, double M, double Y, double K,
+                            double dTol, bool locked = false);
 };
 
 // One ISO-check entry: L, a, b, dE at scale 10 (k < 11) or three tone values and their
@@ -96,6 +102,8 @@ public:
 
     Reference reference(int book, int entry) const { return m_books[book][entry]; }
     void setReference(int book, int entry, const Reference &ref) { m_books[book][entry] = ref; }
+    // Preloads a book: its places from the first on, at most eight; the rest are emptied.
+    void loadBook(int book, const QList<Reference> &references);
     IsoEntry isoEntry(int k) const { return m_iso[k]; }
     void setIsoEntry(int k, const IsoEntry &entry) { m_iso[k] = entry; }
     void clearReferences();

@@ -1,0 +1,26 @@
+#include "ui/DesignScale.h"
+
+#include <QtGlobal>
+#include <algorithm>
+
+namespace kzr::ui {
+
+double designScale(QSize design, QSize available)
+{
+    const double fit =
+        std::min(double(available.width()) / design.width(),
+                 double(available.height() - WindowFrameAllowance) / design.height());
+    return std::clamp(fit, MinimumDesignScale, 1.0);
+}
+
+int scaledPixels(int pixels, double scale)
+{
+    return qRound(pixels * scale);
+}
+
+QSize startClientSize(QSize design, QSize available)
+{
+    return design.boundedTo(available - QSize(0, WindowFrameAllowance));
+}
+
+} // namespace kzr::ui
