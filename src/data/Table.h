@@ -143,6 +143,8 @@ public:
     // the value taken as the field would store it (text cut to the field's size).
     // Not found: false, and the cursor stays.
     bool locate(const QString &field, const QVariant &value);
+    // The same comparison among the posted rows without moving the cursor: the row, or -1.
+    int find(const QString &field, const QVariant &value) const;
 
     bool append();
     bool edit(); // on an empty table: append()
@@ -157,6 +159,16 @@ public:
     int viewRowCount() const { return recordCount() + (m_state == State::Insert ? 1 : 0); }
     QVariant value(int row, int column) const;
     QString text(int row, int column) const;
+
+    // Runs at the start of every post of an edited or appended row, so fields that follow other
+    // fields are set however the post comes about (Post itself or a cursor move).
+    using BeforePost = std::function<void(Table &table)>;
+    void setBeforePost(BeforePost hook) { m_beforePost = std::move(hook); }
+
+    // Between beginBatch() and endBatch() the table sends no signals, so models and views do not
+    // follow thousands of appends one by one; the outermost endBatch() makes them reload once.
+    void beginBatch();
+    void endBatch();
 
     // Called when an edit, post or delete fails; without a handler the action is Fail. Inside
     // the handler refresh() and cursor moves drop the failed change instead of posting it.
@@ -211,6 +223,8 @@ private:
     bool reload(qint64 keepRowid);
     qint64 currentRowid() const;
     bool checkBrowseMode();
+    // Refuses every change to a table of a read-only database.
+    bool checkWritable();
     void setCursor(int row, bool bof, bool eof);
     void setState(State state);
     Failure failureOf(const QSqlError &error) const;
@@ -244,6 +258,9 @@ private:
     bool m_eof = true;
     bool m_handlingError = false;
     ErrorHandler m_errorHandler;
+    BeforePost m_beforePost;
+    int m_batchDepth = 0;
+    bool m_signalsBlockedBeforeBatch = false;
     QString m_lastError;
 };
 

@@ -66,6 +66,13 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
     const int field = fieldIndex(index.column());
     if (role == Qt::DisplayRole)
         return m_table->text(index.row(), field);
+    if (role == Qt::TextAlignmentRole) {
+        // Numbers right-aligned, so their decimal points line up.
+        const FieldType type = field >= 0 ? m_table->fieldDefs()[field].type : FieldType::Text;
+        if (type == FieldType::Double || type == FieldType::Integer || type == FieldType::LargeInt)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
     if (role == Qt::EditRole) {
         // A number is edited as the text that reads back as the same number: a view's spin box
         // would round it to its decimals even when the user changes nothing.
