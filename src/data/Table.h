@@ -16,7 +16,6 @@ class Database;
 class Table;
 
 // Codes with which the engine refuses an edit, post or delete (passed to the error handler).
-// SQLite has no row locks, so the code -12 (row locked by another user) never occurs.
 namespace EngineError {
 constexpr int Other = 0;                // any other database failure; the message says what
 constexpr int ChangedByOther = -4;      // edit or post: row changed by another user since read
@@ -24,7 +23,8 @@ constexpr int ChangedBeforeDelete = -5; // delete: the same
 constexpr int DeletedByOther = -6;      // edit or post: row deleted by another user
 constexpr int DeletedBeforeDelete = -7; // delete: the same
 constexpr int ConstraintFailed = -8;    // post: a required field is empty or a unique key repeats
-constexpr int TableLocked = -13;        // another user holds the table's write lock
+constexpr int RowLocked = -12;   // another user locks the row; SQLite has no row locks: never sent
+constexpr int TableLocked = -13; // another user holds the table's write lock
 } // namespace EngineError
 
 // One term of a filter: field, operator, value. Terms are joined by AND; the value is compared
