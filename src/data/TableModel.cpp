@@ -61,7 +61,8 @@ int TableModel::columnCount(const QModelIndex &parent) const
 
 QVariant TableModel::data(const QModelIndex &index, int role) const
 {
-    if (!m_table || !checkIndex(index, CheckIndexOption::IndexIsValid))
+    // Views such as a combo box without a current item ask for the invalid index: no data.
+    if (!m_table || !index.isValid() || !checkIndex(index))
         return {};
     const int field = fieldIndex(index.column());
     if (role == Qt::DisplayRole)

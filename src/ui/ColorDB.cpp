@@ -139,9 +139,11 @@ void TFrmColorDB::ensureBuilt()
         top->addWidget(b);
     }
     top->addStretch(1);
-    auto *logo = new QLabel(this);
-    logo->setPixmap(QPixmap(HomeDir + "SORVILOGO.jpg", "JPG").scaledToHeight(40));
-    top->addWidget(logo);
+    if (const QPixmap logo(HomeDir + "SORVILOGO.jpg", "JPG"); !logo.isNull()) {
+        auto *picture = new QLabel(this);
+        picture->setPixmap(logo.scaledToHeight(40, Qt::SmoothTransformation));
+        top->addWidget(picture);
+    }
 
     PageControl1 = new QTabWidget(this);
     ColorsTab = new QWidget;
