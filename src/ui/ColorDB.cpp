@@ -442,7 +442,9 @@ void TFrmColorDB::DBImportClick()
         prompt().openFile(this, {.caption = GetLanguageString(IndexOf("MAINMENU") + 8),
                                  .path = HomeDir + "DATABASE/",
                                  .filter = DatabaseFilter});
-    if (!chosen.isEmpty())
+    if (chosen.isEmpty())
+        showRefPanel(false); // no grid over a closed database
+    else
         OpenRefDB(chosen);
 }
 

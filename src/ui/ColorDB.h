@@ -113,7 +113,7 @@ private:
     void showRefPanel(bool visible);
 
     kzr::data::TableModel *m_colourModel = nullptr, *m_customerNames = nullptr,
-                          *m_customerModel = nullptr, *m_refModel = nullptr;
+                          *m_refModel = nullptr;
 };
 
 extern TFrmColorDB *FrmColorDB;

@@ -23,7 +23,6 @@ public:
     FieldLink(kzr::data::Table *table, const QString &field, QWidget *control,
               std::function<void(const QString &text)> show);
 
-    kzr::data::Table *table() const { return m_table; }
     QString text() const;
     bool isEditing() const;
     // Into the row being edited; false (and nothing changes) in any other state.
@@ -44,7 +43,6 @@ class FieldEdit : public QLineEdit
     Q_OBJECT
 public:
     FieldEdit(kzr::data::Table *table, const QString &field, QWidget *parent = nullptr);
-    FieldLink *link() const { return m_link; }
 
 private:
     FieldLink *m_link;
@@ -56,7 +54,6 @@ class FieldMemo : public QPlainTextEdit
     Q_OBJECT
 public:
     FieldMemo(kzr::data::Table *table, const QString &field, QWidget *parent = nullptr);
-    FieldLink *link() const { return m_link; }
 
 private:
     FieldLink *m_link;
@@ -72,7 +69,6 @@ class FieldLookup : public QComboBox
 public:
     FieldLookup(kzr::data::Table *table, const QString &field, QAbstractItemModel *choices,
                 int column, QWidget *parent = nullptr);
-    FieldLink *link() const { return m_link; }
 
 private:
     FieldLink *m_link;

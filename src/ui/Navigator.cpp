@@ -17,7 +17,6 @@ NavigatorBar::NavigatorBar(Table *table, QWidget *parent) : QToolBar(parent), m_
                                   "\u2212",  "\u25B2", "\u2714", "\u2716",  "\u27F3"};
     for (int b = 0; b <= int(Button::Refresh); ++b) {
         QAction *action = addAction(QString::fromUtf8(glyphs[b]));
-        action->setObjectName(QVariant::fromValue(Button(b)).toString());
         connect(action, &QAction::triggered, this, [this, b] { click(Button(b)); });
         m_actions << action;
     }

@@ -15,7 +15,6 @@ class NavigatorBar : public QToolBar
     Q_OBJECT
 public:
     enum class Button { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh };
-    Q_ENUM(Button)
 
     explicit NavigatorBar(kzr::data::Table *table, QWidget *parent = nullptr);
 

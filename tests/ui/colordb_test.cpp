@@ -5,7 +5,6 @@
 #include "data/Database.h"
 #include "data/Schemas.h"
 #include "data/Table.h"
-#include "data/TableModel.h"
 #include "ui/ColorDB.h"
 #include "ui/FDDDBGrid.h"
 #include "ui/FieldEdits.h"
@@ -16,18 +15,17 @@
 #include "ui/main.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
-#include <memory>
 
 using namespace kzr::core;
 using namespace kzr::data;
@@ -223,9 +221,9 @@ TEST_F(ColorDBTest, RgbFollowsLabOnPostAndOnLeavingTheRow)
     ASSERT_GE(rgbColumn, 0);
     EXPECT_NE(qobject_cast<SwatchDelegate *>(w->ColorLibGrid->itemDelegateForColumn(rgbColumn)),
               nullptr);
-    EXPECT_FALSE(model->flags(model->index(0, rgbColumn)) & Qt::ItemIsEditable &&
-                 w->ColorLibGrid->itemDelegateForColumn(rgbColumn)->createEditor(
-                     w->ColorLibGrid->viewport(), {}, model->index(0, rgbColumn)))
+    EXPECT_EQ(w->ColorLibGrid->itemDelegateForColumn(rgbColumn)->createEditor(
+                  w->ColorLibGrid->viewport(), {}, model->index(0, rgbColumn)),
+              nullptr)
         << "the swatch is read-only";
     EXPECT_EQ(model->index(0, lColumn).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
               Qt::AlignRight | Qt::AlignVCenter);
@@ -509,11 +507,12 @@ TEST_F(ColorDBTest, FileThatIsNoColourDatabaseIsRefused)
         EXPECT_FALSE(w->ColRefPanel->isVisibleTo(w));
         EXPECT_FALSE(w->KALMIRDBA->isConnected());
     }
-    // A cancelled dialog only disconnects.
+    // A cancelled dialog disconnects, and no grid stays over the closed database.
     ASSERT_TRUE(w->OpenRefDB(colours));
     prompts.expectOpenFile(QString());
     w->DBImport->click();
     EXPECT_FALSE(w->KALMIRDBA->isConnected());
+    EXPECT_FALSE(w->ColRefPanel->isVisibleTo(w));
 }
 
 TEST_F(ColorDBTest, MeasureShowsTheClearedMeasurementWindow)
