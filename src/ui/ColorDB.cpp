@@ -191,16 +191,25 @@ void TFrmColorDB::buildColoursPage()
     m_colourModel = new TableModel(COLORLIBTAB, {}, this);
     ColorLibGrid = new TDDDBGrid;
     ColorLibGrid->setModel(m_colourModel);
-    // The columns are the table's fields, known once it is open: the swatch goes where RGB is.
+    // The columns are the table's fields, known once it is open: the swatch goes where RGB is,
+    // numbers get narrow columns and the description takes the room that is left.
     auto *swatch = new SwatchDelegate(this);
-    const auto placeSwatch = [this, swatch] {
-        for (int c = 0; c < m_colourModel->columnCount(); ++c)
+    QHeaderView *header = ColorLibGrid->horizontalHeader();
+    header->setDefaultSectionSize(72);
+    const auto arrangeColumns = [this, swatch, header] {
+        for (int c = 0; c < m_colourModel->columnCount(); ++c) {
+            const int field = m_colourModel->fieldIndex(c);
             ColorLibGrid->setItemDelegateForColumn(
-                c,
-                m_colourModel->fieldIndex(c) == COLORLIBTAB->fieldIndex("RGB") ? swatch : nullptr);
+                c, field == COLORLIBTAB->fieldIndex("RGB") ? swatch : nullptr);
+            header->setSectionResizeMode(c, field == COLORLIBTAB->fieldIndex("Descr")
+                                                ? QHeaderView::Stretch
+                                                : QHeaderView::Interactive);
+            if (field == COLORLIBTAB->fieldIndex("Name"))
+                ColorLibGrid->setColumnWidth(c, 160);
+        }
     };
-    connect(m_colourModel, &QAbstractItemModel::modelReset, this, placeSwatch);
-    placeSwatch();
+    connect(m_colourModel, &QAbstractItemModel::modelReset, this, arrangeColumns);
+    arrangeColumns();
     new DragSource(ColorLibGrid, DragCode::ColourList);
     new DropTarget(
         ColorLibGrid->viewport(),
