@@ -45,8 +45,12 @@ CopyOutcome copyColours(Table &from, Table &to, const QList<int> &rows)
 
     Database *database = to.database();
     // An edit the user left unposted is posted on its own, before the copy.
-    if (!to.post() || !database->transaction()) {
-        outcome.error = to.lastError().isEmpty() ? database->lastError() : to.lastError();
+    if (!to.post()) {
+        outcome.error = to.lastError();
+        return outcome;
+    }
+    if (!database->transaction()) {
+        outcome.error = database->lastError();
         return outcome;
     }
     to.beginBatch();
