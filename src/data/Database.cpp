@@ -18,10 +18,11 @@ QString uniqueConnectionName()
 }
 
 // A "file:" URI keeps '?', '#', '%' and blanks of the path as part of the name; mode=rw makes
-// SQLite refuse to create a missing file.
-QString readWriteUri(const QString &path)
+// SQLite refuse to create a missing file, mode=ro refuses every write.
+QString fileUri(const QString &path, bool readOnly)
 {
-    return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()) + QStringLiteral("?mode=rw");
+    return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()) +
+           (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw"));
 }
 
 } // namespace
@@ -52,7 +53,7 @@ bool Database::connect()
         return fail(tr("Database file not found: %1").arg(m_fileName));
 
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    m_db.setDatabaseName(readWriteUri(info.absoluteFilePath()));
+    m_db.setDatabaseName(fileUri(info.absoluteFilePath(), m_readOnly));
     m_db.setConnectOptions(
         QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeout));
     bool ok = m_db.open();
@@ -131,6 +132,8 @@ bool Database::tableExists(const QString &name) const
 
 bool Database::transaction()
 {
+    if (m_readOnly)
+        return fail(tr("The database is read-only: %1").arg(m_fileName));
     QSqlError error;
     return beginWrite(&error) || fail(sql::message(error));
 }

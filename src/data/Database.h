@@ -21,6 +21,11 @@ public:
     QString alias() const { return m_alias; }
     bool isMultiUser() const { return m_multiUser; }
 
+    // A read-only database never writes to its file: every change through its tables is refused.
+    // Takes effect on connect.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+
     void setFileName(const QString &fileName) { m_fileName = fileName; }
     QString fileName() const { return m_fileName; }
     // How long a statement waits for another connection's lock; takes effect on connect.
@@ -61,6 +66,7 @@ private:
 
     QString m_alias;
     bool m_multiUser;
+    bool m_readOnly = false;
     QString m_fileName;
     QString m_connectionName;
     int m_busyTimeout = 3000;

@@ -306,7 +306,7 @@ std::optional<Table::Failure> Table::addRowKey()
 
 bool Table::create(const QList<FieldDef> &fields, const QList<IndexDef> &indexes)
 {
-    if (!connectedAndNamed(m_name))
+    if (!connectedAndNamed(m_name) || !checkWritable())
         return false;
     if (m_database->tableExists(m_name))
         return fail(tr("Table already exists: %1").arg(m_name));
@@ -315,7 +315,7 @@ bool Table::create(const QList<FieldDef> &fields, const QList<IndexDef> &indexes
 
 bool Table::emptyTable()
 {
-    if (!connectedAndNamed(m_name))
+    if (!connectedAndNamed(m_name) || !checkWritable())
         return false;
     cancel();
     const auto failure = writeRow([&]() -> std::optional<Failure> {
@@ -331,7 +331,7 @@ bool Table::emptyTable()
 
 bool Table::copyTo(const QString &newName)
 {
-    if (!connectedAndNamed(m_name) || !connectedAndNamed(newName))
+    if (!connectedAndNamed(m_name) || !connectedAndNamed(newName) || !checkWritable())
         return false;
     if (m_database->tableExists(newName))
         return fail(tr("Table already exists: %1").arg(newName));
@@ -587,6 +587,12 @@ bool Table::setFiltered(bool on)
     return true;
 }
 
+bool Table::checkWritable()
+{
+    return !m_database || !m_database->isReadOnly() ||
+           fail(tr("The database is read-only: %1").arg(m_database->fileName()));
+}
+
 bool Table::checkBrowseMode()
 {
     if (!isActive())
@@ -668,21 +674,28 @@ bool Table::locate(const QString &field, const QVariant &value)
     const int index = fieldIndex(field);
     if (index < 0)
         return fail(tr("Field not found in %1: %2").arg(m_name, field));
-    const auto wanted = storedValue(m_fields[index], value);
-    if (!wanted)
+    const int row = find(field, value);
+    if (row < 0)
         return false;
-    for (int row = 0; row < m_rows.size(); ++row) {
-        if (m_rows[row].values[index] == *wanted) {
-            setCursor(row, false, false);
-            return true;
-        }
-    }
-    return false;
+    setCursor(row, false, false);
+    return true;
+}
+
+int Table::find(const QString &field, const QVariant &value) const
+{
+    const int index = fieldIndex(field);
+    const auto wanted = index < 0 ? std::nullopt : storedValue(m_fields[index], value);
+    if (!wanted)
+        return -1;
+    for (int row = 0; row < m_rows.size(); ++row)
+        if (m_rows[row].values[index] == *wanted)
+            return row;
+    return -1;
 }
 
 bool Table::append()
 {
-    if (!checkBrowseMode())
+    if (!checkBrowseMode() || !checkWritable())
         return false;
     m_currentBeforeInsert = m_current;
     m_buffer = QVariantList(m_fields.size());
@@ -701,6 +714,8 @@ bool Table::edit()
         return fail(tr("Table %1 is not open").arg(m_name));
     if (m_state != State::Browse)
         return true;
+    if (!checkWritable())
+        return false;
     if (m_rows.isEmpty())
         return append();
     if (m_database->isMultiUser()) {
@@ -767,6 +782,8 @@ bool Table::post()
         return fail(tr("Table %1 is not open").arg(m_name));
     if (m_state == State::Browse)
         return true;
+    if (m_beforePost)
+        m_beforePost(*this);
     const bool inserting = m_state == State::Insert;
     qint64 rowid = inserting ? -1 : m_rows[m_current].rowid;
     const auto failure = writeRow([&]() -> std::optional<Failure> {
@@ -869,6 +886,8 @@ bool Table::remove()
         return true;
     }
     cancel();
+    if (!checkWritable())
+        return false;
     if (m_rows.isEmpty())
         return fail(tr("Table %1 is empty").arg(m_name));
     const Row row = m_rows[m_current];
@@ -892,6 +911,23 @@ bool Table::remove()
     removeViewRow(removed, true);
     setCursor(removed, false, false);
     return true;
+}
+
+void Table::beginBatch()
+{
+    if (m_batchDepth++ == 0)
+        m_signalsBlockedBeforeBatch = blockSignals(true);
+}
+
+void Table::endBatch()
+{
+    if (m_batchDepth == 0 || --m_batchDepth > 0)
+        return;
+    blockSignals(m_signalsBlockedBeforeBatch);
+    emit stateChanged(m_state);
+    emit reloaded();
+    emit dataChanged();
+    emit currentChanged(m_current);
 }
 
 bool Table::refresh()

@@ -16,7 +16,6 @@ class Database;
 class Table;
 
 // Codes with which the engine refuses an edit, post or delete (passed to the error handler).
-// SQLite has no row locks, so the code -12 (row locked by another user) never occurs.
 namespace EngineError {
 constexpr int Other = 0;                // any other database failure; the message says what
 constexpr int ChangedByOther = -4;      // edit or post: row changed by another user since read
@@ -24,7 +23,8 @@ constexpr int ChangedBeforeDelete = -5; // delete: the same
 constexpr int DeletedByOther = -6;      // edit or post: row deleted by another user
 constexpr int DeletedBeforeDelete = -7; // delete: the same
 constexpr int ConstraintFailed = -8;    // post: a required field is empty or a unique key repeats
-constexpr int TableLocked = -13;        // another user holds the table's write lock
+constexpr int RowLocked = -12;   // another user locks the row; SQLite has no row locks: never sent
+constexpr int TableLocked = -13; // another user holds the table's write lock
 } // namespace EngineError
 
 // One term of a filter: field, operator, value. Terms are joined by AND; the value is compared
@@ -143,6 +143,8 @@ public:
     // the value taken as the field would store it (text cut to the field's size).
     // Not found: false, and the cursor stays.
     bool locate(const QString &field, const QVariant &value);
+    // The same comparison among the posted rows without moving the cursor: the row, or -1.
+    int find(const QString &field, const QVariant &value) const;
 
     bool append();
     bool edit(); // on an empty table: append()
@@ -157,6 +159,16 @@ public:
     int viewRowCount() const { return recordCount() + (m_state == State::Insert ? 1 : 0); }
     QVariant value(int row, int column) const;
     QString text(int row, int column) const;
+
+    // Runs at the start of every post of an edited or appended row, so fields that follow other
+    // fields are set however the post comes about (Post itself or a cursor move).
+    using BeforePost = std::function<void(Table &table)>;
+    void setBeforePost(BeforePost hook) { m_beforePost = std::move(hook); }
+
+    // Between beginBatch() and endBatch() the table sends no signals, so models and views do not
+    // follow thousands of appends one by one; the outermost endBatch() makes them reload once.
+    void beginBatch();
+    void endBatch();
 
     // Called when an edit, post or delete fails; without a handler the action is Fail. Inside
     // the handler refresh() and cursor moves drop the failed change instead of posting it.
@@ -211,6 +223,8 @@ private:
     bool reload(qint64 keepRowid);
     qint64 currentRowid() const;
     bool checkBrowseMode();
+    // Refuses every change to a table of a read-only database.
+    bool checkWritable();
     void setCursor(int row, bool bof, bool eof);
     void setState(State state);
     Failure failureOf(const QSqlError &error) const;
@@ -244,6 +258,9 @@ private:
     bool m_eof = true;
     bool m_handlingError = false;
     ErrorHandler m_errorHandler;
+    BeforePost m_beforePost;
+    int m_batchDepth = 0;
+    bool m_signalsBlockedBeforeBatch = false;
     QString m_lastError;
 };
 

@@ -61,11 +61,19 @@ int TableModel::columnCount(const QModelIndex &parent) const
 
 QVariant TableModel::data(const QModelIndex &index, int role) const
 {
-    if (!m_table || !checkIndex(index, CheckIndexOption::IndexIsValid))
+    // Views such as a combo box without a current item ask for the invalid index: no data.
+    if (!m_table || !index.isValid() || !checkIndex(index))
         return {};
     const int field = fieldIndex(index.column());
     if (role == Qt::DisplayRole)
         return m_table->text(index.row(), field);
+    if (role == Qt::TextAlignmentRole) {
+        // Numbers right-aligned, so their decimal points line up.
+        const FieldType type = field >= 0 ? m_table->fieldDefs()[field].type : FieldType::Text;
+        if (type == FieldType::Double || type == FieldType::Integer || type == FieldType::LargeInt)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
     if (role == Qt::EditRole) {
         // A number is edited as the text that reads back as the same number: a view's spin box
         // would round it to its decimals even when the user changes nothing.

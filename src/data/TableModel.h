@@ -11,9 +11,9 @@ class Table;
 // The rows a Table keeps in memory, as a model for a view. Columns are the named fields in the
 // given order (all fields when none are named), headed by the field names. DisplayRole gives a
 // field's text, EditRole its typed value, a double as the text that reads back as the same number
-// (in the user's locale; any decimal separator is taken back). Editing a cell moves the table's
-// cursor to the row, puts it into Edit state and sets the field; moving to another row posts the
-// change.
+// (in the user's locale; any decimal separator is taken back); numbers are right-aligned. Editing a
+// cell moves the table's cursor to the row, puts it into Edit state and sets the field; moving to
+// another row posts the change.
 class TableModel : public QAbstractTableModel
 {
     Q_OBJECT

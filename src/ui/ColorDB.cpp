@@ -1,14 +1,28 @@
 #include "ui/ColorDB.h"
 
+#include "core/Home.h"
 #include "core/Language.h"
+#include "data/ColourCopy.h"
 #include "data/Database.h"
 #include "data/Schemas.h"
-#include "data/Table.h"
 #include "data/TableModel.h"
+#include "ui/DragDrop.h"
+#include "ui/FDDDBGrid.h"
+#include "ui/FieldEdits.h"
 #include "ui/FormEvents.h"
+#include "ui/Messung.h"
+#include "ui/Navigator.h"
+#include "ui/Prompt.h"
+#include "ui/SwatchDelegate.h"
 
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -19,6 +33,50 @@ using namespace kzr::data;
 using namespace kzr::ui;
 
 TFrmColorDB *FrmColorDB = nullptr;
+
+namespace {
+
+const char *const DatabaseFilter = "KALMIRConnect Database (*.abs)";
+const QColor EditingColour(152, 203, 222); // 14601112 as a screen colour value
+constexpr int JobSlots = 8;
+
+QString slotField(int slot)
+{
+    return QStringLiteral("COLOR%1").arg(slot);
+}
+
+bool isEditing(const Table *table)
+{
+    return table->state() == Table::State::Edit || table->state() == Table::State::Insert;
+}
+
+// A grid that only shows its rows (editing goes through the panels).
+TDDDBGrid *readOnlyGrid(QAbstractItemModel *model)
+{
+    auto *grid = new TDDDBGrid;
+    grid->setModel(model);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    return grid;
+}
+
+// A narrow grid of colour names and swatches (Name and RGB).
+TDDDBGrid *swatchList(QAbstractItemModel *model, QObject *owner)
+{
+    TDDDBGrid *grid = readOnlyGrid(model);
+    grid->setItemDelegateForColumn(1, new SwatchDelegate(owner));
+    grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    grid->horizontalHeader()->setStretchLastSection(false);
+    grid->setColumnWidth(1, 60);
+    return grid;
+}
+
+QString messages(int entry)
+{
+    return GetLanguageString(IndexOf("MESSAGES") + entry);
+}
+
+} // namespace
 
 TFrmColorDB::TFrmColorDB(QWidget *parent) : QWidget(parent, Qt::Window)
 {
@@ -31,8 +89,25 @@ TFrmColorDB::TFrmColorDB(QWidget *parent) : QWidget(parent, Qt::Window)
     JOBTAB->setIndexName(IndexName::JobId);
     CUSTOMERTAB = new Table(KALMIRDB, this);
     CUSTOMERTAB->setTableName(TableName::Customer);
+    for (Table *table : {COLORLIBTAB, JOBTAB, CUSTOMERTAB})
+        table->setErrorHandler(
+            [this](Table &t, Table::Operation operation, int code, const QString &message) {
+                return HandleMultiUserError(t, operation, code, message);
+            });
+    // However a colour is posted, its swatch follows its L*a*b*.
+    COLORLIBTAB->setBeforePost(setRgbFromLab);
     COLORLIBSRC = new TableModel(COLORLIBTAB, {"Name", "RGB"}, this);
     JOBTABSRC = new TableModel(JOBTAB, {"JOBID", "CUSTOMER"}, this);
+
+    // The second colour database is only ever read.
+    KALMIRDBA = new Database("ZRDBA", false, this);
+    KALMIRDBA->setReadOnly(true);
+    COLTABA = new Table(KALMIRDBA, this);
+    COLTABA->setTableName(TableName::ColorLib);
+    JTABA = new Table(KALMIRDBA, this);
+    JTABA->setTableName(TableName::JobLib);
+    CTABA = new Table(KALMIRDBA, this);
+    CTABA->setTableName(TableName::Customer);
 
     // Nothing is opened before the main window's first activation.
     KALMIRDB->disconnect();
@@ -52,24 +127,34 @@ void TFrmColorDB::ensureBuilt()
     if (StartMessbtn)
         return;
     StartMessbtn = new QToolButton(this);
-    StartMessbtn->setText("Measure");
+    connect(StartMessbtn, &QToolButton::clicked, this, &TFrmColorDB::StartMessbtnClick);
+    DBImport = new QToolButton(this);
+    connect(DBImport, &QToolButton::clicked, this, &TFrmColorDB::DBImportClick);
     Exportbtn = new QToolButton(this);
-    Exportbtn->setText("Export");
     Closebtn = new QToolButton(this);
-    Closebtn->setText("EXIT");
     connect(Closebtn, &QToolButton::clicked, this, &QWidget::close);
     auto *top = new QHBoxLayout;
-    for (QToolButton *b : {StartMessbtn, Exportbtn, Closebtn})
+    for (QToolButton *b : {StartMessbtn, DBImport, Exportbtn, Closebtn}) {
+        b->setMinimumSize(80, 40);
         top->addWidget(b);
+    }
     top->addStretch(1);
+    if (const QPixmap logo(HomeDir + "SORVILOGO.jpg", "JPG"); !logo.isNull()) {
+        auto *picture = new QLabel(this);
+        picture->setPixmap(logo.scaledToHeight(40, Qt::SmoothTransformation));
+        top->addWidget(picture);
+    }
 
     PageControl1 = new QTabWidget(this);
     ColorsTab = new QWidget;
     JobsTab = new QWidget;
     Customerstab = new QWidget;
-    PageControl1->addTab(ColorsTab, "Colors");
-    PageControl1->addTab(JobsTab, "Jobs");
-    PageControl1->addTab(Customerstab, "Customers");
+    PageControl1->addTab(ColorsTab, QString());
+    PageControl1->addTab(JobsTab, QString());
+    PageControl1->addTab(Customerstab, QString());
+    buildColoursPage();
+    buildJobsPage();
+    buildCustomersPage();
 
     auto *status = new QStatusBar(this);
     auto *panel0 = new QLabel;
@@ -82,10 +167,190 @@ void TFrmColorDB::ensureBuilt()
     layout->addLayout(top);
     layout->addWidget(PageControl1, 1);
     layout->addWidget(status);
+    // Fits a 1366 x 768 screen with its task bar; the grids take what a larger window gives.
+    resize(1180, 660);
+    SetLanguage();
+}
+
+void TFrmColorDB::buildColoursPage()
+{
+    ColorDBNavigator = new NavigatorBar(COLORLIBTAB);
+    CopyAllbtn = new QPushButton;
+    connect(CopyAllbtn, &QPushButton::clicked, this, &TFrmColorDB::CopyAllbtnClick);
+    CBDBName = new QLabel("Copy From Database");
+    CBDBName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    CloseRefDB = new QPushButton;
+    connect(CloseRefDB, &QPushButton::clicked, this, &TFrmColorDB::CloseRefDBClick);
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(ColorDBNavigator);
+    bar->addStretch(1);
+    bar->addWidget(CopyAllbtn);
+    bar->addWidget(CBDBName);
+    bar->addWidget(CloseRefDB);
+
+    m_colourModel = new TableModel(COLORLIBTAB, {}, this);
+    ColorLibGrid = new TDDDBGrid;
+    ColorLibGrid->setModel(m_colourModel);
+    // The columns are the table's fields, known once it is open: the swatch goes where RGB is,
+    // numbers get narrow columns and the description takes the room that is left.
+    auto *swatch = new SwatchDelegate(this);
+    QHeaderView *header = ColorLibGrid->horizontalHeader();
+    header->setDefaultSectionSize(72);
+    const auto arrangeColumns = [this, swatch, header] {
+        for (int c = 0; c < m_colourModel->columnCount(); ++c) {
+            const int field = m_colourModel->fieldIndex(c);
+            ColorLibGrid->setItemDelegateForColumn(
+                c, field == COLORLIBTAB->fieldIndex("RGB") ? swatch : nullptr);
+            header->setSectionResizeMode(c, field == COLORLIBTAB->fieldIndex("Descr")
+                                                ? QHeaderView::Stretch
+                                                : QHeaderView::Interactive);
+            if (field == COLORLIBTAB->fieldIndex("Name"))
+                ColorLibGrid->setColumnWidth(c, 160);
+        }
+    };
+    connect(m_colourModel, &QAbstractItemModel::modelReset, this, arrangeColumns);
+    arrangeColumns();
+    new DragSource(ColorLibGrid, DragCode::ColourList);
+    new DropTarget(
+        ColorLibGrid->viewport(),
+        [this](qint32 code, QPoint) {
+            return code == DragCode::SecondDatabase && refColourIsNew();
+        },
+        [this](qint32, QPoint) {
+            const CopyOutcome outcome = copyColours(*COLTABA, *COLORLIBTAB, {COLTABA->recNo()});
+            if (!outcome.ok())
+                prompt().error(this, windowTitle(), messages(26) + "\n" + outcome.error);
+        });
+
+    m_refModel = new TableModel(COLTABA, {"Name", "RGB"}, this);
+    COLREFDBGrid = swatchList(m_refModel, this);
+    new DragSource(COLREFDBGrid, DragCode::SecondDatabase);
+    ColRefPanel = new QFrame;
+    ColRefPanel->setFixedWidth(240);
+    auto *refLayout = new QVBoxLayout(ColRefPanel);
+    refLayout->setContentsMargins(0, 0, 0, 0);
+    refLayout->addWidget(COLREFDBGrid);
+
+    auto *grids = new QHBoxLayout;
+    grids->addWidget(ColorLibGrid, 1);
+    grids->addWidget(ColRefPanel);
+    auto *page = new QVBoxLayout(ColorsTab);
+    page->addLayout(bar);
+    page->addLayout(grids, 1);
+    showRefPanel(false);
+}
+
+void TFrmColorDB::buildJobsPage()
+{
+    DBJobsNavigator = new NavigatorBar(JOBTAB);
+    DBGrid1 = readOnlyGrid(JOBTABSRC);
+    auto *left = new QVBoxLayout;
+    left->addWidget(DBJobsNavigator);
+    left->addWidget(DBGrid1, 1);
+
+    EditJobPanel = new QFrame;
+    EditJobPanel->setFrameShape(QFrame::StyledPanel);
+    auto *form = new QGridLayout(EditJobPanel);
+    JOBIDLabel = new QLabel;
+    DBJobIDEdit = new FieldEdit(JOBTAB, "JOBID");
+    CustomerLabel = new QLabel;
+    m_customerNames = new TableModel(CUSTOMERTAB, {"COMPANY"}, this);
+    DBCustomerLookup = new FieldLookup(JOBTAB, "CUSTOMER", m_customerNames, 0);
+    form->addWidget(JOBIDLabel, 0, 0);
+    form->addWidget(DBJobIDEdit, 0, 1, 1, 4);
+    form->addWidget(CustomerLabel, 1, 0);
+    form->addWidget(DBCustomerLookup, 1, 1, 1, 4);
+    for (int slot = 1; slot <= JobSlots; ++slot) {
+        auto *label = new QLabel;
+        auto *box = new FieldLookup(JOBTAB, slotField(slot), COLORLIBSRC, 0);
+        // Drops land on the box, not on the text field inside it.
+        box->lineEdit()->setAcceptDrops(false);
+        new DropTarget(
+            box,
+            [this](qint32 code, QPoint) {
+                return code == DragCode::ColourList && isEditing(JOBTAB) &&
+                       COLORLIBTAB->recNo() >= 0;
+            },
+            [this, slot](qint32, QPoint) {
+                setJobColour(slot, COLORLIBTAB->field("Name").asString());
+            });
+        auto *del = new QPushButton(QString::fromUtf8("\u2716"));
+        del->setFixedWidth(32);
+        connect(del, &QPushButton::clicked, this, [this, slot] { DelColClick(slot); });
+        const int row = 2 + (slot - 1) % 4;
+        const int column = (slot - 1) / 4 * 3;
+        form->addWidget(label, row, column);
+        form->addWidget(box, row, column + 1);
+        form->addWidget(del, row, column + 2);
+        ColorLabel << label;
+        DBColor << box;
+        DelCol << del;
+    }
+    ClearTabbtn = new QPushButton;
+    connect(ClearTabbtn, &QPushButton::clicked, this, &TFrmColorDB::ClearTabbtnClick);
+    form->addWidget(ClearTabbtn, 6, 1);
+    form->setRowStretch(7, 1);
+    form->setColumnStretch(1, 1);
+    form->setColumnStretch(4, 1);
+    followEditState(EditJobPanel, JOBTAB);
+
+    SelColGrid = swatchList(COLORLIBSRC, this);
+    SelColGrid->setFixedWidth(240);
+    new DragSource(SelColGrid, DragCode::ColourList);
+
+    auto *page = new QHBoxLayout(JobsTab);
+    page->addLayout(left, 1);
+    page->addWidget(EditJobPanel, 2);
+    page->addWidget(SelColGrid);
+}
+
+void TFrmColorDB::buildCustomersPage()
+{
+    DBNavigator2 = new NavigatorBar(CUSTOMERTAB);
+    DBCustomersGrid = readOnlyGrid(m_customerNames);
+    auto *left = new QVBoxLayout;
+    left->addWidget(DBNavigator2);
+    left->addWidget(DBCustomersGrid, 1);
+
+    EditCustomerPanel = new QFrame;
+    EditCustomerPanel->setFrameShape(QFrame::StyledPanel);
+    auto *form = new QFormLayout(EditCustomerPanel);
+    CompanyName = new QLabel;
+    AddressLabel = new QLabel;
+    CityLabel = new QLabel;
+    InfoLabel = new QLabel;
+    DBCompanyEdit = new FieldEdit(CUSTOMERTAB, "COMPANY");
+    DBAddressEdit = new FieldEdit(CUSTOMERTAB, "Address");
+    DBCityEdit = new FieldEdit(CUSTOMERTAB, "City");
+    DBCustomerInfo = new FieldMemo(CUSTOMERTAB, "Info");
+    form->addRow(CompanyName, DBCompanyEdit);
+    form->addRow(AddressLabel, DBAddressEdit);
+    form->addRow(CityLabel, DBCityEdit);
+    form->addRow(InfoLabel, DBCustomerInfo);
+    followEditState(EditCustomerPanel, CUSTOMERTAB);
+
+    auto *page = new QHBoxLayout(Customerstab);
+    page->addLayout(left, 1);
+    page->addWidget(EditCustomerPanel, 2);
+}
+
+void TFrmColorDB::followEditState(QFrame *panel, Table *table)
+{
+    panel->setAutoFillBackground(true);
+    const auto follow = [panel, table] {
+        const bool editing = isEditing(table);
+        panel->setEnabled(editing);
+        QPalette palette = panel->palette();
+        palette.setColor(QPalette::Window, editing ? EditingColour : QColor(Qt::white));
+        panel->setPalette(palette);
+    };
+    connect(table, &Table::stateChanged, panel, follow);
+    follow();
 }
 
 TFrmColorDB::~TFrmColorDB()
 {
+    KALMIRDBA->disconnect();
     KALMIRDB->disconnect();
 }
 
@@ -122,8 +387,20 @@ void TFrmColorDB::SetLanguage()
     StartMessbtn->setText(GetLanguageString(p + 9));
     PageControl1->setTabText(0, GetLanguageString(p + 11));
     PageControl1->setTabText(1, GetLanguageString(p + 12));
+    JOBIDLabel->setText(GetLanguageString(p + 15));
+    CustomerLabel->setText(GetLanguageString(p + 16));
     PageControl1->setTabText(2, GetLanguageString(p + 16));
+    for (int slot = 1; slot <= JobSlots; ++slot)
+        ColorLabel[slot - 1]->setText(GetLanguageString(p + 17) + QString(" %1").arg(slot));
+    CompanyName->setText(GetLanguageString(p + 18));
+    AddressLabel->setText(GetLanguageString(p + 19));
+    CityLabel->setText(GetLanguageString(p + 20));
+    InfoLabel->setText(GetLanguageString(p + 21));
+    DBImport->setText(GetLanguageString(p + 24));
     Exportbtn->setText(GetLanguageString(p + 25));
+    ClearTabbtn->setText(GetLanguageString(p + 13));
+    CopyAllbtn->setText(messages(27));
+    CloseRefDB->setText(messages(28));
 }
 
 void TFrmColorDB::FormActivate()
@@ -131,4 +408,124 @@ void TFrmColorDB::FormActivate()
     ensureBuilt();
     SetLanguage();
     StatusPanel1->setText(KALMIRDB->fileName());
+}
+
+Table::ErrorAction TFrmColorDB::HandleMultiUserError(Table &table, Table::Operation, int code,
+                                                     const QString &message)
+{
+    const struct
+    {
+        int code;
+        int entry; // of DBERROR
+        bool refresh;
+    } answers[] = {
+        {EngineError::TableLocked, 2, false},      {EngineError::RowLocked, 1, false},
+        {EngineError::ConstraintFailed, 4, false}, {EngineError::DeletedBeforeDelete, 4, true},
+        {EngineError::DeletedByOther, 4, true},    {EngineError::ChangedBeforeDelete, 3, true},
+        {EngineError::ChangedByOther, 3, true}};
+    for (const auto &answer : answers) {
+        if (answer.code != code)
+            continue;
+        prompt().information(this, windowTitle(),
+                             GetLanguageString(IndexOf("DBERROR") + answer.entry));
+        if (answer.refresh)
+            table.refresh(); // drops the failed change and shows the other user's rows
+        return Table::ErrorAction::Abort;
+    }
+    prompt().error(this, windowTitle(), message);
+    return Table::ErrorAction::Abort;
+}
+
+void TFrmColorDB::StartMessbtnClick()
+{
+    ensureBuilt();
+    PageControl1->setCurrentWidget(ColorsTab);
+    FrmMess->ClearTables();
+    FrmMess->show();
+}
+
+void TFrmColorDB::DBImportClick()
+{
+    KALMIRDBA->disconnect();
+    const QString chosen =
+        prompt().openFile(this, {.caption = GetLanguageString(IndexOf("MAINMENU") + 8),
+                                 .path = HomeDir + "DATABASE/",
+                                 .filter = DatabaseFilter});
+    if (chosen.isEmpty())
+        showRefPanel(false); // no grid over a closed database
+    else
+        OpenRefDB(chosen);
+}
+
+bool TFrmColorDB::OpenRefDB(const QString &path)
+{
+    ensureBuilt();
+    KALMIRDBA->disconnect();
+    KALMIRDBA->setFileName(path);
+    QString error;
+    if (!KALMIRDBA->connect())
+        error = KALMIRDBA->lastError();
+    else {
+        for (Table *table : {COLTABA, JTABA, CTABA})
+            if (error.isEmpty() && !table->open())
+                error = table->lastError();
+        if (error.isEmpty() && COLTABA->fieldIndex("Name") < 0)
+            error = COLTABA->lastError();
+    }
+    if (!error.isEmpty()) {
+        KALMIRDBA->disconnect();
+        showRefPanel(false);
+        prompt().error(this, windowTitle(),
+                       messages(24).arg(QFileInfo(path).fileName()) + "\n" + error);
+        return false;
+    }
+    CBDBName->setText(QFileInfo(path).fileName() + "  ");
+    showRefPanel(true);
+    return true;
+}
+
+void TFrmColorDB::showRefPanel(bool visible)
+{
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ColRefPanel, CloseRefDB, CopyAllbtn, CBDBName})
+        w->setVisible(visible);
+}
+
+void TFrmColorDB::CloseRefDBClick()
+{
+    showRefPanel(false);
+    KALMIRDBA->disconnect();
+}
+
+bool TFrmColorDB::refColourIsNew() const
+{
+    return COLTABA->isActive() && COLTABA->recNo() >= 0 && COLORLIBTAB->isActive() &&
+           COLORLIBTAB->find("Name", COLTABA->field("Name").value()) < 0;
+}
+
+void TFrmColorDB::CopyAllbtnClick()
+{
+    const CopyOutcome outcome = copyAllColours(*COLTABA, *COLORLIBTAB);
+    if (outcome.ok())
+        prompt().information(this, windowTitle(),
+                             messages(25).arg(outcome.copied).arg(outcome.skipped));
+    else
+        prompt().error(this, windowTitle(), messages(26) + "\n" + outcome.error);
+}
+
+void TFrmColorDB::setJobColour(int slot, const QString &name)
+{
+    if (isEditing(JOBTAB))
+        JOBTAB->field(slotField(slot)).setString(name);
+}
+
+void TFrmColorDB::DelColClick(int slot)
+{
+    setJobColour(slot, QString());
+}
+
+void TFrmColorDB::ClearTabbtnClick()
+{
+    for (int slot = 1; slot <= JobSlots; ++slot)
+        setJobColour(slot, QString());
 }

@@ -1,19 +1,25 @@
 #pragma once
 
+#include "data/Table.h"
+
 #include <QWidget>
 
 namespace kzr::data {
 class Database;
-}
-namespace kzr::data {
-class Table;
-}
-namespace kzr::data {
 class TableModel;
-}
+} // namespace kzr::data
+namespace kzr::ui {
+class FieldEdit;
+class FieldLookup;
+class FieldMemo;
+class NavigatorBar;
+} // namespace kzr::ui
+class QFrame;
 class QLabel;
+class QPushButton;
 class QTabWidget;
 class QToolButton;
+class TDDDBGrid;
 
 // The colour library window. It owns the working colour database and the three tables
 // that every other window reads and writes, so all windows share one current row per table.
@@ -34,19 +40,80 @@ public:
     // the database is left disconnected and the engine's message is returned.
     bool OpenWorkingDatabase(const QString &path, QString *error);
 
+    // The error handler of the three working tables: the engine's refusal is told to the user,
+    // the operation cancelled and the table read again.
+    kzr::data::Table::ErrorAction HandleMultiUserError(kzr::data::Table &table,
+                                                       kzr::data::Table::Operation operation,
+                                                       int code, const QString &message);
+
+    void StartMessbtnClick();
+    void DBImportClick();
+    // Connects the second colour database read-only and shows its colours; a file that is no
+    // colour database is refused with the engine's message.
+    bool OpenRefDB(const QString &path);
+    void CloseRefDBClick();
+    void CopyAllbtnClick();
+    void DelColClick(int slot); // 1 to 8
+    void ClearTabbtnClick();
+
     // Builds the controls if they are not there yet (code that reads them on a window that
     // has not been shown calls this first).
     void ensureBuilt();
     void setVisible(bool visible) override;
 
-    kzr::data::Database *KALMIRDB;
+    kzr::data::Database *KALMIRDB, *KALMIRDBA;
     kzr::data::Table *COLORLIBTAB, *JOBTAB, *CUSTOMERTAB;
+    kzr::data::Table *COLTABA, *JTABA, *CTABA;
     kzr::data::TableModel *COLORLIBSRC, *JOBTABSRC;
 
-    QToolButton *StartMessbtn = nullptr, *Exportbtn = nullptr, *Closebtn = nullptr;
+    QToolButton *StartMessbtn = nullptr, *DBImport = nullptr, *Exportbtn = nullptr,
+                *Closebtn = nullptr;
     QTabWidget *PageControl1 = nullptr;
     QWidget *ColorsTab = nullptr, *JobsTab = nullptr, *Customerstab = nullptr;
     QLabel *StatusPanel1 = nullptr;
+
+    // Colours
+    kzr::ui::NavigatorBar *ColorDBNavigator = nullptr;
+    TDDDBGrid *ColorLibGrid = nullptr;
+    QPushButton *CopyAllbtn = nullptr, *CloseRefDB = nullptr;
+    QLabel *CBDBName = nullptr;
+    QFrame *ColRefPanel = nullptr;
+    TDDDBGrid *COLREFDBGrid = nullptr;
+
+    // Jobs
+    kzr::ui::NavigatorBar *DBJobsNavigator = nullptr;
+    TDDDBGrid *DBGrid1 = nullptr, *SelColGrid = nullptr;
+    QFrame *EditJobPanel = nullptr;
+    kzr::ui::FieldEdit *DBJobIDEdit = nullptr;
+    kzr::ui::FieldLookup *DBCustomerLookup = nullptr;
+    QList<kzr::ui::FieldLookup *> DBColor; // DBColor1 ... DBColor8
+    QList<QLabel *> ColorLabel;            // Color1Label ... Color8Label
+    QList<QPushButton *> DelCol;           // DelCol1 ... DelCol8
+    QLabel *JOBIDLabel = nullptr, *CustomerLabel = nullptr;
+    QPushButton *ClearTabbtn = nullptr;
+
+    // Customers
+    kzr::ui::NavigatorBar *DBNavigator2 = nullptr;
+    TDDDBGrid *DBCustomersGrid = nullptr;
+    QFrame *EditCustomerPanel = nullptr;
+    kzr::ui::FieldEdit *DBCompanyEdit = nullptr, *DBAddressEdit = nullptr, *DBCityEdit = nullptr;
+    kzr::ui::FieldMemo *DBCustomerInfo = nullptr;
+    QLabel *CompanyName = nullptr, *AddressLabel = nullptr, *CityLabel = nullptr,
+           *InfoLabel = nullptr;
+
+private:
+    void buildColoursPage();
+    void buildJobsPage();
+    void buildCustomersPage();
+    // The panel is enabled, and light blue, while its table is being edited.
+    void followEditState(QFrame *panel, kzr::data::Table *table);
+    void setJobColour(int slot, const QString &name);
+    // Whether a colour dragged from the second database may be dropped into the library.
+    bool refColourIsNew() const;
+    void showRefPanel(bool visible);
+
+    kzr::data::TableModel *m_colourModel = nullptr, *m_customerNames = nullptr,
+                          *m_refModel = nullptr;
 };
 
 extern TFrmColorDB *FrmColorDB;

@@ -17,6 +17,12 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // A swatch follows other values; it is never typed into.
+    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &,
+                          const QModelIndex &) const override
+    {
+        return nullptr;
+    }
 };
 
 // The reference tables. Over column 0 of the rows below the header the swatch of the cell's

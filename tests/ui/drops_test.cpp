@@ -286,7 +286,9 @@ TEST_F(DropsTest, BookRowIsSavedUnderTheNameTheUserGives)
     EXPECT_EQ(prompts.shown()[0].proposed, "NEW") << "without the instrument's padding";
     ASSERT_TRUE(colours->locate("Name", "NEW"));
     EXPECT_EQ(colours->field("L").asDouble(), 52.5);
-    EXPECT_EQ(colours->field("RGB").asInteger(), 8421504);
+    // The library keeps the swatch of the values it stores, whatever the row's display colour.
+    EXPECT_EQ(QString::number(colours->field("RGB").asInteger()),
+              displayColourCell(" 52.5", "-10.2", " 30.5"));
     EXPECT_EQ(colours->field("Descr").asString(), "x     ");
 
     struct Case

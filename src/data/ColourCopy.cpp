@@ -1,0 +1,106 @@
+#include "data/ColourCopy.h"
+
+#include "core/mymath.h"
+#include "data/Database.h"
+#include "data/FieldValue.h"
+#include "data/Table.h"
+
+#include <QSet>
+#include <numeric>
+
+namespace kzr::data {
+
+namespace {
+
+const QString NameField = QStringLiteral("Name");
+
+} // namespace
+
+void setRgbFromLab(Table &colours)
+{
+    const Field L = colours.field(QStringLiteral("L"));
+    const Field a = colours.field(QStringLiteral("a"));
+    const Field b = colours.field(QStringLiteral("b"));
+    if (L.isNull() || a.isNull() || b.isNull())
+        return;
+    double X = 0, Y = 0, Z = 0;
+    GetXYZ(L.asDouble(), a.asDouble(), b.asDouble(), X, Y, Z);
+    colours.field(QStringLiteral("RGB")).setInteger(GetRGBXYZ(X, Y, Z));
+}
+
+CopyOutcome copyColours(Table &from, Table &to, const QList<int> &rows)
+{
+    CopyOutcome outcome;
+    const int fromName = from.fieldIndex(NameField);
+    const int toName = to.fieldIndex(NameField);
+    if (fromName < 0 || toName < 0) {
+        outcome.error = QObject::tr("A colour table without a Name field");
+        return outcome;
+    }
+    // Target field index -> source field index, by name.
+    QList<std::pair<int, int>> fields;
+    for (int target = 0; target < to.fieldDefs().size(); ++target)
+        if (const int source = from.fieldIndex(to.fieldDefs()[target].name); source >= 0)
+            fields.append({target, source});
+
+    Database *database = to.database();
+    // An edit the user left unposted is posted on its own, before the copy.
+    if (!to.post()) {
+        outcome.error = to.lastError();
+        return outcome;
+    }
+    if (!database->transaction()) {
+        outcome.error = database->lastError();
+        return outcome;
+    }
+    to.beginBatch();
+    // Read inside the write lock: no other user can add a name until the commit.
+    bool ok = to.refresh();
+    QSet<QString> names;
+    for (int row = 0; ok && row < to.recordCount(); ++row)
+        names.insert(to.text(row, toName));
+    for (int row : rows) {
+        if (!ok)
+            break;
+        // Compared as it will be stored: cut to the target's field size.
+        const auto stored = storedValue(to.fieldDefs()[toName], from.value(row, fromName));
+        const QString name = stored ? stored->toString() : QString();
+        if (names.contains(name)) {
+            ++outcome.skipped;
+            continue;
+        }
+        ok = to.append();
+        for (const auto &[target, source] : std::as_const(fields))
+            ok = ok && to.field(target).setValue(from.value(row, source));
+        ok = ok && to.post();
+        if (ok) {
+            names.insert(name);
+            ++outcome.copied;
+        }
+    }
+    if (!ok) {
+        outcome.error = to.lastError();
+        to.cancel();
+    }
+    if (ok && !database->commit()) {
+        ok = false;
+        outcome.error = database->lastError();
+    }
+    if (!ok) {
+        database->rollback();
+        outcome.copied = 0;
+        outcome.skipped = 0;
+        to.refresh(); // drops the rows that were undone
+    }
+    to.endBatch();
+    return outcome;
+}
+
+CopyOutcome copyAllColours(Table &from, Table &to)
+{
+    QList<int> rows(from.recordCount());
+    std::iota(rows.begin(), rows.end(), 0);
+    return copyColours(from, to, rows);
+}
+
+} // namespace kzr::data

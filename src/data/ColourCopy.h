@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace kzr::data {
+
+class Table;
+
+// Sets the current row's RGB from its L, a, b (the screen colour of GetXYZ and GetRGBXYZ), so a
+// stored swatch never disagrees with its own values. A row missing one of them keeps its RGB.
+// Meant as the colour table's before-post hook.
+void setRgbFromLab(Table &colours);
+
+struct CopyOutcome
+{
+    int copied = 0;
+    int skipped = 0; // names already in the target
+    QString error;   // set when the copy failed and was undone
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Appends the given rows of one colour table to another, fields matched by name, skipping a row
+// whose name (as the target stores it) is already there. All or nothing, in one transaction of
+// the target's database, which is read again inside it, so names saved meanwhile by another
+// user count. Models of the target reload once at the end instead of following each row.
+CopyOutcome copyColours(Table &from, Table &to, const QList<int> &rows);
+// Every row of `from`, first to last.
+CopyOutcome copyAllColours(Table &from, Table &to);
+
+} // namespace kzr::data
