@@ -92,8 +92,6 @@ bool fillSampleLibrary(const QString &path, QString *error)
         return failWith(database.lastError(), error);
     QList<Values> colours, customers, jobs;
     for (const SampleColour &c : sampleColours()) {
-        double X, Y, Z;
-        GetXYZ(c.L, c.a, c.b, X, Y, Z);
         colours.append(Values{{"Name", c.name},
                               {"Descr", c.descr},
                               {"L", c.L},
@@ -105,7 +103,7 @@ bool fillSampleLibrary(const QString &path, QString *error)
                               {"Y", c.Y},
                               {"K", c.K},
                               {"D-Tol", c.dTol},
-                              {"RGB", GetRGBXYZ(X, Y, Z)}});
+                              {"RGB", kzr::core::screenColourOfLab(c.L, c.a, c.b)}});
     }
     for (const SampleCustomer &c : Customers)
         customers.append(Values{

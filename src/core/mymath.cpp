@@ -122,3 +122,14 @@ qint32 GetRGBXYZ(double X, double Y, double Z)
     const double bl = 0.0557 * x - 0.2040 * y + 1.0570 * z;
     return ScreenChannel(r) + 256 * ScreenChannel(g) + 65536 * ScreenChannel(bl);
 }
+
+namespace kzr::core {
+
+qint32 screenColourOfLab(double L, double a, double b)
+{
+    double X = 0, Y = 0, Z = 0;
+    GetXYZ(L, a, b, X, Y, Z);
+    return GetRGBXYZ(X, Y, Z);
+}
+
+} // namespace kzr::core

@@ -15,3 +15,8 @@ void GetXYZ(double L, double a, double b, double &X, double &Y, double &Z);
 double GetDeltaE(double L1, double a1, double b1, double L2, double a2, double b2);
 // Screen colour of a D50 XYZ colour: red in bits 0-7, green in 8-15, blue in 16-23.
 qint32 GetRGBXYZ(double X, double Y, double Z);
+
+namespace kzr::core {
+// The screen colour of a CIELAB colour: GetXYZ, then GetRGBXYZ.
+qint32 screenColourOfLab(double L, double a, double b);
+} // namespace kzr::core

@@ -23,9 +23,8 @@ void setRgbFromLab(Table &colours)
     const Field b = colours.field(QStringLiteral("b"));
     if (L.isNull() || a.isNull() || b.isNull())
         return;
-    double X = 0, Y = 0, Z = 0;
-    GetXYZ(L.asDouble(), a.asDouble(), b.asDouble(), X, Y, Z);
-    colours.field(QStringLiteral("RGB")).setInteger(GetRGBXYZ(X, Y, Z));
+    colours.field(QStringLiteral("RGB"))
+        .setInteger(core::screenColourOfLab(L.asDouble(), a.asDouble(), b.asDouble()));
 }
 
 CopyOutcome copyColours(Table &from, Table &to, const QList<int> &rows)

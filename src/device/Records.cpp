@@ -117,9 +117,7 @@ QString threeDecimalCell(double value)
 
 QString displayColourCell(const QString &L, const QString &a, const QString &b)
 {
-    double X, Y, Z;
-    GetXYZ(GetReal(L), GetReal(a), GetReal(b), X, Y, Z);
-    return QString::number(GetRGBXYZ(X, Y, Z));
+    return QString::number(core::screenColourOfLab(GetReal(L), GetReal(a), GetReal(b)));
 }
 
 bool holdsReference(const BookRow &row)

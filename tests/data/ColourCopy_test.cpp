@@ -12,13 +12,6 @@ namespace {
 
 const QString Name = QStringLiteral("Name");
 
-qint64 rgbOf(double L, double a, double b)
-{
-    double X = 0, Y = 0, Z = 0;
-    GetXYZ(L, a, b, X, Y, Z);
-    return GetRGBXYZ(X, Y, Z);
-}
-
 // A second colour database beside the working one (DataTest's colour database).
 class ColourCopy : public DataTest
 {
@@ -209,8 +202,8 @@ TEST_F(ColourCopy, RgbFollowsLabHoweverTheRowIsPosted)
 
     ASSERT_TRUE(library->refresh());
     const QStringList rgb = column(*library, "RGB");
-    EXPECT_EQ(rgb, (QStringList{QString::number(rgbOf(50, 60, 40)),
-                                QString::number(rgbOf(80, 0, 0)), "77"}));
+    EXPECT_EQ(rgb, (QStringList{QString::number(kzr::core::screenColourOfLab(50, 60, 40)),
+                                QString::number(kzr::core::screenColourOfLab(80, 0, 0)), "77"}));
 }
 
 } // namespace

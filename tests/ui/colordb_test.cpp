@@ -42,13 +42,6 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-qint64 rgbOf(double L, double a, double b)
-{
-    double X = 0, Y = 0, Z = 0;
-    GetXYZ(L, a, b, X, Y, Z);
-    return GetRGBXYZ(X, Y, Z);
-}
-
 // The library window over the program folder's working database, built and shown.
 class ColorDBTest : public ProgramFolderTest
 {
@@ -238,8 +231,10 @@ TEST_F(ColorDBTest, RgbFollowsLabOnPostAndOnLeavingTheRow)
 
     ASSERT_TRUE(w->COLORLIBTAB->refresh());
     EXPECT_EQ(column(*w->COLORLIBTAB, "RGB"),
-              (QStringList{QString::number(rgbOf(80, 10, 5)), QString::number(rgbOf(20, 10, 5))}));
-    EXPECT_EQ(model->index(0, rgbColumn).data().toLongLong(), rgbOf(80, 10, 5));
+              (QStringList{QString::number(kzr::core::screenColourOfLab(80, 10, 5)),
+                           QString::number(kzr::core::screenColourOfLab(20, 10, 5))}));
+    EXPECT_EQ(model->index(0, rgbColumn).data().toLongLong(),
+              kzr::core::screenColourOfLab(80, 10, 5));
 }
 
 TEST_F(ColorDBTest, CustomersAreEditedInTheirPanelAndPickedForJobs)
