@@ -36,7 +36,6 @@ TFrmColorDB *FrmColorDB = nullptr;
 
 namespace {
 
-const char *const DatabaseFilter = "KALMIRConnect Database (*.abs)";
 const QColor EditingColour(152, 203, 222); // 14601112 as a screen colour value
 constexpr int JobSlots = 8;
 

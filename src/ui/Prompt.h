@@ -21,6 +21,9 @@ struct FileRequest
     bool confirmOverwrite = true;
 };
 
+// The file dialogs' filter for the program's database files.
+inline constexpr char DatabaseFilter[] = "KALMIRConnect Database (*.abs)";
+
 // Every question, message and file dialog of the windows goes through one Prompt, so that
 // tests answer them from a script instead of from the screen.
 class Prompt

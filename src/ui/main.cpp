@@ -74,7 +74,6 @@ constexpr int DesignLogoHeight = 140;
 const QMargins PageMargins(4, 4, 4, 4);
 // Rows of the book and ISO tables always on view: the header and eight references.
 constexpr int VisibleTableRows = 9;
-const char *const DatabaseFilter = "KALMIRConnect Database (*.abs)";
 const char *const MessageTitle = "KALMIR ZR Connect";
 // MESSAGES entries that say what an incomplete exchange achieved: "%1 of %2" went through.
 constexpr int BookDownloadCounted = 15;
