@@ -4,11 +4,15 @@
 #include "device/Records.h"
 #include "ui/ColorDB.h"
 #include "ui/DragDrop.h"
+#include "ui/FDDDBGrid.h"
+#include "ui/FieldEdits.h"
 #include "ui/GridCells.h"
+#include "ui/Navigator.h"
 #include "ui/main.h"
 
 #include <QCoreApplication>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kzr::data;
@@ -19,8 +23,8 @@ namespace {
 
 using JobToBookTest = SimulatedInstrumentTest;
 
-// A job built in the library, dropped on book A, sent to the instrument and read back: the
-// book holds the library's values as the instrument keeps them.
+// A job built in the library window by drops, dropped on book A, sent to the instrument and read
+// back: the book holds the library's values as the instrument keeps them.
 TEST_F(JobToBookTest, JobDroppedOnABookRoundTripsThroughTheInstrument)
 {
     start();
@@ -57,12 +61,25 @@ TEST_F(JobToBookTest, JobDroppedOnABookRoundTripsThroughTheInstrument)
             ASSERT_TRUE(colours->field(field).setValue(value));
         ASSERT_TRUE(colours->post());
     }
-    Table *jobs = FrmColorDB->JOBTAB;
-    ASSERT_TRUE(jobs->append());
-    ASSERT_TRUE(jobs->field("JOBID").setString("JOB 1"));
-    ASSERT_TRUE(jobs->field("COLOR1").setString("MAGENTA1"));
-    ASSERT_TRUE(jobs->field("COLOR3").setString("CYAN"));
-    ASSERT_TRUE(jobs->post());
+    // The job is built on the library window's job page: Insert, a number, two colours dragged
+    // from its colour list into slots 1 and 3, Post.
+    TFrmColorDB *window = FrmColorDB;
+    window->ShowPage(1);
+    window->DBJobsNavigator->click(NavigatorBar::Button::Insert);
+    QTest::keyClicks(window->DBJobIDEdit, "JOB 1");
+    RecordedDrags drags;
+    for (const auto &[row, slot] : {std::pair{0, 0}, {1, 2}}) {
+        const QRect cell =
+            window->SelColGrid->visualRect(window->SelColGrid->model()->index(row, 0));
+        dragFrom(window->SelColGrid, cell.center());
+        ASSERT_TRUE(dropOn(window->DBColor[slot], DragCode::ColourList,
+                           window->DBColor[slot]->rect().center()));
+    }
+    window->DBJobsNavigator->click(NavigatorBar::Button::Post);
+    Table *jobs = window->JOBTAB;
+    ASSERT_EQ(jobs->state(), Table::State::Browse);
+    EXPECT_EQ(jobs->field("COLOR1").asString(), "MAGENTA1");
+    EXPECT_EQ(jobs->field("COLOR3").asString(), "CYAN");
 
     QTableWidget *book = FrmMain->ZRTableA;
     ASSERT_TRUE(dropOn(book->viewport(), DragCode::JobList, QPoint(100, 100)));
