@@ -1,6 +1,7 @@
 #include "ui/AboutFrm.h"
 
 #include "core/Home.h"
+#include "core/Maker.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -13,8 +14,6 @@
 using namespace kzr::core;
 
 TFrmAbout *FrmAbout = nullptr;
-
-const char *const MakerWebSite = "https://www.kalmir-zr.example";
 
 TFrmAbout::TFrmAbout(QWidget *parent) : QDialog(parent)
 {

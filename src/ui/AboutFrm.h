@@ -23,6 +23,3 @@ protected:
 };
 
 extern TFrmAbout *FrmAbout;
-
-// Address of the maker's web site shown in the About window.
-extern const char *const MakerWebSite;

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "data/FieldDef.h"
+#include "reports/PdfDocument.h"
+
+#include <QDate>
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+namespace kzr::data {
+class Table;
+}
+
+// The job report and the calibration certificates, written as PDF below the program folder and
+// then opened. Both take values, never windows.
+namespace kzr::reports {
+
+// The identity card's cells by row, then column: "KALMIR ZR" and the version in row 0,
+// "Serial No." and the serial in row 1. Missing cells read as empty.
+using IdentityCard = QList<QStringList>;
+
+// The logged rows of a job: the log table's fields in table order (the first holds each row's
+// colour as hexadecimal digits, red in the lowest byte) and each row's values typed as the table
+// reads them (data::Field::value()).
+struct JobRows
+{
+    QList<data::FieldDef> fields;
+    QList<QVariantList> rows;
+};
+// The rows an open table shows: through its filter, in its order.
+JobRows jobRows(const data::Table &table);
+
+// The log window's four charts, each rendered at the pixel size below.
+struct JobCharts
+{
+    QImage lab, l, dE, density;
+};
+inline constexpr QSize LabChartPixels(500, 500);
+inline constexpr QSize LChartPixels(136, 500);
+inline constexpr QSize DEChartPixels(1250, 200);
+inline constexpr QSize DensityChartPixels(1250, 200);
+
+// Where a document went: its full path, and why it was not written (empty on success).
+struct PdfOutcome
+{
+    QString path;
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Shows a finished document; by default the desktop's PDF viewer. An empty opener restores it.
+using DocumentOpener = std::function<void(const QString &path)>;
+void setDocumentOpener(DocumentOpener opener);
+
+// The lines of a report text file of the program folder ("REPORTTEXT.txt", "DENSCALTEXT.txt");
+// a missing file gives no lines.
+QStringList readReportText(const QString &fileName);
+
+// A date as year, month and day joined by the user's date separator (2024/05/07).
+QString dateText(const QDate &date);
+
+// A grey rule from x = 24 to x = 570.
+void DrawLine(PdfDocument &pdf, int y, float width);
+// The letterhead of the current page, with "Page " apage when apage > 0; returns the y at which
+// the footer lines start.
+int Briefpapier(PdfDocument &pdf, int apage);
+// The footer lines from y0 down, one every 8 points.
+void DrawBottomLines(PdfDocument &pdf, int y0, const QStringList &Lines);
+
+// The calibration certificate "CERTIFICATE/ZR_CERTIFICATE_<serial>_<yy-mm-dd>.pdf".
+// atype 0: the density grid (header row, then cyan, magenta, yellow and black with reading and
+// target in columns 1 and 2); atype 1: the matching grid (column 1 the reference's screen colour,
+// 2-4 its L*a*b*, 5 dE, 6 the measured screen colour, 7-9 its L*a*b*), with s below it.
+PdfOutcome CreatePDFReport(const QList<QStringList> &aGrid, const QDate &myDate,
+                           const QStringList &Lines, int atype, const QString &s,
+                           const IdentityCard &card);
+
+// The job report "REPORTS/ZR_<serial>_<job>_<yy-mm-dd of toDate>.pdf": the charts on page 1,
+// then 66 rows a page.
+PdfOutcome CreateJobPDFReport(const JobRows &aTable, const QDate &toDate, const QDate &fromDate,
+                              const QString &job, const QStringList &Lines,
+                              const IdentityCard &card, const JobCharts &charts);
+
+} // namespace kzr::reports

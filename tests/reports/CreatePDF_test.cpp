@@ -1,0 +1,480 @@
+#include "reports/CreatePDF.h"
+
+#include "Poppler.h"
+#include "core/Home.h"
+#include "data/Schemas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLocale>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+using namespace kzr::reports;
+
+namespace {
+
+// pdftotext puts a word's top at its baseline less the font's ascent (750 of 1000 units), as
+// libharu states it for Carlito in the font descriptor.
+constexpr double CarlitoAscent = 0.75;
+
+const IdentityCard Card{{"KALMIR ZR", "V5.10"}, {"Serial No.", "1234"}, {"Type", "EPLV"}};
+const QString Identity = "KALMIR ZR V5.10 Serial No. 1234";
+// Orange, blue and green as the log stores them (red in the lowest byte).
+const QString Colours[] = {"0080FF", "FF0000", "00FF00"};
+
+// A log of `count` rows in the log table's fields; INFO says which row it is ("row1" first).
+JobRows jobOf(int count)
+{
+    JobRows job{kzr::data::dataTabFields(), {}};
+    const QDateTime start(QDate(2024, 5, 3), QTime(8, 0, 0));
+    for (int i = 0; i < count; ++i)
+        job.rows.append(QVariantList{Colours[i % 3], 50.5, 1.25, -2.5, 0.75, 1.4, 1.3, 1.1, 1.7,
+                                     QString("A%1").arg(i % 8), start.addSecs(60 * i),
+                                     QString("row%1").arg(i + 1)});
+    return job;
+}
+
+JobCharts charts()
+{
+    JobCharts c{QImage(LabChartPixels, QImage::Format_RGB32),
+                QImage(LChartPixels, QImage::Format_RGB32),
+                QImage(DEChartPixels, QImage::Format_RGB32),
+                QImage(DensityChartPixels, QImage::Format_RGB32)};
+    for (QImage *image : {&c.lab, &c.l, &c.dE, &c.density})
+        image->fill(Qt::white);
+    return c;
+}
+
+// The word's box as a text of the given size written with its line's top at (x, y) gives it.
+::testing::AssertionResult at(const QList<poppler::Word> &words, int page, const QString &text,
+                              double x, double y, double size)
+{
+    const double top = y + size - CarlitoAscent * size;
+    const QList<poppler::Word> found = poppler::find(words, page, text);
+    for (const poppler::Word &word : found)
+        if (std::abs(word.xMin - x) <= 0.5 && std::abs(word.yMin - top) <= 0.5)
+            return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure()
+                   << '"' << text.toStdString() << "\" not at x " << x << ", top " << top
+                   << " on page " << page << "; found at:";
+    for (const poppler::Word &word : found)
+        failure << " (" << word.xMin << ", " << word.yMin << ")";
+    failure << "; words near that top:";
+    for (const poppler::Word &near : words)
+        if (near.page == page && std::abs(near.yMin - top) < 5)
+            failure << " \"" << near.text.toStdString() << "\" (" << near.xMin << ")";
+    return failure;
+}
+
+QSet<int> imageObjects(const QList<poppler::Image> &images, int width, int height)
+{
+    QSet<int> objects;
+    for (const poppler::Image &image : images)
+        if (image.width == width && image.height == height)
+            objects.insert(image.object);
+    return objects;
+}
+
+class PdfReportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        previousHome = HomeDir;
+        HomeDir = home.path() + "/";
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        writeLogo("SORVILOGO.jpg", QSize(240, 128));
+        setDocumentOpener([this](const QString &path) { opened << path; });
+    }
+    void TearDown() override
+    {
+        setDocumentOpener({});
+        QLocale::setDefault(QLocale::system());
+        HomeDir = previousHome;
+    }
+
+    QString path(const QString &relative) const { return HomeDir + relative; }
+    void writeLogo(const QString &name, const QSize &size)
+    {
+        QImage logo(size, QImage::Format_RGB32);
+        logo.fill(Qt::darkBlue);
+        ASSERT_TRUE(logo.save(path(name), "JPG"));
+    }
+    void writeFile(const QString &relative, const QByteArray &bytes)
+    {
+        QFile file(path(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray readFile(const QString &relative) const
+    {
+        QFile file(path(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir home;
+    QString previousHome;
+    QStringList opened;
+};
+
+TEST_F(PdfReportTest, JobReportPutsChartsOnPageOneAndSixtySixRowsOnEveryFurtherPage)
+{
+    // The footer text as the settings window keeps it, in the 8-bit code page.
+    writeFile("REPORTTEXT.txt", "Gr\xFC\xDF"
+                                "e aus dem Labor\r\nZeile 2\r\n");
+    const QStringList footer = readReportText("REPORTTEXT.txt");
+    ASSERT_EQ(footer.value(0), "Grüße aus dem Labor");
+    const struct
+    {
+        int rows, pages;
+    } cases[] = {{0, 1}, {1, 2}, {66, 2}, {67, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rows);
+        opened.clear();
+        const PdfOutcome outcome = CreateJobPDFReport(
+            jobOf(c.rows), QDate(2024, 5, 7), QDate(2024, 5, 3), "J17", footer, Card, charts());
+        ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
+        EXPECT_EQ(outcome.path, path("REPORTS/ZR_1234_J17_24-05-07.pdf"));
+        EXPECT_EQ(opened, QStringList{outcome.path});
+
+        const auto info = poppler::info(outcome.path);
+        ASSERT_EQ(poppler::failure(), "");
+        EXPECT_EQ(info["Pages"], QString::number(c.pages));
+        EXPECT_TRUE(info["Page size"].startsWith("595 x 842 pts"))
+            << info["Page size"].toStdString();
+        for (const char *key : {"Title", "Subject", "Keywords"})
+            EXPECT_EQ(info[key], "SORVI ZR REPORT") << key;
+        EXPECT_EQ(info["Author"], "https://www.kalmir-zr.example");
+
+        const QList<poppler::Word> words = poppler::words(outcome.path);
+        for (int page = 1; page <= c.pages; ++page) {
+            SCOPED_TRACE(page);
+            EXPECT_TRUE(at(words, page, QString("Page %1").arg(page), 450, 765, 10));
+            EXPECT_TRUE(at(words, page, "KALMIR ZR Colour Instruments", 24, 765, 10));
+            EXPECT_TRUE(at(words, page, "Grüße aus dem Labor", 24, 777, 7));
+            EXPECT_TRUE(at(words, page, "Zeile 2", 24, 785, 7));
+            EXPECT_TRUE(at(words, page, "KALMIR ZR REPORT", 24, 10, 28));
+            EXPECT_TRUE(at(words, page, Identity, 24, 42, 16));
+            EXPECT_TRUE(at(words, page, "2024/05/03 .. 2024/05/07", 24, 62, 16));
+            EXPECT_TRUE(at(words, page, "J17", 200, 62, 16));
+        }
+        EXPECT_TRUE(poppler::find(words, 1, "row1").isEmpty()) << "page 1 holds only the charts";
+        if (c.rows >= 1) {
+            // 12 fields: 37 points a column, DATETIME twice as wide.
+            const std::pair<const char *, double> titles[] = {
+                {"RGB", 24},  {"L", 61},         {"dE", 172},  {"K", 320},
+                {"REF", 357}, {"DATETIME", 394}, {"INFO", 468}};
+            for (const auto &[title, x] : titles)
+                EXPECT_TRUE(at(words, 2, title, x, 100, 8));
+            EXPECT_TRUE(at(words, 2, "50.5", 61, 109, 8));
+            EXPECT_TRUE(at(words, 2, "-2.5", 135, 109, 8));
+            EXPECT_TRUE(at(words, 2, "A0", 357, 109, 8));
+            EXPECT_TRUE(at(words, 2, "5/3/24 08:00:00", 394, 109, 8));
+            EXPECT_TRUE(at(words, 2, "row1", 468, 109, 8));
+        }
+        if (c.rows >= 66) {
+            EXPECT_TRUE(at(words, 2, "row66", 468, 694, 8));
+        }
+        if (c.rows >= 67) {
+            EXPECT_TRUE(at(words, 3, "row67", 468, 109, 8));
+        }
+    }
+}
+
+TEST_F(PdfReportTest, JobReportEmbedsLogoChartsAndOnePatchPerColourWithCarlito)
+{
+    const PdfOutcome outcome = CreateJobPDFReport(jobOf(140), QDate(2024, 5, 7), QDate(2024, 5, 3),
+                                                  "J17", {}, Card, charts());
+    ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
+
+    const QList<poppler::Image> images = poppler::images(outcome.path);
+    ASSERT_EQ(poppler::failure(), "");
+    const std::tuple<int, int, int> chartsAndLogo[] = {
+        {500, 500, 1}, {136, 500, 1}, {1250, 200, 2}, {240, 128, 1}};
+    for (const auto &[width, height, count] : chartsAndLogo)
+        EXPECT_EQ(imageObjects(images, width, height).size(), count) << width << "x" << height;
+    EXPECT_EQ(imageObjects(images, 10, 10).size(), 3) << "one patch per colour";
+    int patches = 0, logos = 0;
+    for (const poppler::Image &image : images) {
+        patches += image.width == 10;
+        logos += image.width == 240;
+    }
+    EXPECT_EQ(patches, 140);
+    EXPECT_EQ(logos, 4) << "the logo on every page, embedded once";
+
+    const QList<poppler::Font> fonts = poppler::fonts(outcome.path);
+    ASSERT_EQ(fonts.size(), 2);
+    for (const poppler::Font &font : fonts) {
+        EXPECT_TRUE(font.name.contains("+Carlito")) << font.name.toStdString();
+        EXPECT_TRUE(font.embedded) << font.name.toStdString();
+    }
+
+    // The page contents are plain operators: a text shown, a picture placed, a rule stroked.
+    const QByteArray raw = readFile("REPORTS/ZR_1234_J17_24-05-07.pdf");
+    for (const char *op : {"> Tj", " Do", "570 82 l"})
+        EXPECT_TRUE(raw.contains(op)) << op;
+}
+
+TEST_F(PdfReportTest, JobReportDatesAndNumbersFollowTheUsersLocale)
+{
+    const struct
+    {
+        QLocale locale;
+        QString range, number, dateTime;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "2024/05/03 .. 2024/05/07", "50.5",
+         "5/3/24 08:00:00"},
+        {QLocale(QLocale::German, QLocale::Germany), "2024.05.03 .. 2024.05.07", "50,5",
+         "03.05.24 08:00:00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        const PdfOutcome outcome = CreateJobPDFReport(jobOf(1), QDate(2024, 5, 7),
+                                                      QDate(2024, 5, 3), "J17", {}, Card, charts());
+        ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
+        const QList<poppler::Word> words = poppler::words(outcome.path);
+        EXPECT_TRUE(at(words, 1, c.range, 24, 62, 16));
+        EXPECT_TRUE(at(words, 2, c.number, 61, 109, 8));
+        EXPECT_TRUE(at(words, 2, c.dateTime, 394, 109, 8));
+    }
+}
+
+TEST_F(PdfReportTest, FileNamesReplaceWhatAFileNameCannotHoldButTheDocumentKeepsIt)
+{
+    const struct
+    {
+        QString serial, job, report, certificate;
+    } cases[] = {
+        {"1234", "J17", "ZR_1234_J17_24-05-07.pdf", "ZR_CERTIFICATE_1234_24-05-07.pdf"},
+        {"12/2024", "A/B\\C:D*E?F\"G<H>I|J", "ZR_12_2024_A_B_C_D_E_F_G_H_I_J_24-05-07.pdf",
+         "ZR_CERTIFICATE_12_2024_24-05-07.pdf"},
+        {"1234", "Job 12 A", "ZR_1234_Job 12 A_24-05-07.pdf", "ZR_CERTIFICATE_1234_24-05-07.pdf"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.job.toStdString());
+        IdentityCard card = Card;
+        card[1][1] = c.serial;
+        const PdfOutcome report = CreateJobPDFReport(jobOf(0), QDate(2024, 5, 7), QDate(2024, 5, 3),
+                                                     c.job, {}, card, charts());
+        ASSERT_TRUE(report.ok()) << report.error.toStdString();
+        EXPECT_EQ(report.path, path("REPORTS/" + c.report));
+        EXPECT_TRUE(QFile::exists(report.path));
+        const QList<poppler::Word> words = poppler::words(report.path);
+        EXPECT_TRUE(at(words, 1, "KALMIR ZR V5.10 Serial No. " + c.serial, 24, 42, 16));
+        EXPECT_TRUE(at(words, 1, c.job, 200, 62, 16));
+
+        const PdfOutcome certificate = CreatePDFReport({}, QDate(2024, 5, 7), {}, 0, {}, card);
+        ASSERT_TRUE(certificate.ok()) << certificate.error.toStdString();
+        EXPECT_EQ(certificate.path, path("CERTIFICATE/" + c.certificate));
+        EXPECT_TRUE(QFile::exists(certificate.path));
+    }
+}
+
+TEST_F(PdfReportTest, DensityCertificatePassesRowsWithinTwentyThousandths)
+{
+    // Reading and target in columns 1 and 2; rows 1 to 4 are cyan, magenta, yellow and black.
+    const struct
+    {
+        QString reading, target, verdict;
+    } cases[] = {
+        {"1.52", "1.50", "PASS"},  {"1.50", "1.51", "PASS"},   {"1.50", "1.55", "FAIL"},
+        {"1.521", "1.50", "FAIL"}, {"1.50", "", "FAIL"},       {"", "1.50", "FAIL"},
+        {"0,98", "1.00", "PASS"},  {" 1.479", "1.50", "FAIL"},
+    };
+    const QStringList lines{"Checked against the factory standard.", "Signed: QA"};
+    for (int first = 0; first < 8; first += 4) {
+        QList<QStringList> grid{{"Channel", "Density", "Target"}};
+        for (int i = first; i < first + 4; ++i)
+            grid.append({QString("Ch%1").arg(i), cases[i].reading, cases[i].target});
+        const PdfOutcome outcome = CreatePDFReport(grid, QDate(2024, 5, 7), lines, 0, {}, Card);
+        ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
+        EXPECT_EQ(opened.last(), outcome.path);
+
+        const auto info = poppler::info(outcome.path);
+        EXPECT_EQ(info["Pages"], "1");
+        for (const char *key : {"Title", "Subject", "Keywords"})
+            EXPECT_EQ(info[key], "SORVI Certificate") << key;
+        const QList<poppler::Word> words = poppler::words(outcome.path);
+        EXPECT_TRUE(at(words, 1, "CALIBRATION CERTIFICATE", 24, 100, 28));
+        EXPECT_TRUE(at(words, 1, Identity, 24, 160, 16));
+        EXPECT_TRUE(at(words, 1, "2024/05/07", 24, 180, 16));
+        EXPECT_TRUE(at(words, 1, "Density", 180, 250, 12));
+        EXPECT_TRUE(poppler::find(words, 1, "Page").isEmpty()) << "no page number";
+        for (int r = 1; r <= 4; ++r) {
+            const auto &c = cases[first + r - 1];
+            SCOPED_TRACE((c.reading + " / " + c.target).toStdString());
+            EXPECT_TRUE(at(words, 1, QString("Ch%1").arg(first + r - 1), 80, 250 + 25 * r, 12));
+            EXPECT_TRUE(at(words, 1, c.verdict, 380, 250 + 25 * r, 12));
+        }
+        EXPECT_TRUE(at(words, 1, "CALIBRATION VALID UNTIL 2025/05/07", 24, 425, 16));
+        EXPECT_TRUE(at(words, 1, lines[0], 24, 475, 12));
+        EXPECT_TRUE(at(words, 1, lines[1], 24, 489, 12));
+        EXPECT_EQ(imageObjects(poppler::images(outcome.path), 200, 200).size(), 4)
+            << "cyan, magenta, yellow and black";
+    }
+}
+
+TEST_F(PdfReportTest, MatchingCertificateListsReferenceAndMeasuredColours)
+{
+    // Name, reference colour, its L*a*b*, dE, measured colour, its L*a*b*.
+    QList<QStringList> grid{{"Name", "RGB", "L-Ref", "a-Ref", "b-Ref", "dE", "RGB", "L", "a", "b"}};
+    for (int i = 1; i < 12; ++i)
+        grid.append({QString("P%1").arg(i), QString::number(i * 1000), QString("LR%1").arg(i),
+                     "1.0", "-2.0", QString("dE%1").arg(i), QString::number(i * 1000 + 1),
+                     QString("LM%1").arg(i), "1.5", "-2.5"});
+    const struct
+    {
+        QDate date;
+        QString shown, validUntil;
+    } cases[] = {{QDate(2024, 5, 7), "2024/05/07", "2025/05/07"},
+                 {QDate(2024, 1, 1), "2024/01/01", "2024/12/31"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        const PdfOutcome outcome =
+            CreatePDFReport(grid, c.date, {"Text"}, 1, "dE 0.85 / avg. dE 0.42", Card);
+        ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
+        const QList<poppler::Word> words = poppler::words(outcome.path);
+        EXPECT_TRUE(at(words, 1, c.shown, 24, 180, 16));
+        const std::pair<const char *, double> titles[] = {
+            {"L-Ref", 60}, {"b-Ref", 180}, {"L", 240}, {"b", 360}, {"dE", 420}};
+        for (const auto &[title, x] : titles)
+            EXPECT_TRUE(at(words, 1, title, x, 210, 10));
+        EXPECT_TRUE(poppler::find(words, 1, "P1").isEmpty()) << "the name is not printed";
+        EXPECT_TRUE(at(words, 1, "LR11", 60, 386, 10));
+        EXPECT_TRUE(at(words, 1, "LM11", 240, 386, 10));
+        EXPECT_TRUE(at(words, 1, "dE11", 420, 386, 10));
+        EXPECT_TRUE(at(words, 1, "dE 0.85 / avg. dE 0.42", 60, 402, 12));
+        EXPECT_TRUE(at(words, 1, "CALIBRATION VALID UNTIL " + c.validUntil, 24, 428, 16));
+        EXPECT_TRUE(at(words, 1, "Text", 24, 478, 12));
+        EXPECT_EQ(imageObjects(poppler::images(outcome.path), 200, 200).size(), 22)
+            << "11 reference and 11 measured colours";
+    }
+}
+
+TEST_F(PdfReportTest, CustomLogoReplacesTheMakersLogo)
+{
+    writeLogo("CUSTOMLOGO.jpg", QSize(100, 50));
+    const PdfOutcome outcome = CreatePDFReport({}, QDate(2024, 5, 7), {}, 0, {}, Card);
+    ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
+    const QList<poppler::Image> images = poppler::images(outcome.path);
+    EXPECT_EQ(imageObjects(images, 100, 50).size(), 1);
+    EXPECT_EQ(imageObjects(images, 240, 128).size(), 0);
+}
+
+TEST_F(PdfReportTest, AFailedReportLeavesTheEarlierOneAndOpensNothing)
+{
+    const QString name = "REPORTS/ZR_1234_J17_24-05-07.pdf";
+    const struct
+    {
+        const char *what;
+        std::function<void()> spoil;
+        JobRows rows;
+        QString reason;
+    } cases[] = {
+        {"missing logo", [&] { QFile::remove(path("SORVILOGO.jpg")); }, jobOf(3), "SORVILOGO.jpg"},
+        {"logo not a JPEG", [&] { writeFile("SORVILOGO.jpg", "GIF89a"); }, jobOf(3),
+         "SORVILOGO.jpg"},
+        {"colour not hexadecimal", [] {},
+         [] {
+             JobRows rows = jobOf(70);
+             rows.rows[68][0] = "12G4";
+             return rows;
+         }(),
+         "row 69"},
+        {"empty colour", [] {},
+         [] {
+             JobRows rows = jobOf(2);
+             rows.rows[0][0] = QVariant();
+             return rows;
+         }(),
+         "row 1"},
+    };
+    ASSERT_TRUE(QDir(home.path()).mkdir("REPORTS"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeLogo("SORVILOGO.jpg", QSize(240, 128));
+        writeFile(name, "the earlier report");
+        c.spoil();
+        const PdfOutcome outcome = CreateJobPDFReport(c.rows, QDate(2024, 5, 7), QDate(2024, 5, 3),
+                                                      "J17", {}, Card, charts());
+        EXPECT_FALSE(outcome.ok());
+        EXPECT_EQ(outcome.path, path(name));
+        EXPECT_TRUE(outcome.error.contains(c.reason)) << outcome.error.toStdString();
+        EXPECT_EQ(readFile(name), "the earlier report");
+        EXPECT_EQ(QDir(path("REPORTS")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"ZR_1234_J17_24-05-07.pdf"});
+        EXPECT_TRUE(opened.isEmpty());
+    }
+}
+
+// A folder nobody may write to, not even root: read-only, and immutable when that is needed.
+class UnwritableFolder
+{
+public:
+    explicit UnwritableFolder(const QString &dir) : m_dir(dir)
+    {
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+        QFile probe(dir + "/probe");
+        if (!probe.open(QIODevice::WriteOnly)) {
+            m_ok = true;
+            return;
+        }
+        probe.remove();
+        m_immutable = m_ok = setImmutable(true);
+    }
+    ~UnwritableFolder()
+    {
+        if (m_immutable)
+            setImmutable(false);
+        QFile::setPermissions(m_dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    bool setImmutable(bool on)
+    {
+        const int fd = ::open(QFile::encodeName(m_dir).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+    QString m_dir;
+    bool m_ok = false, m_immutable = false;
+};
+
+TEST_F(PdfReportTest, AReadOnlyReportsFolderGivesTheReasonAndTouchesNothing)
+{
+    const QString name = "REPORTS/ZR_1234_J17_24-05-07.pdf";
+    ASSERT_TRUE(QDir(home.path()).mkdir("REPORTS"));
+    writeFile(name, "the earlier report");
+    UnwritableFolder folder(path("REPORTS"));
+    if (!folder.ok())
+        GTEST_SKIP() << "this user can write to any folder";
+    const PdfOutcome outcome = CreateJobPDFReport(jobOf(5), QDate(2024, 5, 7), QDate(2024, 5, 3),
+                                                  "J17", {}, Card, charts());
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.path, path(name));
+    EXPECT_FALSE(outcome.error.isEmpty());
+    EXPECT_EQ(readFile(name), "the earlier report");
+    EXPECT_EQ(
+        QDir(path("REPORTS")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"ZR_1234_J17_24-05-07.pdf"});
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+} // namespace
