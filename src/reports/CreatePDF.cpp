@@ -319,13 +319,11 @@ PdfOutcome CreateJobPDFReport(const JobRows &aTable, const QDate &toDate, const 
         const QString colour = row.value(0).toString().trimmed();
         bool isHex = false;
         const uint value = colour.toUInt(&isHex, 16);
-        if (!isHex) {
-            PdfOutcome failed{folder + QLatin1Char('/') + fileName, {}};
-            failed.error = QStringLiteral("row %1: the colour \"%2\" is not a hexadecimal number")
-                               .arg(r + 1)
-                               .arg(colour);
-            return failed;
-        }
+        if (!isHex)
+            return {folder + QLatin1Char('/') + fileName,
+                    QStringLiteral("row %1: the colour \"%2\" is not a hexadecimal number")
+                        .arg(r + 1)
+                        .arg(colour)};
         pdf.image(pdf.swatch(screenColor(value), JobSwatchPixels), 24, y, 23, 8);
         int x = 24 + w;
         for (int f = 1; f < fields.size(); ++f) {

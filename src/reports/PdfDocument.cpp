@@ -120,7 +120,6 @@ void PdfDocument::addPage()
     HPDF_Page_SetHeight(m_doc->page, PageHeight);
     m_doc->pageFont = nullptr;
     m_doc->pageColor = Qt::black;
-    ++m_pages;
 }
 
 void PdfDocument::setFont(PdfFont font, double size)
@@ -211,6 +210,8 @@ int PdfDocument::picture(const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(JpegQuality);
+    // Huffman tables fitted to the picture: a one-colour patch needs far fewer bytes.
+    writer.setOptimizedWrite(true);
     if (!writer.write(image)) {
         fail(QStringLiteral("a picture could not be encoded: %1").arg(writer.errorString()));
         return -1;

@@ -43,7 +43,6 @@ public:
 
     // Starts a page; the drawing calls below go to the last page started.
     void addPage();
-    int pageCount() const { return m_pages; }
 
     void setFont(PdfFont font, double size);
     // The colour of the texts that follow.
@@ -75,7 +74,6 @@ private:
 
     std::unique_ptr<Doc> m_doc;
     QString m_error;
-    int m_pages = 0;
     QHash<QString, int> m_files;
     QHash<QPair<QRgb, int>, int> m_swatches;
 };

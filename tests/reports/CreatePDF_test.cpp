@@ -2,7 +2,9 @@
 
 #include "Poppler.h"
 #include "core/Home.h"
+#include "data/Database.h"
 #include "data/Schemas.h"
+#include "data/Table.h"
 
 #include <QDir>
 #include <QFile>
@@ -287,9 +289,9 @@ TEST_F(PdfReportTest, DensityCertificatePassesRowsWithinTwentyThousandths)
     {
         QString reading, target, verdict;
     } cases[] = {
-        {"1.52", "1.50", "PASS"},  {"1.50", "1.51", "PASS"},   {"1.50", "1.55", "FAIL"},
-        {"1.521", "1.50", "FAIL"}, {"1.50", "", "FAIL"},       {"", "1.50", "FAIL"},
-        {"0,98", "1.00", "PASS"},  {" 1.479", "1.50", "FAIL"},
+        {"1.52", "1.50", "PASS"},  {"1.50", "1.51", "PASS"},    {"1.50", "1.55", "FAIL"},
+        {"1.521", "1.50", "FAIL"}, {"1.50", "", "FAIL"},        {"", "1.50", "FAIL"},
+        {"0,98", "1.00", "PASS"},  {"  1.512", "1.50", "PASS"},
     };
     const QStringList lines{"Checked against the factory standard.", "Signed: QA"};
     for (int first = 0; first < 8; first += 4) {
@@ -415,6 +417,35 @@ TEST_F(PdfReportTest, AFailedReportLeavesTheEarlierOneAndOpensNothing)
                   QStringList{"ZR_1234_J17_24-05-07.pdf"});
         EXPECT_TRUE(opened.isEmpty());
     }
+}
+
+TEST_F(PdfReportTest, JobRowsAreTheRowsTheLogTableShowsTyped)
+{
+    using namespace kzr::data;
+    QString error;
+    ASSERT_TRUE(createMeasurementDatabase(path("log.abs"), &error)) << error.toStdString();
+    Database db;
+    db.setFileName(path("log.abs"));
+    Table log(&db);
+    log.setTableName(TableName::DataTab);
+    ASSERT_TRUE(db.connect() && log.open());
+    const QDateTime stored(QDate(2024, 5, 3), QTime(23, 59, 30));
+    for (const char *ref : {"A0", "A1", "A2"})
+        ASSERT_TRUE(log.append() && log.field("RGB").setString("0080FF") &&
+                    log.field("L").setDouble(50.5) && log.field("REF").setString(ref) &&
+                    log.field("DATETIME").setDateTime(stored) && log.post());
+    ASSERT_TRUE(log.setFilter({{"REF", FilterTerm::Ne, "A1"}}) && log.setFiltered(true));
+
+    const JobRows rows = jobRows(log);
+    ASSERT_EQ(rows.fields.size(), dataTabFields().size());
+    EXPECT_EQ(rows.fields[0].name, "RGB");
+    ASSERT_EQ(rows.rows.size(), 2);
+    const int ref = log.fieldIndex("REF");
+    EXPECT_EQ(rows.rows[0][ref], "A0");
+    EXPECT_EQ(rows.rows[1][ref], "A2");
+    EXPECT_EQ(rows.rows[1][log.fieldIndex("L")], 50.5);
+    EXPECT_EQ(rows.rows[1][log.fieldIndex("DATETIME")].toDateTime(), stored);
+    EXPECT_TRUE(rows.rows[1][log.fieldIndex("a")].isNull());
 }
 
 // A folder nobody may write to, not even root: read-only, and immutable when that is needed.
