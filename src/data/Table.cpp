@@ -331,6 +331,16 @@ bool Table::emptyTable()
 
 bool Table::copyTo(const QString &newName)
 {
+    return copyTable(newName, true);
+}
+
+bool Table::copyDefinitionTo(const QString &newName)
+{
+    return copyTable(newName, false);
+}
+
+bool Table::copyTable(const QString &newName, bool withRows)
+{
     if (!connectedAndNamed(m_name) || !connectedAndNamed(newName) || !checkWritable())
         return false;
     if (m_database->tableExists(newName))
@@ -339,6 +349,8 @@ bool Table::copyTo(const QString &newName)
     QList<IndexDef> indexes;
     if (!readDefinition(m_name, &fields, &indexes))
         return false;
+    if (!withRows)
+        return createTable(newName, fields, indexes);
     const QString columns = rowColumns(fields);
     if (!m_database->transaction())
         return fail(m_database->lastError());
@@ -350,6 +362,12 @@ bool Table::copyTo(const QString &newName)
         return false;
     }
     return m_database->commit() || fail(m_database->lastError());
+}
+
+bool Table::readFields(QList<FieldDef> *fields)
+{
+    QList<IndexDef> indexes;
+    return connectedAndNamed(m_name) && readDefinition(m_name, fields, &indexes);
 }
 
 QStringList Table::fieldNames() const

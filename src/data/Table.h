@@ -102,6 +102,10 @@ public:
     bool emptyTable();
     // Copies definition, indexes and rows under a new name (which must not exist yet).
     bool copyTo(const QString &newName);
+    // The same without the rows: an empty table of the same definition.
+    bool copyDefinitionTo(const QString &newName);
+    // The fields of the named table as the file defines them, without opening it.
+    bool readFields(QList<FieldDef> *fields);
 
     // Orders the rows by the named index; an empty name gives the natural (insertion) order.
     bool setIndexName(const QString &name);
@@ -215,6 +219,7 @@ private:
                          const QList<IndexDef> &indexes, QStringList *statements);
     bool createTable(const QString &name, const QList<FieldDef> &fields,
                      const QList<IndexDef> &indexes);
+    bool copyTable(const QString &newName, bool withRows);
     const IndexDef *findIndex(const QString &name) const;
     bool filterActive() const;
     bool filterCondition(QString *condition, QVariantList *params);

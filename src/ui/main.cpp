@@ -803,23 +803,6 @@ void TFrmMain::OpenDatabase1Click()
     openColorDatabase(chosen);
 }
 
-namespace {
-
-// Copies the empty database to a new file; never replaces one. Empty on success, else why not.
-QString copyEmptyDatabase(const QString &templateFile, const QString &target)
-{
-    if (QFileInfo::exists(target))
-        return QDir::toNativeSeparators(target) + " already exists.";
-    if (!QFileInfo::exists(templateFile))
-        return "the empty database " + QDir::toNativeSeparators(templateFile) + " is missing.";
-    QFile source(templateFile);
-    if (!source.copy(target))
-        return QDir::toNativeSeparators(target) + ": " + source.errorString();
-    return {};
-}
-
-} // namespace
-
 void TFrmMain::CreateDatabase1Click()
 {
     FrmColorDB->KALMIRDB->disconnect();
