@@ -329,8 +329,8 @@ void TGetDataFrm::closeEvent(QCloseEvent *event)
 void TGetDataFrm::postPending()
 {
     const Table::State state = DATATable->state();
-    if (state == Table::State::Edit || state == Table::State::Insert)
-        DATATable->post();
+    if ((state == Table::State::Edit || state == Table::State::Insert) && !DATATable->post())
+        prompt().error(this, MessageTitle, DATATable->lastError());
 }
 
 void TGetDataFrm::SetMessung(const QString &s)
