@@ -1,4 +1,5 @@
 #include "SimulatedInstrument.h"
+#include "app/Demo.h"
 #include "core/Language.h"
 #include "core/mymath.h"
 #include "data/Database.h"
@@ -329,6 +330,28 @@ TEST_F(LogTest, AnUnpostedEditIsStoredOnClose)
     ASSERT_TRUE(GetDataFrm->KALMIRDBData->connect());
     const auto stored = logOf("JOB_1");
     EXPECT_EQ(stored->text(0, stored->fieldIndex("INFO")), "edited");
+}
+
+// The demo instrument's series: readings around the references the chosen job sent to book A
+// fill the log and its charts.
+TEST_F(LogTest, DemoSeriesFillsTheLog)
+{
+    pick("JOB 1");
+    DemoWindow demo(&sim);
+    ASSERT_TRUE(demo.measureSeries());
+    EXPECT_TRUE(QTest::qWaitFor([] { return GetDataFrm->DATATable->recordCount() == 50; }, 20000))
+        << GetDataFrm->DATATable->recordCount();
+    Table *log = GetDataFrm->DATATable;
+    for (int r = 0; r < log->recordCount(); ++r) {
+        const QString ref = log->text(r, log->fieldIndex("REF"));
+        ASSERT_TRUE(ref == "A0" || ref == "A2") << ref.toStdString();
+        const double L = log->value(r, log->fieldIndex("L")).toDouble();
+        EXPECT_NEAR(L, ref == "A0" ? 48.0 : 55.0, 2.01);
+    }
+    EXPECT_EQ(GetDataFrm->Charts.dE.series()[0].x.size(), 50);
+
+    sim.clearReferences();
+    EXPECT_FALSE(demo.measureSeries()) << "an empty book A has nothing to scatter around";
 }
 
 } // namespace
