@@ -11,6 +11,7 @@ namespace kzr::charts {
 namespace {
 
 constexpr int TickLength = 4;
+constexpr qint64 MsPerDay = 86400000;
 constexpr int Margin = 8;
 
 QFont titleFont()
@@ -53,8 +54,10 @@ double tickStep(double span, bool time)
 QString tickText(const Axis &axis, double value, double step)
 {
     if (axis.time) {
-        const QDateTime t = QDateTime::fromMSecsSinceEpoch(qint64(value));
-        return t.toString(step >= 86400000 ? QStringLiteral("dd.MM.yy")
+        const qint64 ms = qint64(value);
+        const QDateTime t(QDate::fromJulianDay(ms / MsPerDay),
+                          QTime::fromMSecsSinceStartOfDay(int(ms % MsPerDay)), Qt::UTC);
+        return t.toString(step >= MsPerDay ? QStringLiteral("dd.MM.yy")
                                            : QStringLiteral("dd.MM. HH:mm"));
     }
     const int decimals = step >= 1 ? 0 : int(std::ceil(-std::log10(step)));
@@ -75,6 +78,11 @@ std::pair<double, double> range(const Axis &axis, double min, double max, bool e
 }
 
 } // namespace
+
+qint64 wallClock(const QDate &date, const QTime &time)
+{
+    return date.toJulianDay() * MsPerDay + time.msecsSinceStartOfDay();
+}
 
 int Chart::addSeries(Series series)
 {

@@ -1,16 +1,22 @@
 #pragma once
 
 #include <QColor>
+#include <QDate>
 #include <QImage>
 #include <QList>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QVector>
 
 class QPainter;
 
 namespace kzr::charts {
+
+// A time axis counts milliseconds of the wall clock (days since the start of the Julian calendar),
+// which costs no time-zone conversion per value.
+qint64 wallClock(const QDate &date, const QTime &time);
 
 struct Axis
 {
@@ -19,7 +25,7 @@ struct Axis
     // A fixed range stays; otherwise the range follows the values.
     bool fixed = false;
     double min = 0, max = 1;
-    // Values are milliseconds since the epoch, ticks are labelled as local date and time.
+    // Values are wallClock() times, ticks are labelled as date and time.
     bool time = false;
 };
 
@@ -80,7 +86,7 @@ struct LogPoint
 {
     double L = 0, a = 0, b = 0, dE = 0, C = 0, M = 0, Y = 0, K = 0;
     QString ref{};
-    qint64 time = 0; // milliseconds since the epoch
+    qint64 time = 0; // wallClock()
 };
 
 // The log window's four charts: a*b* points labelled with the reference, L* per reading, dE and

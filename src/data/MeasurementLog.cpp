@@ -2,6 +2,7 @@
 
 #include "core/mymath.h"
 #include "data/Database.h"
+#include "data/FieldValue.h"
 #include "data/Schemas.h"
 #include "device/Lines.h"
 
@@ -113,13 +114,21 @@ QList<FilterTerm> logFilter(const QDate &from, const QDate &to, const ReferenceC
 QList<QVariantList> shownRows(const Table &table)
 {
     QList<QVariantList> rows;
-    const int columns = int(table.fieldDefs().size());
+    const QList<FieldDef> &fields = table.fieldDefs();
     rows.reserve(table.recordCount());
     for (int r = 0; r < table.recordCount(); ++r) {
         QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row.append(table.value(r, c));
+        row.reserve(fields.size());
+        for (int c = 0; c < fields.size(); ++c) {
+            const QVariant stored = table.rawValue(r, c);
+            if (fields[c].type != FieldType::DateTime || stored.isNull()) {
+                row.append(typedValue(fields[c].type, stored));
+                continue;
+            }
+            // The wall-clock date and time, without a time-zone look-up per row.
+            const auto [date, time] = storedDateAndTime(stored.toString());
+            row.append(QDateTime(date, time, Qt::UTC));
+        }
         rows.append(std::move(row));
     }
     return rows;

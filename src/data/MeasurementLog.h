@@ -58,7 +58,8 @@ using ReferenceChecks = std::array<bool, 8>;
 QList<FilterTerm> logFilter(const QDate &from, const QDate &to, const ReferenceChecks &checked);
 
 // The rows a table shows (through its filter, in its order) with their typed values, and the
-// type of each field as a QMetaType id: what the exports write.
+// type of each field as a QMetaType id: what the exports write. Date-times come as their wall-clock
+// date and time in a UTC QDateTime (read without a time-zone look-up per row).
 QList<QVariantList> shownRows(const Table &table);
 QList<int> columnTypes(const Table &table);
 

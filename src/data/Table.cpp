@@ -970,13 +970,16 @@ QVariant Table::value(int row, int column) const
 {
     if (column < 0 || column >= m_fields.size())
         return {};
-    const bool pending = m_state == State::Edit || m_state == State::Insert;
-    QVariant stored;
-    if (pending && row == m_current)
-        stored = m_buffer[column];
-    else if (row >= 0 && row < m_rows.size())
-        stored = m_rows[row].values[column];
-    return typedValue(m_fields[column].type, stored);
+    return typedValue(m_fields[column].type, rawValue(row, column));
+}
+
+QVariant Table::rawValue(int row, int column) const
+{
+    if (column < 0 || column >= m_fields.size())
+        return {};
+    if ((m_state == State::Edit || m_state == State::Insert) && row == m_current)
+        return m_buffer[column];
+    return row >= 0 && row < m_rows.size() ? m_rows[row].values[column] : QVariant();
 }
 
 QString Table::text(int row, int column) const

@@ -162,6 +162,8 @@ public:
     // row with its unposted changes. Values are typed as in Field::value().
     int viewRowCount() const { return recordCount() + (m_state == State::Insert ? 1 : 0); }
     QVariant value(int row, int column) const;
+    // As stored, unconverted: QString (also of a date-time), qlonglong or double; null when empty.
+    QVariant rawValue(int row, int column) const;
     QString text(int row, int column) const;
 
     // Runs at the start of every post of an edited or appended row, so fields that follow other

@@ -6,6 +6,7 @@
 #include "core/Profile.h"
 #include "core/SaveFile.h"
 #include "data/Database.h"
+#include "data/FieldValue.h"
 #include "data/MeasurementLog.h"
 #include "data/Table.h"
 #include "data/TableModel.h"
@@ -29,6 +30,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -73,9 +75,11 @@ struct HourglassCursor
     ~HourglassCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// Read as stored: a log's rows are many, and a local QDateTime costs a time-zone look-up each.
 kzr::charts::LogPoint logPoint(const Table &table, int row, const QList<int> &columns)
 {
-    const auto number = [&](int i) { return table.value(row, columns[i]).toDouble(); };
+    const auto number = [&](int i) { return table.rawValue(row, columns[i]).toDouble(); };
+    const auto [date, time] = storedDateAndTime(table.rawValue(row, columns[9]).toString());
     return {number(0),
             number(1),
             number(2),
@@ -84,8 +88,8 @@ kzr::charts::LogPoint logPoint(const Table &table, int row, const QList<int> &co
             number(5),
             number(6),
             number(7),
-            table.text(row, columns[8]),
-            table.value(row, columns[9]).toDateTime().toMSecsSinceEpoch()};
+            table.rawValue(row, columns[8]).toString(),
+            kzr::charts::wallClock(date, time)};
 }
 
 } // namespace
@@ -204,6 +208,8 @@ void TGetDataFrm::ensureBuilt()
 
     DATAGrid = new TDDDBGrid(COLORPAGE);
     DATAGrid->setModel(DATASource);
+    // Column widths from the rows in view only: a log has far too many to measure them all.
+    DATAGrid->horizontalHeader()->setResizeContentsPrecision(0);
     auto *rgbCells = new RgbCellDelegate(DATAGrid);
     connect(DATATable, &Table::reloaded, DATAGrid, [this, rgbCells] {
         for (int c = 0; c < DATASource->columnCount(); ++c)
@@ -349,8 +355,8 @@ void TGetDataFrm::SetMessung(const QString &s)
     const LogReading reading = readLogLine(s);
     const int before = DATATable->recordCount();
     m_logging = true;
-    const bool stored =
-        logReading(*DATATable, reading, QDateTime::currentDateTime(), InfoEdit->text());
+    const QDateTime now = QDateTime::currentDateTime();
+    const bool stored = logReading(*DATATable, reading, now, InfoEdit->text());
     m_logging = false;
     if (!stored) {
         const QString error = DATATable->lastError();
@@ -361,12 +367,9 @@ void TGetDataFrm::SetMessung(const QString &s)
     DATATable->last();
     // A reading outside the filter is stored but not shown.
     if (DATATable->recordCount() > before) {
-        const int row = DATATable->recordCount() - 1;
         Charts.addReading({reading.L, reading.a, reading.b, reading.dE, reading.C, reading.M,
                            reading.Y, reading.K, reading.ref,
-                           DATATable->value(row, DATATable->fieldIndex("DATETIME"))
-                               .toDateTime()
-                               .toMSecsSinceEpoch()});
+                           kzr::charts::wallClock(now.date(), now.time())});
         updateCharts();
     }
 }
