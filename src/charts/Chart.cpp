@@ -177,7 +177,7 @@ void Chart::paint(QPainter &painter, const QRect &area) const
             s.kind == Series::Kind::Points ? paintPoints(painter, plot, s)
                                            : paintLine(painter, plot, s);
         painter.restore();
-        paintAxes(painter, plot);
+        paintAxes(painter, area, plot);
     }
     if (!title.isEmpty()) {
         painter.setFont(titleFont());
@@ -188,7 +188,7 @@ void Chart::paint(QPainter &painter, const QRect &area) const
     painter.restore();
 }
 
-void Chart::paintAxes(QPainter &painter, const QRect &plot) const
+void Chart::paintAxes(QPainter &painter, const QRect &area, const QRect &plot) const
 {
     painter.setPen(Qt::black);
     painter.drawLine(plot.bottomLeft(), plot.topLeft());
@@ -226,7 +226,7 @@ void Chart::paintAxes(QPainter &painter, const QRect &plot) const
                          Qt::AlignHCenter, xAxis.title);
     if (!yAxis.title.isEmpty()) {
         painter.save();
-        painter.translate(Margin, plot.center().y());
+        painter.translate(area.left() + Margin, plot.center().y());
         painter.rotate(-90);
         painter.drawText(QRect(-plot.height() / 2, 0, plot.height(), titles.height()),
                          Qt::AlignHCenter | Qt::AlignTop, yAxis.title);

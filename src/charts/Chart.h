@@ -71,7 +71,7 @@ public:
     QImage render(const QSize &size) const;
 
 private:
-    void paintAxes(QPainter &painter, const QRect &plot) const;
+    void paintAxes(QPainter &painter, const QRect &area, const QRect &plot) const;
     void paintPoints(QPainter &painter, const QRect &plot, const Series &series) const;
     void paintLine(QPainter &painter, const QRect &plot, const Series &series) const;
 

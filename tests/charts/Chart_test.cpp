@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 using namespace kzr::charts;
@@ -93,6 +94,25 @@ TEST(LogCharts, AnEmptyLogDrawsAxesOnly)
         const QRect plot = chart->plotArea(image.rect());
         EXPECT_EQ(image.pixelColor(plot.left(), plot.center().y()), QColor(Qt::black));
         EXPECT_EQ(image.pixelColor(plot.center()), QColor(Qt::white));
+    }
+}
+
+// A chart painted into part of a picture (as the PDF report places them) stays inside that part,
+// its axis titles included.
+TEST(LogCharts, PaintsOnlyInsideItsArea)
+{
+    LogCharts charts;
+    charts.setReadings({reading(50, 10, 10, 1, 0), reading(60, 20, 20, 2, 60000)});
+    for (const Chart *chart : {&charts.lab, &charts.l, &charts.dE, &charts.density}) {
+        QImage image(800, 300, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QPainter painter(&image);
+        chart->paint(painter, QRect(400, 0, 400, 300));
+        painter.end();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < 400; ++x)
+                ASSERT_EQ(image.pixelColor(x, y), QColor(Qt::green)) << x << "," << y;
+        EXPECT_EQ(image.pixelColor(400, 0), QColor(Qt::white));
     }
 }
 
