@@ -38,7 +38,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QToolButton>
 
 using namespace kzr::core;
