@@ -46,7 +46,7 @@ QByteArray measurementLogText(const QStringList &fieldNames, const QList<int> &c
                               const QList<QVariantList> &rows)
 {
     QByteArray out("\xEF\xBB\xBF");
-    // About 100 bytes a row; reserved once so a long log is not copied while it grows.
+    // About 16 bytes a field, reserved once so a long log is not copied while it grows.
     out.reserve(out.size() + (rows.size() + 1) * 16 * qMax(1, int(fieldNames.size())));
     for (const QString &name : fieldNames)
         out.append(name.toUtf8()).append('\t');
