@@ -2,6 +2,7 @@
 
 #include "app/DemoFolder.h"
 #include "core/Home.h"
+#include "core/mymath.h"
 #include "data/Table.h"
 #include "device/SerialLink.h"
 #include "ui/ColorDB.h"
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace kzr::device;
@@ -35,7 +37,49 @@ QDoubleSpinBox *valueBox(double min, double max, int decimals, double value)
     return box;
 }
 
+constexpr int SeriesLength = 50;
+constexpr int SeriesInterval = 50; // ms between two readings of a series
+
+// A signed word of a reference record at its scale.
+double recordValue(quint16 word, int scale)
+{
+    return qint16(word) / double(scale);
+}
+
 } // namespace
+
+QList<DemoReading> demoSeries(const zrsim::Simulator &simulator, int count, quint32 seed)
+{
+    QList<std::pair<int, zrsim::Reference>> places;
+    for (int i = 0; i < zrsim::Simulator::BookEntries; ++i)
+        if (const zrsim::Reference ref = simulator.reference(0, i); ref.flag != 0)
+            places.append({i, ref});
+    QList<DemoReading> readings;
+    if (places.isEmpty())
+        return readings;
+    QRandomGenerator random(seed);
+    // Around zero, most readings near it: the mean of two uniform draws.
+    const auto spread = [&](double width) {
+        return (random.generateDouble() + random.generateDouble() - 1) * width;
+    };
+    for (int n = 0; n < count; ++n) {
+        const auto &[place, ref] = places[random.bounded(int(places.size()))];
+        const double L = recordValue(ref.L, 10), a = recordValue(ref.a, 10),
+                     b = recordValue(ref.b, 10);
+        DemoReading r{qMax(0.0, recordValue(ref.C, 1000) + spread(0.04)),
+                      qMax(0.0, recordValue(ref.M, 1000) + spread(0.04)),
+                      qMax(0.0, recordValue(ref.Y, 1000) + spread(0.04)),
+                      qMax(0.0, recordValue(ref.K, 1000) + spread(0.04)),
+                      qBound(0.0, L + spread(2), 100.0),
+                      a + spread(3),
+                      b + spread(3),
+                      0,
+                      "A" + QByteArray::number(place)};
+        r.dE = GetDeltaE(L, a, b, r.L, r.a, r.b);
+        readings.append(r);
+    }
+    return readings;
+}
 
 DemoWindow::DemoWindow(zrsim::Simulator *simulator, QWidget *parent)
     : QWidget(parent, Qt::Window), m_simulator(simulator)
@@ -70,11 +114,15 @@ DemoWindow::DemoWindow(zrsim::Simulator *simulator, QWidget *parent)
     auto *measureButton = new QPushButton("Measure");
     auto *libraryButton = new QPushButton("Measure a library colour");
     auto *densityButton = new QPushButton("Measure densities only");
+    auto *seriesButton = new QPushButton("Measure a series");
     connect(measureButton, &QPushButton::clicked, this, &DemoWindow::measure);
     connect(libraryButton, &QPushButton::clicked, this, &DemoWindow::measureLibraryColour);
     connect(densityButton, &QPushButton::clicked, this, &DemoWindow::measureDensity);
+    connect(seriesButton, &QPushButton::clicked, this, &DemoWindow::measureSeries);
+    m_series = new QTimer(this);
+    m_series->setInterval(SeriesInterval);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {measureButton, libraryButton, densityButton})
+    for (QPushButton *b : {measureButton, libraryButton, densityButton, seriesButton})
         buttons->addWidget(b);
 
     auto *layout = new QVBoxLayout(this);
@@ -95,6 +143,27 @@ void DemoWindow::measureDensity()
     const QString channel = m_channel->currentText();
     m_simulator->sendDensity(m_C->value(), m_M->value(), m_Y->value(), m_K->value(),
                              channel.size() == 1 ? channel.at(0).toLatin1() : 0);
+}
+
+bool DemoWindow::measureSeries()
+{
+    const QList<DemoReading> series =
+        demoSeries(*m_simulator, SeriesLength, QRandomGenerator::global()->generate());
+    if (series.isEmpty()) {
+        m_status->setText("Book A is empty: choose a job in the measurement log first.");
+        return false;
+    }
+    m_series->disconnect();
+    int sent = 0;
+    connect(m_series, &QTimer::timeout, this, [this, series, sent]() mutable {
+        const DemoReading &r = series[sent++];
+        m_simulator->sendMeasurement(r.C, r.M, r.Y, r.K, r.L, r.a, r.b, r.ref, r.dE);
+        m_status->setText(QString("Sent %1 of %2 readings").arg(sent).arg(series.size()));
+        if (sent == series.size())
+            m_series->stop();
+    });
+    m_series->start();
+    return true;
 }
 
 bool DemoWindow::measureLibraryColour()

@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+#include <QList>
+
 class QComboBox;
+class QTimer;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -22,6 +25,9 @@ public:
     bool measureLibraryColour();
     void measure();
     void measureDensity();
+    // Sends a series of readings around the references of book A, one at a time, so the log and
+    // its charts fill as on a press; false when book A holds no reference.
+    bool measureSeries();
 
 private:
     zrsim::Simulator *m_simulator;
@@ -29,7 +35,19 @@ private:
     QLineEdit *m_reference;
     QComboBox *m_channel;
     QLabel *m_status;
+    QTimer *m_series;
 };
+
+// One reading of the demo instrument.
+struct DemoReading
+{
+    double C, M, Y, K, L, a, b, dE;
+    QByteArray ref;
+};
+
+// Readings scattered around the filled places of the instrument's book A (a few units of L*a*b*,
+// a few hundredths of density), each with its reference and its colour difference to it.
+QList<DemoReading> demoSeries(const zrsim::Simulator &simulator, int count, quint32 seed);
 
 // Makes the demo's own program folder from the program folder and uses it for the whole run,
 // so the user's databases are never touched; false, after a message, when it cannot be made.

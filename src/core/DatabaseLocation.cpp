@@ -1,5 +1,7 @@
 #include "core/DatabaseLocation.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace kzr::core {
@@ -17,6 +19,18 @@ DatabaseLocation resolveDatabaseFile(const QString &configured, const QString &f
     if (!hasDirectoryPart(path))
         path = folder + path;
     return {path, shown};
+}
+
+QString copyEmptyDatabase(const QString &templateFile, const QString &target)
+{
+    if (QFileInfo::exists(target))
+        return QDir::toNativeSeparators(target) + " already exists.";
+    if (!QFileInfo::exists(templateFile))
+        return "the empty database " + QDir::toNativeSeparators(templateFile) + " is missing.";
+    QFile source(templateFile);
+    if (!source.copy(target))
+        return QDir::toNativeSeparators(target) + ": " + source.errorString();
+    return {};
 }
 
 } // namespace kzr::core

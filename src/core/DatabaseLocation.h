@@ -20,4 +20,7 @@ bool hasDirectoryPart(const QString &path);
 DatabaseLocation resolveDatabaseFile(const QString &configured, const QString &fallback,
                                      const QString &folder);
 
+// Copies an empty database to a new file; never replaces one. Empty on success, else why not.
+QString copyEmptyDatabase(const QString &templateFile, const QString &target);
+
 } // namespace kzr::core

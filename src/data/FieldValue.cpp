@@ -154,24 +154,10 @@ std::optional<QVariant> toStored(const FieldDef &field, const QVariant &value, b
     return std::nullopt;
 }
 
-// Reads the stored form by position: grids and charts convert every date-time they show, and
-// the general parser costs tens of microseconds a value.
 QDateTime storedDateTime(const QString &text)
 {
-    if (text.size() != DateTimeFormat.size())
-        return QDateTime::fromString(text, DateTimeFormat);
-    const auto number = [&text](int position, int digits) {
-        int value = 0;
-        for (int i = position; i < position + digits; ++i) {
-            const unsigned digit = text[i].unicode() - u'0';
-            if (digit > 9)
-                return -1;
-            value = value * 10 + int(digit);
-        }
-        return value;
-    };
-    return QDateTime(QDate(number(0, 4), number(5, 2), number(8, 2)),
-                     QTime(number(11, 2), number(14, 2), number(17, 2), number(20, 3)));
+    const auto [date, time] = storedDateAndTime(text);
+    return QDateTime(date, time);
 }
 
 QLocale textLocale()
@@ -182,6 +168,28 @@ QLocale textLocale()
 }
 
 } // namespace
+
+// Reads the stored form by position: grids and charts convert every date-time they show, and
+// the general parser costs tens of microseconds a value.
+std::pair<QDate, QTime> storedDateAndTime(const QString &text)
+{
+    if (text.size() != DateTimeFormat.size()) {
+        const QDateTime parsed = QDateTime::fromString(text, DateTimeFormat);
+        return {parsed.date(), parsed.time()};
+    }
+    const auto number = [&text](int position, int digits) {
+        int value = 0;
+        for (int i = position; i < position + digits; ++i) {
+            const unsigned digit = text[i].unicode() - u'0';
+            if (digit > 9)
+                return -1;
+            value = value * 10 + int(digit);
+        }
+        return value;
+    };
+    return {QDate(number(0, 4), number(5, 2), number(8, 2)),
+            QTime(number(11, 2), number(14, 2), number(17, 2), number(20, 3))};
+}
 
 std::optional<QVariant> storedValue(const FieldDef &field, const QVariant &value)
 {

@@ -2,7 +2,9 @@
 
 #include "data/FieldDef.h"
 
+#include <QDate>
 #include <QString>
+#include <QTime>
 #include <QVariant>
 #include <optional>
 
@@ -26,6 +28,10 @@ std::optional<QVariant> storedValue(const FieldDef &field, const QVariant &value
 std::optional<QVariant> comparedValue(const FieldDef &field, const QVariant &value);
 
 QVariant typedValue(FieldType type, const QVariant &stored);
+
+// Date and time of a stored date-time, read without the time-zone conversion of a local QDateTime
+// (a system call each): for readers of many rows.
+std::pair<QDate, QTime> storedDateAndTime(const QString &stored);
 
 // Doubles with up to 15 significant digits and the user's decimal separator, booleans as True
 // or False, date-times in the user's short date and HH:mm:ss; empty when null.

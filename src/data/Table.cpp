@@ -331,6 +331,16 @@ bool Table::emptyTable()
 
 bool Table::copyTo(const QString &newName)
 {
+    return copyTable(newName, true);
+}
+
+bool Table::copyDefinitionTo(const QString &newName)
+{
+    return copyTable(newName, false);
+}
+
+bool Table::copyTable(const QString &newName, bool withRows)
+{
     if (!connectedAndNamed(m_name) || !connectedAndNamed(newName) || !checkWritable())
         return false;
     if (m_database->tableExists(newName))
@@ -339,6 +349,8 @@ bool Table::copyTo(const QString &newName)
     QList<IndexDef> indexes;
     if (!readDefinition(m_name, &fields, &indexes))
         return false;
+    if (!withRows)
+        return createTable(newName, fields, indexes);
     const QString columns = rowColumns(fields);
     if (!m_database->transaction())
         return fail(m_database->lastError());
@@ -350,6 +362,12 @@ bool Table::copyTo(const QString &newName)
         return false;
     }
     return m_database->commit() || fail(m_database->lastError());
+}
+
+bool Table::readFields(QList<FieldDef> *fields)
+{
+    QList<IndexDef> indexes;
+    return connectedAndNamed(m_name) && readDefinition(m_name, fields, &indexes);
 }
 
 QStringList Table::fieldNames() const
@@ -952,13 +970,16 @@ QVariant Table::value(int row, int column) const
 {
     if (column < 0 || column >= m_fields.size())
         return {};
-    const bool pending = m_state == State::Edit || m_state == State::Insert;
-    QVariant stored;
-    if (pending && row == m_current)
-        stored = m_buffer[column];
-    else if (row >= 0 && row < m_rows.size())
-        stored = m_rows[row].values[column];
-    return typedValue(m_fields[column].type, stored);
+    return typedValue(m_fields[column].type, rawValue(row, column));
+}
+
+QVariant Table::rawValue(int row, int column) const
+{
+    if (column < 0 || column >= m_fields.size())
+        return {};
+    if ((m_state == State::Edit || m_state == State::Insert) && row == m_current)
+        return m_buffer[column];
+    return row >= 0 && row < m_rows.size() ? m_rows[row].values[column] : QVariant();
 }
 
 QString Table::text(int row, int column) const

@@ -102,6 +102,10 @@ public:
     bool emptyTable();
     // Copies definition, indexes and rows under a new name (which must not exist yet).
     bool copyTo(const QString &newName);
+    // The same without the rows: an empty table of the same definition.
+    bool copyDefinitionTo(const QString &newName);
+    // The fields of the named table as the file defines them, without opening it.
+    bool readFields(QList<FieldDef> *fields);
 
     // Orders the rows by the named index; an empty name gives the natural (insertion) order.
     bool setIndexName(const QString &name);
@@ -158,6 +162,8 @@ public:
     // row with its unposted changes. Values are typed as in Field::value().
     int viewRowCount() const { return recordCount() + (m_state == State::Insert ? 1 : 0); }
     QVariant value(int row, int column) const;
+    // As stored, unconverted: QString (also of a date-time), qlonglong or double; null when empty.
+    QVariant rawValue(int row, int column) const;
     QString text(int row, int column) const;
 
     // Runs at the start of every post of an edited or appended row, so fields that follow other
@@ -215,6 +221,7 @@ private:
                          const QList<IndexDef> &indexes, QStringList *statements);
     bool createTable(const QString &name, const QList<FieldDef> &fields,
                      const QList<IndexDef> &indexes);
+    bool copyTable(const QString &newName, bool withRows);
     const IndexDef *findIndex(const QString &name) const;
     bool filterActive() const;
     bool filterCondition(QString *condition, QVariantList *params);

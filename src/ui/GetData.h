@@ -1,19 +1,34 @@
 #pragma once
 
+#include "charts/Chart.h"
+
 #include <QMainWindow>
 
 namespace kzr::data {
 class Database;
-}
+class Table;
+class TableModel;
+} // namespace kzr::data
+namespace kzr::ui {
+class ChartView;
+class NavigatorBar;
+} // namespace kzr::ui
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QAction;
 class QTabWidget;
-class QTableWidget;
 class QToolButton;
+class TDDDBGrid;
 
-// The measurement log window. It owns the measurement database, which exists from start;
-// its controls are built on its first show or when a public operation needs them.
+// The measurement log window: every full measurement is logged into the chosen job's table of the
+// measurement database, shown in a grid and four charts, filtered, cleared and exported. It owns
+// the measurement database, which exists from start; its controls are built on its first show or
+// when a public operation needs them.
 class TGetDataFrm : public QMainWindow
 {
     Q_OBJECT
@@ -24,6 +39,7 @@ public:
     void SetLanguage();
     // A full measurement line from the instrument.
     void SetMessung(const QString &s);
+    void SaveToTxT(const QString &Filename, kzr::data::Table *mytable);
 
     // Sets the measurement database file and connects it (no table is opened).
     bool OpenMeasurementDatabase(const QString &path, QString *error);
@@ -35,21 +51,63 @@ public:
     void ensureBuilt();
     void setVisible(bool visible) override;
 
-    kzr::data::Database *KALMIRDBData;
+    // Handlers
+    void JobIDListCloseUp();
+    void FilterbtnClick();
+    void ClearTabbtnClick();
+    void ExportbtnClick();
+    void PDFbtnClick();
+    void OpenDatabase1Click();
+    void CreateDatabase1Click();
+    void FormActivate();
 
-    QToolButton *ClearTabbtn = nullptr, *Exportbtn = nullptr, *PDFbtn = nullptr,
-                *Closebtn = nullptr;
+    kzr::data::Database *KALMIRDBData;
+    kzr::data::Table *DATATable;
+    kzr::data::TableModel *DATASource;
+    kzr::charts::LogCharts Charts;
+
+    QToolButton *ClearTabbtn = nullptr, *Filterbtn = nullptr, *Exportbtn = nullptr,
+                *PDFbtn = nullptr, *Closebtn = nullptr;
     QLabel *JobIDLabel = nullptr, *InfoLabel = nullptr, *FromLabel = nullptr, *ToLabel = nullptr;
+    QComboBox *JobIDList = nullptr;
+    QLineEdit *InfoEdit = nullptr;
+    kzr::ui::NavigatorBar *DBNavigator1 = nullptr;
+    QList<QFrame *> Shapes;        // Shape1 to Shape8
+    QList<QCheckBox *> CheckBoxes; // CheckBox1 to CheckBox8
+    QDateEdit *FromDT = nullptr, *ToDT = nullptr;
     QTabWidget *PageControl1 = nullptr;
     QWidget *COLORPAGE = nullptr;
-    QTableWidget *DATAGrid = nullptr;
+    TDDDBGrid *DATAGrid = nullptr;
+    kzr::ui::ChartView *LABChart = nullptr, *LChart = nullptr, *dEChart = nullptr,
+                       *DensityChart = nullptr;
     QMenu *File1 = nullptr;
     QAction *OpenDatabase1 = nullptr, *CreateDatabase1 = nullptr, *Exit1 = nullptr;
     // The one status bar panel: file name of the measurement database.
     QLabel *StatusPanel0 = nullptr;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    // A grid edit not posted yet is posted, so closing or switching never loses it.
+    void postPending();
+    void connectDatabase();
+    // Makes the file the measurement database: configured, shown and connected.
+    void useDatabaseFile(const QString &path);
+    // Points the table at the job's log, made when missing; false after a message.
+    bool useJobTable(const QString &jobId);
+    void showReferences();
+    void reloadCharts();
+    void updateCharts();
+    void message(int entry, const QStringList &args = {});
+
     QString m_databaseName;
+    // The job whose log is shown (the library's shared cursor may be elsewhere by now).
+    QString m_jobId;
+    // The file whose failed connect was reported, so it is not reported at every activation.
+    QString m_reportedDatabase;
+    bool m_reportingNoJob = false;
+    bool m_logging = false;
 };
 
 extern TGetDataFrm *GetDataFrm;

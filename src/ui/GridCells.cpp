@@ -21,6 +21,17 @@ QString CellText(const QTableWidget *table, int row, int column)
     return item ? item->text() : QString();
 }
 
+QList<QStringList> CellTexts(const QTableWidget *table)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList &row = rows.emplace_back();
+        for (int c = 0; c < table->columnCount(); ++c)
+            row.append(CellText(table, r, c));
+    }
+    return rows;
+}
+
 void AppendLineRow(QTableWidget *table, const QString &text)
 {
     if (table->columnCount() == 0)

@@ -17,6 +17,9 @@ QString CellText(const QTableWidget *table, int row, int column);
 // their own reading of a received line yet show it this way).
 void AppendLineRow(QTableWidget *table, const QString &text);
 
+// Every cell's text, row by row (what the documents take from a grid).
+QList<QStringList> CellTexts(const QTableWidget *table);
+
 // The cells of one book row, and writing them back.
 kzr::device::BookRow BookRowOf(const QTableWidget *table, int row);
 void SetBookRow(QTableWidget *table, int row, const kzr::device::BookRow &cells);

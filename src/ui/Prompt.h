@@ -21,6 +21,8 @@ struct FileRequest
     bool confirmOverwrite = true;
 };
 
+// The caption of the program's messages.
+inline constexpr char MessageTitle[] = "KALMIR ZR Connect";
 // The file dialogs' filter for the program's database files.
 inline constexpr char DatabaseFilter[] = "KALMIRConnect Database (*.abs)";
 

@@ -352,7 +352,7 @@ TFrmSettings::Connection TFrmSettings::ConnectAndIdentify(QTableWidget *card)
             SetCell(card, row, column, CellText(DeviceIDCard, row, column));
     if (answered)
         return Connection::Identified;
-    prompt().error(card->window(), "KALMIR ZR Connect",
+    prompt().error(card->window(), MessageTitle,
                    GetLanguageString(IndexOf("MESSAGES") + NoAnswerText)
                        .arg(QString("com%1").arg(RS->portNumber())));
     return Connection::NoAnswer;

@@ -74,7 +74,6 @@ constexpr int DesignLogoHeight = 140;
 const QMargins PageMargins(4, 4, 4, 4);
 // Rows of the book and ISO tables always on view: the header and eight references.
 constexpr int VisibleTableRows = 9;
-const char *const MessageTitle = "KALMIR ZR Connect";
 // MESSAGES entries that say what an incomplete exchange achieved: "%1 of %2" went through.
 constexpr int BookDownloadCounted = 15;
 constexpr int BookUploadCounted = 16;
@@ -801,23 +800,6 @@ void TFrmMain::OpenDatabase1Click()
         return;
     openColorDatabase(chosen);
 }
-
-namespace {
-
-// Copies the empty database to a new file; never replaces one. Empty on success, else why not.
-QString copyEmptyDatabase(const QString &templateFile, const QString &target)
-{
-    if (QFileInfo::exists(target))
-        return QDir::toNativeSeparators(target) + " already exists.";
-    if (!QFileInfo::exists(templateFile))
-        return "the empty database " + QDir::toNativeSeparators(templateFile) + " is missing.";
-    QFile source(templateFile);
-    if (!source.copy(target))
-        return QDir::toNativeSeparators(target) + ": " + source.errorString();
-    return {};
-}
-
-} // namespace
 
 void TFrmMain::CreateDatabase1Click()
 {

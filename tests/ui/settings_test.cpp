@@ -268,7 +268,11 @@ TEST_F(SettingsTest, MeasurementLinesGoToTheFirstShowingWindow)
         {true, false, false, false, 0, 0, 0}, {true, true, true, false, 0, 0, 1},
     };
     for (const Case &c : cases) {
+        prompts.clear();
         start();
+        // No job is chosen: the log window says so instead of storing the line.
+        if (c.logRows)
+            prompts.expectError();
         FrmMess->setVisible(c.mess);
         GetDataFrm->setVisible(c.log);
         CalDensFrm->setVisible(c.cal);
@@ -278,7 +282,8 @@ TEST_F(SettingsTest, MeasurementLinesGoToTheFirstShowingWindow)
         GetDataFrm->ensureBuilt();
         CalDensFrm->ensureBuilt();
         EXPECT_EQ(FrmMess->MessGrid->rowCount(), c.messRows);
-        EXPECT_EQ(GetDataFrm->DATAGrid->rowCount(), c.logRows);
+        EXPECT_EQ(prompts.shown().size(), c.logRows);
+        EXPECT_EQ(prompts.pending(), 0);
         EXPECT_EQ(CalDensFrm->MessGrid->rowCount(), c.calRows);
         EXPECT_FALSE(FrmSettings->WaitResponse) << "a measurement line always ends a wait";
         DestroyWindows();

@@ -1,0 +1,376 @@
+#include "charts/Chart.h"
+
+#include <QBitArray>
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QPainter>
+#include <cmath>
+
+namespace kzr::charts {
+
+namespace {
+
+constexpr int TickLength = 4;
+constexpr qint64 MsPerDay = 86400000;
+constexpr int Margin = 8;
+
+QFont titleFont()
+{
+    QFont font;
+    font.setPixelSize(16);
+    font.setBold(true);
+    return font;
+}
+
+QFont tickFont()
+{
+    QFont font;
+    font.setPixelSize(11);
+    return font;
+}
+
+// Steps of a time axis in seconds: from a second to about a month.
+constexpr double TimeSteps[] = {1,     2,     5,      10,     15,      30,     60,    120,
+                                300,   600,   900,    1800,   3600,    7200,   10800, 21600,
+                                43200, 86400, 172800, 604800, 1209600, 2592000};
+
+// About five ticks: 1, 2 or 5 times a power of ten, or a step of a clock or calendar.
+double tickStep(double span, bool time)
+{
+    const double raw = span / 5;
+    if (time) {
+        for (double seconds : TimeSteps)
+            if (seconds * 1000 >= raw)
+                return seconds * 1000;
+        return std::ceil(raw / 2592000000.0) * 2592000000.0;
+    }
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (m * power >= raw)
+            return m * power;
+    return 10 * power;
+}
+
+QString tickText(const Axis &axis, double value, double step)
+{
+    if (axis.time) {
+        const qint64 ms = qint64(value);
+        const QDateTime t(QDate::fromJulianDay(ms / MsPerDay),
+                          QTime::fromMSecsSinceStartOfDay(int(ms % MsPerDay)), Qt::UTC);
+        return t.toString(step >= MsPerDay ? QStringLiteral("dd.MM.yy")
+                                           : QStringLiteral("dd.MM. HH:mm"));
+    }
+    const int decimals = step >= 1 ? 0 : int(std::ceil(-std::log10(step)));
+    return QString::number(value, 'f', decimals);
+}
+
+std::pair<double, double> range(const Axis &axis, double min, double max, bool empty)
+{
+    if (axis.fixed)
+        return {axis.min, axis.max};
+    if (empty)
+        return {0, 1};
+    if (min == max) // one value: a range around it
+        return {min - 0.5, max + 0.5};
+    // A little room, so no value is drawn under an axis.
+    const double room = (max - min) * 0.03;
+    return {min - room, max + room};
+}
+
+} // namespace
+
+qint64 wallClock(const QDate &date, const QTime &time)
+{
+    return date.toJulianDay() * MsPerDay + time.msecsSinceStartOfDay();
+}
+
+int Chart::addSeries(Series series)
+{
+    m_series.append(std::move(series));
+    return int(m_series.size() - 1);
+}
+
+void Chart::clearValues()
+{
+    for (Series &s : m_series) {
+        s.x.clear();
+        s.y.clear();
+        s.labels.clear();
+    }
+    m_empty = true;
+}
+
+void Chart::reserve(int points)
+{
+    for (Series &s : m_series) {
+        s.x.reserve(points);
+        s.y.reserve(points);
+    }
+}
+
+void Chart::append(int series, double x, double y, const QString &label)
+{
+    Series &s = m_series[series];
+    s.x.append(x);
+    s.y.append(y);
+    if (s.labelled)
+        s.labels.append(label);
+    if (m_empty) {
+        m_xMin = m_xMax = x;
+        m_yMin = m_yMax = y;
+        m_empty = false;
+        return;
+    }
+    m_xMin = std::min(m_xMin, x);
+    m_xMax = std::max(m_xMax, x);
+    m_yMin = std::min(m_yMin, y);
+    m_yMax = std::max(m_yMax, y);
+}
+
+std::pair<double, double> Chart::xRange() const
+{
+    return range(xAxis, m_xMin, m_xMax, m_empty);
+}
+
+std::pair<double, double> Chart::yRange() const
+{
+    return range(yAxis, m_yMin, m_yMax, m_empty);
+}
+
+QRect Chart::plotArea(const QRect &area) const
+{
+    const int titleHeight = QFontMetrics(titleFont()).height();
+    const int tickHeight = QFontMetrics(tickFont()).height();
+    const int left = Margin + (yAxis.title.isEmpty() ? 0 : titleHeight) +
+                     (yAxis.visible ? QFontMetrics(tickFont()).horizontalAdvance("-0000.0") : 0);
+    const int top = Margin + (title.isEmpty() ? 0 : titleHeight);
+    const int bottom = Margin + (xAxis.visible ? TickLength + tickHeight : 0) +
+                       (xAxis.title.isEmpty() ? 0 : titleHeight);
+    return area.adjusted(left, top, -Margin - (xAxis.time ? 30 : 0), -bottom);
+}
+
+QPointF Chart::toPixel(const QRect &plot, double x, double y) const
+{
+    const auto [x0, x1] = xRange();
+    const auto [y0, y1] = yRange();
+    return {plot.left() + (x - x0) / (x1 - x0) * (plot.width() - 1),
+            plot.bottom() - (y - y0) / (y1 - y0) * (plot.height() - 1)};
+}
+
+QImage Chart::render(const QSize &size) const
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    paint(painter, image.rect());
+    return image;
+}
+
+void Chart::paint(QPainter &painter, const QRect &area) const
+{
+    painter.save();
+    painter.fillRect(area, Qt::white);
+    const QRect plot = plotArea(area);
+    if (plot.width() > 2 && plot.height() > 2) {
+        painter.save();
+        painter.setClipRect(plot);
+        for (const Series &s : m_series)
+            s.kind == Series::Kind::Points ? paintPoints(painter, plot, s)
+                                           : paintLine(painter, plot, s);
+        painter.restore();
+        paintAxes(painter, area, plot);
+    }
+    if (!title.isEmpty()) {
+        painter.setFont(titleFont());
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(area.left(), area.top() + Margin / 2, area.width(), plot.top()),
+                         Qt::AlignHCenter | Qt::AlignTop, title);
+    }
+    painter.restore();
+}
+
+void Chart::paintAxes(QPainter &painter, const QRect &area, const QRect &plot) const
+{
+    painter.setPen(Qt::black);
+    painter.drawLine(plot.bottomLeft(), plot.topLeft());
+    if (xAxis.visible)
+        painter.drawLine(plot.bottomLeft(), plot.bottomRight());
+    const QFontMetrics ticks(tickFont());
+    painter.setFont(tickFont());
+    const auto drawTicks = [&](const Axis &axis, std::pair<double, double> r, bool horizontal) {
+        if (!axis.visible || !(r.second > r.first))
+            return;
+        const double step = tickStep(r.second - r.first, axis.time);
+        for (double v = std::ceil(r.first / step) * step; v <= r.second + step * 1e-9; v += step) {
+            const QString text = tickText(axis, std::abs(v) < step * 1e-9 ? 0 : v, step);
+            if (horizontal) {
+                const int px = int(std::lround(toPixel(plot, v, r.first).x()));
+                painter.drawLine(px, plot.bottom(), px, plot.bottom() + TickLength);
+                const int w = ticks.horizontalAdvance(text);
+                painter.drawText(px - w / 2, plot.bottom() + TickLength + ticks.ascent(), text);
+            } else {
+                const int py = int(std::lround(toPixel(plot, xRange().first, v).y()));
+                painter.drawLine(plot.left() - TickLength, py, plot.left(), py);
+                painter.drawText(plot.left() - TickLength - 2 - ticks.horizontalAdvance(text),
+                                 py + ticks.ascent() / 2 - 1, text);
+            }
+        }
+    };
+    drawTicks(xAxis, xRange(), true);
+    drawTicks(yAxis, yRange(), false);
+
+    painter.setFont(titleFont());
+    const QFontMetrics titles(titleFont());
+    if (!xAxis.title.isEmpty())
+        painter.drawText(QRect(plot.left(), plot.bottom() + TickLength + ticks.height(),
+                               plot.width(), titles.height()),
+                         Qt::AlignHCenter, xAxis.title);
+    if (!yAxis.title.isEmpty()) {
+        painter.save();
+        painter.translate(area.left() + Margin, plot.center().y());
+        painter.rotate(-90);
+        painter.drawText(QRect(-plot.height() / 2, 0, plot.height(), titles.height()),
+                         Qt::AlignHCenter | Qt::AlignTop, yAxis.title);
+        painter.restore();
+    }
+}
+
+void Chart::paintPoints(QPainter &painter, const QRect &plot, const Series &series) const
+{
+    const auto [x0, x1] = xRange();
+    const auto [y0, y1] = yRange();
+    const double sx = (plot.width() - 1) / (x1 - x0), sy = (plot.height() - 1) / (y1 - y0);
+    const int w = plot.width(), h = plot.height();
+    QBitArray drawn(w * h);
+    const QFontMetrics metrics(tickFont());
+    const int cellWidth = metrics.horizontalAdvance(QStringLiteral("MM")),
+              cellHeight = metrics.height();
+    const int cellColumns = w / cellWidth + 1;
+    QBitArray labelled(cellColumns * (h / cellHeight + 1));
+    QVector<QRect> dots;
+    QList<std::pair<QPoint, QString>> labels;
+    const bool withLabels = series.labelled;
+    for (int i = 0; i < series.x.size(); ++i) {
+        const int px = int(std::lround((series.x[i] - x0) * sx));
+        const int py = h - 1 - int(std::lround((series.y[i] - y0) * sy));
+        if (px < 0 || py < 0 || px >= w || py >= h || drawn.testBit(py * w + px))
+            continue;
+        drawn.setBit(py * w + px);
+        dots.append(QRect(plot.left() + px - 1, plot.top() + py - 1, 3, 3));
+        const int cell = py / cellHeight * cellColumns + px / cellWidth;
+        if (withLabels && i < series.labels.size() && !labelled.testBit(cell)) {
+            labelled.setBit(cell);
+            labels.append({QPoint(plot.left() + px + 3, plot.top() + py - 2), series.labels[i]});
+        }
+    }
+    // A 3 x 3 circle without outline on the pixel grid: the middle row and column.
+    for (const QRect &dot : std::as_const(dots)) {
+        painter.fillRect(dot.adjusted(1, 0, -1, 0), series.colour);
+        painter.fillRect(dot.adjusted(0, 1, 0, -1), series.colour);
+    }
+    painter.setPen(Qt::black);
+    painter.setFont(tickFont());
+    for (const auto &[at, text] : std::as_const(labels))
+        painter.drawText(at, text);
+}
+
+void Chart::paintLine(QPainter &painter, const QRect &plot, const Series &series) const
+{
+    const auto [x0, x1] = xRange();
+    const auto [y0, y1] = yRange();
+    const int w = plot.width();
+    const double sx = (w - 1) / (x1 - x0), sy = (plot.height() - 1) / (y1 - y0);
+    struct Column
+    {
+        double low, high, first, last;
+        bool used = false;
+    };
+    QVector<Column> columns(w);
+    for (int i = 0; i < series.x.size(); ++i) {
+        const int px = int(std::lround((series.x[i] - x0) * sx));
+        if (px < 0 || px >= w)
+            continue;
+        const double py = std::round(plot.bottom() - (series.y[i] - y0) * sy);
+        Column &c = columns[px];
+        if (!c.used) {
+            c = {py, py, py, py, true};
+            continue;
+        }
+        c.low = std::min(c.low, py);
+        c.high = std::max(c.high, py);
+        c.last = py;
+    }
+    QVector<QLineF> lines;
+    const Column *previous = nullptr;
+    int previousX = 0;
+    for (int px = 0; px < w; ++px) {
+        const Column &c = columns[px];
+        if (!c.used)
+            continue;
+        const double x = plot.left() + px;
+        if (c.high > c.low)
+            lines.append(QLineF(x, c.low, x, c.high));
+        if (previous)
+            lines.append(QLineF(plot.left() + previousX, previous->last, x, c.first));
+        previous = &c;
+        previousX = px;
+    }
+    if (lines.isEmpty() && previous) // one reading: a dot where the line would start
+        lines.append(QLineF(plot.left() + previousX - 1, previous->first,
+                            plot.left() + previousX + 1, previous->first));
+    painter.setPen(QPen(series.colour, 1));
+    painter.drawLines(lines);
+}
+
+LogCharts::LogCharts()
+{
+    const QColor pointColour(0, 128, 192);
+    lab.xAxis = {QStringLiteral("a*"), true, true, -120, 120};
+    lab.yAxis = {QStringLiteral("b*"), true, true, -120, 120};
+    lab.addSeries({Series::Kind::Points, QStringLiteral("a*b*"), pointColour, {}, {}, true});
+
+    l.title = QStringLiteral("L*");
+    l.xAxis.visible = false;
+    l.yAxis = {QString(), true, true, 0, 110};
+    l.addSeries({Series::Kind::Points, QStringLiteral("L*"), pointColour});
+
+    dE.xAxis.time = true;
+    dE.yAxis.title = QStringLiteral("dE");
+    dE.addSeries({Series::Kind::Line, QStringLiteral("dE"), Qt::red});
+
+    density.xAxis.time = true;
+    density.yAxis.title = QStringLiteral("Density");
+    density.addSeries({Series::Kind::Line, QStringLiteral("Cyan"), QColor(0, 236, 236)});
+    density.addSeries({Series::Kind::Line, QStringLiteral("Magenta"), QColor(202, 0, 101)});
+    density.addSeries({Series::Kind::Line, QStringLiteral("Yellow"), QColor(204, 204, 0)});
+    density.addSeries({Series::Kind::Line, QStringLiteral("Black"), Qt::black});
+}
+
+void LogCharts::clear()
+{
+    for (Chart *chart : {&lab, &l, &dE, &density})
+        chart->clearValues();
+    m_count = 0;
+}
+
+void LogCharts::setReadings(const QList<LogPoint> &readings)
+{
+    clear();
+    for (Chart *chart : {&lab, &l, &dE, &density})
+        chart->reserve(int(readings.size()));
+    for (const LogPoint &p : readings)
+        addReading(p);
+}
+
+void LogCharts::addReading(const LogPoint &p)
+{
+    lab.append(0, p.a, p.b, p.ref);
+    l.append(0, m_count++, p.L);
+    const double t = double(p.time);
+    dE.append(0, t, p.dE);
+    density.append(0, t, p.C);
+    density.append(1, t, p.M);
+    density.append(2, t, p.Y);
+    density.append(3, t, p.K);
+}
+
+} // namespace kzr::charts

@@ -1,0 +1,390 @@
+#include "SimulatedInstrument.h"
+#include "app/Demo.h"
+#include "core/Language.h"
+#include "core/mymath.h"
+#include "data/Database.h"
+#include "data/MeasurementLog.h"
+#include "data/Schemas.h"
+#include "data/Table.h"
+#include "data/TableModel.h"
+#include "reports/CreatePDF.h"
+#include "ui/ColorDB.h"
+#include "ui/GetData.h"
+#include "ui/GridCells.h"
+#include "ui/Settings.h"
+#include "ui/SwatchDelegate.h"
+#include "ui/main.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kzr::core;
+using namespace kzr::data;
+using namespace kzr::ui;
+
+namespace {
+
+QString messageText(int entry)
+{
+    return GetLanguageString(IndexOf("MESSAGES") + entry);
+}
+
+// The program with the simulator on port 1, a library of two colours and jobs, and the log
+// window showing, so full measurement lines reach it.
+class LogTest : public SimulatedInstrumentTest
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedInstrumentTest::SetUp();
+        start();
+        connectInstrument();
+        QCoreApplication::processEvents();
+        Table *colours = FrmColorDB->COLORLIBTAB;
+        for (const auto &[name, L, a, b] :
+             {std::tuple{"MAGENTA1", 48.0, 74.0, -3.0}, std::tuple{"CYAN", 55.0, -37.0, -50.0}}) {
+            ASSERT_TRUE(colours->append());
+            colours->field("Name").setString(name);
+            colours->field("L").setDouble(L);
+            colours->field("a").setDouble(a);
+            colours->field("b").setDouble(b);
+            ASSERT_TRUE(colours->post());
+        }
+        addJob("JOB 1", {"MAGENTA1", "", "CYAN"});
+        addJob("OTHER", {"CYAN"});
+        GetDataFrm->show();
+    }
+
+    static void addJob(const QString &id, const QStringList &colours = {})
+    {
+        Table *jobs = FrmColorDB->JOBTAB;
+        ASSERT_TRUE(jobs->append());
+        jobs->field("JOBID").setString(id);
+        for (int i = 0; i < colours.size(); ++i)
+            jobs->field(QString("COLOR%1").arg(i + 1)).setString(colours[i]);
+        ASSERT_TRUE(jobs->post()) << jobs->lastError().toStdString();
+    }
+
+    // Picks the job in the job list, as the user does.
+    static void pick(const QString &id)
+    {
+        Table *jobs = FrmColorDB->JOBTAB;
+        const int row = jobs->find("JOBID", id);
+        ASSERT_GE(row, 0);
+        GetDataFrm->JobIDList->setCurrentIndex(row);
+        emit GetDataFrm->JobIDList->activated(row);
+    }
+
+    // A measurement from the instrument, waited for until the job's table in the file holds
+    // `rows` rows.
+    void measure(const QByteArray &ref, double L, double a, double b, int rows)
+    {
+        sim.sendMeasurement(0.1, 1.2, 0.9, 0.05, L, a, b, ref, 1.5);
+        const QString table = GetDataFrm->DATATable->tableName();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return logOf(table)->recordCount() == rows; }));
+    }
+
+    static std::unique_ptr<Table> logOf(const QString &table)
+    {
+        auto t = std::make_unique<Table>(GetDataFrm->KALMIRDBData);
+        t->setTableName(table);
+        EXPECT_TRUE(t->open()) << t->lastError().toStdString();
+        return t;
+    }
+
+    static void appendAt(Table &table, const QVariant &ref, const QDateTime &when)
+    {
+        ASSERT_TRUE(table.append());
+        table.field("REF").setValue(ref);
+        table.field("DATETIME").setDateTime(when);
+        ASSERT_TRUE(table.post()) << table.lastError().toStdString();
+    }
+};
+
+// Choosing a job sends its colours to the instrument as book A; a measurement is logged with
+// its fields, reference, screen colour, time and note, and the grid and charts show it.
+TEST_F(LogTest, ChosenJobGoesToBookAAndEveryReadingIsLogged)
+{
+    pick("JOB 1");
+    EXPECT_EQ(sim.reference(0, 0).name, "MAGENT");
+    EXPECT_EQ(sim.reference(0, 2).name, "CYAN  ");
+    EXPECT_EQ(GetDataFrm->DATATable->tableName(), "JOB_1");
+    EXPECT_EQ(GetDataFrm->CheckBoxes[0]->text(), "MAGENTA1");
+    EXPECT_TRUE(GetDataFrm->CheckBoxes[0]->isChecked());
+    EXPECT_EQ(GetDataFrm->Shapes[0]->palette().color(QPalette::Window),
+              SwatchDelegate::ColorOf(CellText(FrmMain->ZRTableA, 1, 0).toLongLong()));
+    EXPECT_FALSE(GetDataFrm->CheckBoxes[1]->isChecked()) << "an empty place";
+    EXPECT_EQ(GetDataFrm->CheckBoxes[1]->text(), "");
+    EXPECT_EQ(GetDataFrm->Shapes[1]->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_TRUE(GetDataFrm->CheckBoxes[2]->isChecked());
+
+    GetDataFrm->InfoEdit->setText("press 2");
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    measure("A2", 55.0, -37.5, -50.25, 1);
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    Table *log = GetDataFrm->DATATable;
+    double X, Y, Z;
+    GetXYZ(55.0, -37.5, -50.25, X, Y, Z);
+    const qint32 rgb = GetRGBXYZ(X, Y, Z);
+    EXPECT_EQ(log->text(0, log->fieldIndex("RGB")),
+              QString::asprintf("%06X", quint32(rgb) & 0xffffff));
+    EXPECT_DOUBLE_EQ(log->value(0, log->fieldIndex("L")).toDouble(), 55.0);
+    EXPECT_DOUBLE_EQ(log->value(0, log->fieldIndex("a")).toDouble(), -37.5);
+    EXPECT_DOUBLE_EQ(log->value(0, log->fieldIndex("b")).toDouble(), -50.25);
+    EXPECT_DOUBLE_EQ(log->value(0, log->fieldIndex("dE")).toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(log->value(0, log->fieldIndex("M")).toDouble(), 1.2);
+    EXPECT_EQ(log->text(0, log->fieldIndex("REF")), "A2");
+    EXPECT_EQ(log->text(0, log->fieldIndex("INFO")), "press 2");
+    const QDateTime stored = log->value(0, log->fieldIndex("DATETIME")).toDateTime();
+    EXPECT_TRUE(stored >= before && stored <= after) << stored.toString().toStdString();
+    EXPECT_EQ(GetDataFrm->DATASource->rowCount(), 1);
+    EXPECT_EQ(GetDataFrm->Charts.lab.series()[0].labels, QStringList({"A2"}));
+    EXPECT_EQ(GetDataFrm->Charts.density.series()[1].y, QVector<double>({1.2}));
+
+    // The same job again: its rows are kept and its colours go to the instrument again.
+    sim.clearReferences();
+    pick("JOB 1");
+    EXPECT_EQ(sim.reference(0, 0).name, "MAGENT");
+    EXPECT_EQ(GetDataFrm->DATATable->recordCount(), 1);
+    EXPECT_EQ(GetDataFrm->Charts.l.series()[0].y.size(), 1);
+    EXPECT_TRUE(prompts.shown().isEmpty());
+}
+
+// FILTER: the days from From to the whole last second of To, without the unchecked
+// references; rows without a reference stay.
+TEST_F(LogTest, FilterByDaysAndCheckedReferences)
+{
+    pick("JOB 1");
+    Table *log = GetDataFrm->DATATable;
+    const QDate to(2024, 5, 7);
+    appendAt(*log, "A0", QDateTime(to, QTime(23, 59, 30)));
+    appendAt(*log, "A0", QDateTime(to.addDays(1), QTime(0, 0, 10)));
+    appendAt(*log, "A2", QDateTime(to, QTime(12, 0)));
+    appendAt(*log, QVariant(), QDateTime(to, QTime(12, 0)));
+    appendAt(*log, "A1", QDateTime(to.addDays(-3), QTime(0, 0)));
+    GetDataFrm->FromDT->setDate(to.addDays(-3));
+    GetDataFrm->ToDT->setDate(to);
+    GetDataFrm->CheckBoxes[1]->setChecked(true);
+    GetDataFrm->CheckBoxes[2]->setChecked(false);
+    GetDataFrm->FilterbtnClick();
+    QStringList shown;
+    for (int r = 0; r < GetDataFrm->DATASource->rowCount(); ++r)
+        shown << GetDataFrm->DATASource->index(r, log->fieldIndex("REF")).data().toString();
+    EXPECT_EQ(shown, QStringList({"A0", "", "A1"}));
+    EXPECT_EQ(GetDataFrm->Charts.lab.series()[0].x.size(), 3) << "the charts follow the filter";
+
+    // A reading outside the filter is stored, not shown.
+    measure("A0", 50, 0, 0, 6);
+    EXPECT_EQ(GetDataFrm->DATASource->rowCount(), 3);
+    EXPECT_EQ(GetDataFrm->Charts.lab.series()[0].x.size(), 3);
+}
+
+// CLEAR asks first, and empties the log of the job shown, wherever the library's job cursor
+// has gone since.
+TEST_F(LogTest, ClearEmptiesTheShownJobsLogAfterYes)
+{
+    QString error;
+    ASSERT_TRUE(ensureJobTable(*GetDataFrm->KALMIRDBData, "OTHER", &error));
+    appendAt(*logOf("OTHER"), "A0", QDateTime::currentDateTime());
+    pick("JOB 1");
+    measure("A0", 50, 0, 0, 1);
+    FrmColorDB->JOBTAB->setRecNo(FrmColorDB->JOBTAB->find("JOBID", "OTHER"));
+
+    prompts.expectQuestion(false);
+    GetDataFrm->ClearTabbtnClick();
+    EXPECT_EQ(prompts.shown().last().text, messageText(8));
+    EXPECT_EQ(GetDataFrm->DATATable->recordCount(), 1);
+
+    prompts.expectQuestion(true);
+    GetDataFrm->ClearTabbtnClick();
+    EXPECT_TRUE(GetDataFrm->DATATable->isActive());
+    EXPECT_EQ(GetDataFrm->DATATable->tableName(), "JOB_1");
+    EXPECT_EQ(GetDataFrm->DATATable->recordCount(), 0);
+    EXPECT_EQ(logOf("OTHER")->recordCount(), 1);
+    EXPECT_TRUE(GetDataFrm->Charts.lab.series()[0].x.isEmpty());
+}
+
+// A job may only log into a table of its own: the template's, the engine's own names, another
+// job's table and a table that is no log are refused with a message, and no table opens.
+TEST_F(LogTest, TableNamesThatAreNotTheJobsOwnAreRefused)
+{
+    Table foreign(GetDataFrm->KALMIRDBData);
+    foreign.setTableName("COLORLIB");
+    ASSERT_TRUE(foreign.create(colorLibFields()));
+    addJob("Datatab");
+    addJob("sqlite_master");
+    addJob("job_1");
+    addJob("COLORLIB");
+    const std::pair<QString, QString> cases[] = {
+        {"Datatab", messageText(45).arg("Datatab", "Datatab")},
+        {"sqlite_master", messageText(45).arg("sqlite_master", "sqlite_master")},
+        {"job_1", messageText(46).arg("job_1", "JOB 1", "job_1")},
+        {"COLORLIB", messageText(47).arg("COLORLIB", "COLORLIB")},
+    };
+    for (const auto &[job, text] : cases) {
+        prompts.expectError();
+        pick(job);
+        EXPECT_EQ(prompts.shown().last().text, text);
+        EXPECT_FALSE(GetDataFrm->DATATable->isActive()) << job.toStdString();
+    }
+    EXPECT_EQ(GetDataFrm->KALMIRDBData->tableNames(), QStringList({"COLORLIB", "DATATAB"}));
+}
+
+// Without a job a measurement is not stored and says so once.
+TEST_F(LogTest, AReadingWithoutAJobIsReportedOnce)
+{
+    prompts.expectError();
+    GetDataFrm->SetMessung("C  0.100 M  1.200 Y  0.900 K  0.050 L  50.00 a   0.00 b   0.00 A0");
+    EXPECT_EQ(prompts.texts(), QStringList({messageText(48)}));
+}
+
+// SAVE writes the shown rows as text; the extension is compared without case, any other one is
+// refused.
+TEST_F(LogTest, SaveWritesTheTextFileOrRefusesAnUnknownExtension)
+{
+    pick("JOB 1");
+    GetDataFrm->InfoEdit->setText("a\tb");
+    measure("A0", 50, 1, 2, 1);
+    prompts.expectSaveFile(path("DATABASEM/log.TXT"));
+    GetDataFrm->ExportbtnClick();
+    EXPECT_EQ(prompts.shown().last().file.filter, "Text file (*.txt);;Excel Sheet (*.xls)");
+    QFile file(path("DATABASEM/log.TXT"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "\xEF\xBB\xBFRGB\tL\ta\tb\tdE\tC\tM\tY\tK\tREF\tDATETIME\tINFO\t\r");
+    const QList<QByteArray> fields = lines[1].split('\t');
+    ASSERT_EQ(fields.size(), 13);
+    EXPECT_EQ(fields[1], "    50.000");
+    EXPECT_EQ(fields[9], "A0");
+    EXPECT_EQ(fields[11], "a b");
+    EXPECT_EQ(QDateTime::fromString(QString(fields[10]), "yyyy-MM-dd HH:mm:ss"),
+              GetDataFrm->DATATable->value(0, 10).toDateTime().addMSecs(
+                  -GetDataFrm->DATATable->value(0, 10).toDateTime().time().msec()));
+
+    prompts.expectSaveFile(path("DATABASEM/log.csv"));
+    prompts.expectError();
+    GetDataFrm->ExportbtnClick();
+    EXPECT_EQ(prompts.shown().last().text,
+              messageText(51).arg(QDir::toNativeSeparators(path("DATABASEM/log.csv"))));
+    EXPECT_FALSE(QFile::exists(path("DATABASEM/log.csv")));
+}
+
+// PDF writes the report of the shown rows and hands it to the viewer; poppler reads it back
+// with the job, the footer text and the instrument's serial number.
+TEST_F(LogTest, PdfWritesTheJobReportAndOpensIt)
+{
+    FrmSettings->GetIDbtnClick();
+    const QString serial = CellText(FrmSettings->DeviceIDCard, 1, 1);
+    ASSERT_FALSE(serial.isEmpty());
+    ASSERT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/SORVILOGO.jpg", path("SORVILOGO.jpg")));
+    pick("JOB 1");
+    measure("A0", 50, 1, 2, 1);
+    QFile text(path("REPORTTEXT.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Checked by the print room\r\n");
+    text.close();
+    QStringList opened;
+    kzr::reports::setDocumentOpener([&](const QString &file) { opened << file; });
+    GetDataFrm->PDFbtnClick();
+    kzr::reports::setDocumentOpener({});
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].startsWith(path("REPORTS/ZR_" + serial + "_JOB 1_")))
+        << opened[0].toStdString();
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", opened[0], "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished());
+    const QString document = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_TRUE(document.contains("JOB 1"));
+    EXPECT_TRUE(document.contains("Checked by the print room"));
+    EXPECT_TRUE(document.contains(serial));
+}
+
+// Create Database onto an existing file creates nothing and keeps the database in use; a new
+// name makes an empty measurement database and uses it.
+TEST_F(LogTest, CreateDatabaseNeverReplacesAFile)
+{
+    QString error;
+    ASSERT_TRUE(createMeasurementDatabase(path("DATABASEM/ZRDATADB.GEN"), &error));
+    pick("JOB 1");
+    measure("A0", 50, 0, 0, 1);
+    const QString inUse = GetDataFrm->KALMIRDBData->fileName();
+    prompts.expectSaveFile(path("DATABASEM/ZRDATADB.abs"));
+    prompts.expectError();
+    GetDataFrm->CreateDatabase1Click();
+    EXPECT_TRUE(prompts.shown().last().text.startsWith(messageText(50).section("%1", 0, 0)));
+    EXPECT_TRUE(GetDataFrm->KALMIRDBData->isConnected());
+    EXPECT_EQ(GetDataFrm->KALMIRDBData->fileName(), inUse);
+    EXPECT_EQ(GetDataFrm->DATATable->recordCount(), 1) << "the log stays open";
+
+    prompts.expectSaveFile(path("DATABASEM/new.abs"));
+    GetDataFrm->CreateDatabase1Click();
+    EXPECT_TRUE(GetDataFrm->KALMIRDBData->isConnected());
+    EXPECT_EQ(GetDataFrm->StatusPanel0->text(), "new.abs");
+    EXPECT_EQ(GetDataFrm->KALMIRDBData->tableNames(), QStringList({"DATATAB"}));
+    EXPECT_FALSE(GetDataFrm->DATATable->isActive());
+}
+
+// A measurement database that cannot be opened is reported at the first activation only.
+TEST_F(LogTest, AFailedConnectIsReportedOnce)
+{
+    QFile bad(path("DATABASEM/bad.abs"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("this is no database");
+    bad.close();
+    prompts.expectOpenFile(bad.fileName());
+    prompts.expectError();
+    GetDataFrm->OpenDatabase1Click();
+    GetDataFrm->FormActivate();
+    GetDataFrm->FormActivate();
+    EXPECT_EQ(prompts.shown().size(), 2);
+    EXPECT_FALSE(GetDataFrm->KALMIRDBData->isConnected());
+}
+
+// A grid edit not posted yet is stored when the window closes.
+TEST_F(LogTest, AnUnpostedEditIsStoredOnClose)
+{
+    pick("JOB 1");
+    measure("A0", 50, 0, 0, 1);
+    Table *log = GetDataFrm->DATATable;
+    ASSERT_TRUE(log->edit());
+    ASSERT_TRUE(log->field("INFO").setString("edited"));
+    ASSERT_EQ(log->state(), Table::State::Edit);
+    GetDataFrm->close();
+    EXPECT_FALSE(log->isActive());
+    ASSERT_TRUE(GetDataFrm->KALMIRDBData->connect());
+    const auto stored = logOf("JOB_1");
+    EXPECT_EQ(stored->text(0, stored->fieldIndex("INFO")), "edited");
+}
+
+// The demo instrument's series: readings around the references the chosen job sent to book A
+// fill the log and its charts.
+TEST_F(LogTest, DemoSeriesFillsTheLog)
+{
+    pick("JOB 1");
+    DemoWindow demo(&sim);
+    ASSERT_TRUE(demo.measureSeries());
+    EXPECT_TRUE(QTest::qWaitFor([] { return GetDataFrm->DATATable->recordCount() == 50; }, 20000))
+        << GetDataFrm->DATATable->recordCount();
+    Table *log = GetDataFrm->DATATable;
+    for (int r = 0; r < log->recordCount(); ++r) {
+        const QString ref = log->text(r, log->fieldIndex("REF"));
+        ASSERT_TRUE(ref == "A0" || ref == "A2") << ref.toStdString();
+        const double L = log->value(r, log->fieldIndex("L")).toDouble();
+        EXPECT_NEAR(L, ref == "A0" ? 48.0 : 55.0, 2.01);
+    }
+    EXPECT_EQ(GetDataFrm->Charts.dE.series()[0].x.size(), 50);
+
+    sim.clearReferences();
+    EXPECT_FALSE(demo.measureSeries()) << "an empty book A has nothing to scatter around";
+}
+
+} // namespace

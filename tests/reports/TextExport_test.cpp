@@ -1,0 +1,70 @@
+#include "reports/TextExport.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kzr::reports;
+
+namespace {
+
+const QStringList Names = {"RGB", "L", "a", "b",   "dE",       "C",
+                           "M",   "Y", "K", "REF", "DATETIME", "INFO"};
+const QList<int> Types = {QMetaType::QString, QMetaType::Double,    QMetaType::Double,
+                          QMetaType::Double,  QMetaType::Double,    QMetaType::Double,
+                          QMetaType::Double,  QMetaType::Double,    QMetaType::Double,
+                          QMetaType::QString, QMetaType::QDateTime, QMetaType::QString};
+
+QList<QVariantList> smallLog()
+{
+    return {
+        {"0080FF", 51.2, -0.5, 1234567.5, 0.0, 1.5, 0.25, 0.125, -12.3456, "A0",
+         QDateTime(QDate(2024, 5, 7), QTime(23, 59, 30)), "tab\there\r\nand lines\n"},
+        {"FFFFFF", QVariant(), 3.0, -1234567.5, 99.9996, 0.0, 0.0, 0.0, 0.0, QVariant(), QVariant(),
+         QString::fromUtf8("Größe ✓")},
+    };
+}
+
+// The whole file, byte by byte: BOM, CR LF, a TAB after every field, numbers with "." even
+// where the user's locale writes a comma.
+TEST(TextExport, SmallLogIsWrittenByteForByteInAnyLocale)
+{
+    const QByteArray expected =
+        "\xEF\xBB\xBF"
+        "RGB\tL\ta\tb\tdE\tC\tM\tY\tK\tREF\tDATETIME\tINFO\t\r\n"
+        "0080FF\t    51.200\t    -0.500\t1234567.500\t     0.000\t     1.500\t     0.250\t"
+        "     0.125\t   -12.346\tA0\t2024-05-07 23:59:30\ttab here  and lines \t\r\n"
+        "FFFFFF\t\t     3.000\t-1234567.500\t   100.000\t     0.000\t     0.000\t     0.000\t"
+        "     0.000\t\t\tGr\xC3\xB6\xC3\x9F"
+        "e \xE2\x9C\x93\t\r\n";
+    const QLocale previous;
+    for (const QLocale &locale : {QLocale(QLocale::English), QLocale(QLocale::German)}) {
+        QLocale::setDefault(locale);
+        EXPECT_EQ(measurementLogText(Names, Types, smallLog()), expected)
+            << locale.name().toStdString();
+    }
+    QLocale::setDefault(previous);
+}
+
+TEST(TextExport, AnEmptyLogHasTheHeadLineOnly)
+{
+    EXPECT_EQ(measurementLogText({"RGB", "L"}, {QMetaType::QString, QMetaType::Double}, {}),
+              QByteArray("\xEF\xBB\xBFRGB\tL\t\r\n"));
+}
+
+TEST(TextExport, TheFileHoldsTheTextAndAFailureSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.txt");
+    ASSERT_EQ(writeMeasurementLogText(path, Names, Types, smallLog()), "");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), measurementLogText(Names, Types, smallLog()));
+    EXPECT_NE(writeMeasurementLogText(dir.filePath("missing/log.txt"), Names, Types, smallLog()),
+              "");
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing/log.txt")));
+}
+
+} // namespace
