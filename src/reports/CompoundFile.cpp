@@ -141,6 +141,7 @@ public:
 
     std::optional<QByteArray> stream(const QString &name)
     {
+        m_damaged = true; // until the directory has been read
         if (m_file.size() < HeaderSize || !m_file.startsWith(CompoundSignature))
             return std::nullopt;
         const quint16 shift = get16(m_file, 30);
@@ -173,10 +174,14 @@ public:
             if (!bytes || bytes->size() < qsizetype(size))
                 return std::nullopt;
             bytes->truncate(size);
+            m_damaged = false;
             return bytes;
         }
+        m_damaged = false; // whole, but without that stream
         return std::nullopt;
     }
+
+    bool damaged() const { return m_damaged; }
 
 private:
     std::optional<QByteArray> sectorBytes(quint32 n) const
@@ -264,13 +269,19 @@ private:
     qsizetype m_sectorSize = SectorSize;
     quint32 m_sectorCount = 0;
     QList<quint32> m_fat;
+    bool m_damaged = false;
 };
 
 } // namespace
 
-std::optional<QByteArray> compoundStream(const QByteArray &file, const QString &streamName)
+std::optional<QByteArray> compoundStream(const QByteArray &file, const QString &streamName,
+                                         bool *damaged)
 {
-    return CompoundReader(file).stream(streamName);
+    CompoundReader reader(file);
+    auto stream = reader.stream(streamName);
+    if (damaged)
+        *damaged = reader.damaged();
+    return stream;
 }
 
 } // namespace kzr::reports

@@ -15,7 +15,9 @@ inline const QByteArray CompoundSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)
 QByteArray compoundFile(const QString &streamName, const QByteArray &stream);
 
 // The stream of that name (case-insensitive, as the format compares) in a compound file of any
-// origin, or nothing when the file is no compound file, is damaged or has no such stream.
-std::optional<QByteArray> compoundStream(const QByteArray &file, const QString &streamName);
+// origin, or nothing when the file is no compound file, is damaged or has no such stream;
+// `damaged` tells the damage apart.
+std::optional<QByteArray> compoundStream(const QByteArray &file, const QString &streamName,
+                                         bool *damaged = nullptr);
 
 } // namespace kzr::reports

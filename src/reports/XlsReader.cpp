@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QtEndian>
 #include <freexl.h>
 
@@ -16,11 +17,154 @@ quint16 get16(const QByteArray &in, qsizetype at)
     return qFromLittleEndian<quint16>(in.constData() + at);
 }
 
+constexpr quint16 Bof = 0x0809;
+
+// Excel 97-2003: the stream starts with a BOF record of BIFF8.
+bool isBiff8(const QByteArray &stream)
+{
+    return stream.size() >= 8 && get16(stream, 0) == Bof && get16(stream, 4) == 0x0600;
+}
+
+// A BIFF8 workbook stream whose records stay inside the stream and whose texts stay inside
+// their records. libfreexl 1.0.6 reads past its buffers on texts that claim more characters
+// than their record holds, so it is handed only streams that pass this check.
+class StreamCheck
+{
+public:
+    explicit StreamCheck(const QByteArray &stream) : m_stream(stream) {}
+
+    bool plausible()
+    {
+        constexpr quint16 Continue = 0x003C, Sst = 0x00FC, BoundSheet = 0x0085, Format = 0x041E,
+                          Label = 0x0204, RString = 0x00D6, String = 0x0207;
+        if (!isBiff8(m_stream))
+            return false;
+        for (qsizetype at = 0; at + 4 <= m_stream.size();) {
+            const quint16 type = get16(m_stream, at);
+            const qsizetype length = get16(m_stream, at + 2);
+            const qsizetype data = at + 4;
+            if (data + length > m_stream.size())
+                return false;
+            if (type == Sst) {
+                m_segments = {{data + 8, data + length}};
+                for (qsizetype next = data + length;
+                     next + 4 <= m_stream.size() && get16(m_stream, next) == Continue;
+                     next += 4 + get16(m_stream, next + 2))
+                    m_segments.append({next + 4, next + 4 + get16(m_stream, next + 2)});
+                if (length < 8 || m_segments.last().second > m_stream.size() ||
+                    !sharedStrings(qFromLittleEndian<quint32>(m_stream.constData() + data + 4)))
+                    return false;
+            }
+            const qsizetype textAt = type == BoundSheet                 ? 6
+                                     : type == Format                   ? 2
+                                     : type == Label || type == RString ? 6
+                                     : type == String                   ? 0
+                                                                        : -1;
+            if (textAt >= 0 && !textFits(data + textAt, data + length, type != BoundSheet))
+                return false;
+            at = data + length;
+        }
+        return true;
+    }
+
+private:
+    // A text with a one- or two-byte character count and its flags inside [at, end).
+    bool textFits(qsizetype at, qsizetype end, bool longCount) const
+    {
+        const qsizetype head = longCount ? 3 : 2;
+        if (at + head > end)
+            return false;
+        const qsizetype count = longCount ? get16(m_stream, at) : quint8(m_stream[at]);
+        const bool wide = m_stream[at + head - 1] & 1;
+        return at + head + count * (wide ? 2 : 1) <= end;
+    }
+
+    // Skips n bytes of the shared strings, which may run on into the next CONTINUE record.
+    bool take(qsizetype n)
+    {
+        while (n > 0) {
+            if (m_segment >= m_segments.size())
+                return false;
+            auto &[at, end] = m_segments[m_segment];
+            if (at >= end) {
+                ++m_segment;
+                continue;
+            }
+            const qsizetype step = qMin(n, end - at);
+            at += step;
+            n -= step;
+        }
+        return true;
+    }
+
+    // Characters may run on into the next record too, which then starts with their flags.
+    bool takeCharacters(qsizetype count, bool wide)
+    {
+        while (count > 0) {
+            if (m_segment >= m_segments.size())
+                return false;
+            auto &[at, end] = m_segments[m_segment];
+            if (at >= end) {
+                if (++m_segment >= m_segments.size())
+                    return false;
+                auto &[nextAt, nextEnd] = m_segments[m_segment];
+                if (nextAt >= nextEnd)
+                    return false;
+                wide = m_stream[nextAt++] & 1; // a run on starts with its flags
+                continue;
+            }
+            const qsizetype unit = wide ? 2 : 1;
+            const qsizetype n = qMin(count, (end - at) / unit);
+            if (n == 0)
+                return false; // half a character
+            at += n * unit;
+            count -= n;
+        }
+        return true;
+    }
+
+    qsizetype readBytes(qsizetype n)
+    {
+        // The value of up to four bytes, read across records.
+        qsizetype value = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            while (m_segment < m_segments.size() &&
+                   m_segments[m_segment].first >= m_segments[m_segment].second)
+                ++m_segment;
+            if (m_segment >= m_segments.size())
+                return -1;
+            value |= qsizetype(quint8(m_stream[m_segments[m_segment].first++])) << (8 * i);
+        }
+        return value;
+    }
+
+    bool sharedStrings(quint32 unique)
+    {
+        m_segment = 0;
+        for (quint32 i = 0; i < unique; ++i) {
+            const qsizetype count = readBytes(2);
+            const qsizetype flags = readBytes(1);
+            if (count < 0 || flags < 0)
+                return false;
+            const qsizetype runs = flags & 0x08 ? readBytes(2) : 0;
+            const qsizetype extra = flags & 0x04 ? readBytes(4) : 0;
+            if (runs < 0 || extra < 0 || !takeCharacters(count, flags & 1) ||
+                !take(4 * runs + extra))
+                return false;
+        }
+        return true;
+    }
+
+    const QByteArray &m_stream;
+    QList<std::pair<qsizetype, qsizetype>> m_segments; // [begin, end) of SST and CONTINUE data
+    qsizetype m_segment = 0;
+};
+
 } // namespace
 
 QString activeSheetName(const QByteArray &stream)
 {
-    constexpr quint16 Bof = 0x0809, Eof = 0x000A, Window1 = 0x003D, BoundSheet = 0x0085;
+    constexpr quint16 Eof = 0x000A, Window1 = 0x003D, BoundSheet = 0x0085;
     QStringList sheets;
     QList<bool> worksheet;
     int active = 0;
@@ -30,8 +174,8 @@ QString activeSheetName(const QByteArray &stream)
         const qsizetype data = at + 4;
         if (data + length > stream.size())
             break;
-        if (at == 0 && (type != Bof || length < 2 || get16(stream, data) != 0x0600))
-            return {}; // not BIFF8
+        if (at == 0 && !isBiff8(stream))
+            return {};
         if (type == Eof)
             break;
         if (type == Window1 && length >= 12)
@@ -89,17 +233,38 @@ bool XlsReader::open(const QString &path)
         fail(Failure::NotWorkbook, QStringLiteral("no compound file"));
         return false;
     }
+    bool damaged = false;
+    std::optional<QByteArray> stream;
+    for (const char *name : {"Workbook", "Book"})
+        if (!stream)
+            stream = compoundStream(bytes, QLatin1String(name), &damaged);
+    if (!stream || !isBiff8(*stream)) {
+        fail(damaged ? Failure::Damaged : Failure::NotWorkbook,
+             QStringLiteral("no Excel 97-2003 workbook stream"));
+        return false;
+    }
+    if (!StreamCheck(*stream).plausible()) {
+        fail(Failure::Damaged, QStringLiteral("a record or text runs past its end"));
+        return false;
+    }
+    // libfreexl reads the checked stream from a compound file of ours: what it makes of a
+    // damaged container of another writer is not ours to check.
+    m_copy = std::make_unique<QTemporaryFile>();
+    if (!m_copy->open() || m_copy->write(compoundFile(QStringLiteral("Workbook"), *stream)) < 0 ||
+        !m_copy->flush()) {
+        fail(Failure::Unreadable, m_copy->errorString());
+        return false;
+    }
 
     const void *handle = nullptr;
-    const int opened = freexl_open(QFile::encodeName(path).constData(), &handle);
+    const int opened = freexl_open(QFile::encodeName(m_copy->fileName()).constData(), &handle);
     // freexl may also answer OK without a handle (a text running on over more than two
     // records, in 1.0.6).
     if (opened != FREEXL_OK || !handle) {
         // The library wants its handle closed even after a failed open.
         if (handle)
             freexl_close(handle);
-        fail(opened == FREEXL_BIFF_WORKBOOK_NOT_FOUND ? Failure::NotWorkbook : Failure::Damaged,
-             QStringLiteral("libfreexl %1").arg(opened));
+        fail(Failure::Damaged, QStringLiteral("libfreexl %1").arg(opened));
         return false;
     }
     m_handle = handle;
@@ -121,10 +286,7 @@ bool XlsReader::open(const QString &path)
 
     // freexl does not say which sheet the workbook shows first: read it from the stream and
     // find that sheet by name among freexl's worksheets.
-    QString active;
-    for (const char *stream : {"Workbook", "Book"})
-        if (const auto workbook = compoundStream(bytes, QLatin1String(stream)))
-            active = activeSheetName(*workbook);
+    const QString active = activeSheetName(*stream);
     unsigned short index = 0;
     for (unsigned short i = 0; i < sheets && !active.isEmpty(); ++i) {
         const char *name = nullptr;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryFile>
 #include <QVariant>
+#include <memory>
 
 namespace kzr::reports {
 
@@ -40,6 +42,7 @@ public:
 private:
     void fail(Failure failure, const QString &reason);
 
+    std::unique_ptr<QTemporaryFile> m_copy; // what libfreexl reads
     const void *m_handle = nullptr;
     Failure m_failure = Failure::None;
     QString m_reason;
