@@ -25,9 +25,24 @@ bool isBiff8(const QByteArray &stream)
     return stream.size() >= 8 && get16(stream, 0) == Bof && get16(stream, 4) == 0x0600;
 }
 
-// A BIFF8 workbook stream whose records stay inside the stream and whose texts stay inside
-// their records. libfreexl 1.0.6 reads past its buffers on texts that claim more characters
-// than their record holds, so it is handed only streams that pass this check.
+// Whether the workbook's global records hold a FILEPASS: the rest is encrypted.
+bool encrypted(const QByteArray &stream)
+{
+    constexpr quint16 Eof = 0x000A, FilePass = 0x002F;
+    for (qsizetype at = 0; at + 4 <= stream.size(); at += 4 + get16(stream, at + 2)) {
+        const quint16 type = get16(stream, at);
+        if (type == FilePass)
+            return true;
+        if (type == Eof)
+            break;
+    }
+    return false;
+}
+
+// A BIFF8 workbook stream whose records stay inside the stream, whose texts stay inside their
+// records and whose sheets each end before the next begins. libfreexl 1.0.6 reads past its
+// buffers on texts that claim more characters than their record holds, and loses memory on a
+// sheet that starts inside another, so it is handed only streams that pass this check.
 class StreamCheck
 {
 public:
@@ -37,13 +52,23 @@ public:
     {
         constexpr quint16 Continue = 0x003C, Sst = 0x00FC, BoundSheet = 0x0085, Format = 0x041E,
                           Label = 0x0204, RString = 0x00D6, String = 0x0207;
+        constexpr quint16 Eof = 0x000A, Globals = 0x0005, Worksheet = 0x0010;
         if (!isBiff8(m_stream))
             return false;
+        int depth = 0; // of BOF ... EOF: a chart may stand inside a sheet, a sheet may not
         for (qsizetype at = 0; at + 4 <= m_stream.size();) {
             const quint16 type = get16(m_stream, at);
             const qsizetype length = get16(m_stream, at + 2);
             const qsizetype data = at + 4;
             if (data + length > m_stream.size())
+                return false;
+            if (type == Bof) {
+                const quint16 kind = length >= 4 ? get16(m_stream, data + 2) : 0;
+                if (depth > 0 && (kind == Globals || kind == Worksheet))
+                    return false;
+                ++depth;
+            }
+            if (type == Eof && --depth < 0)
                 return false;
             if (type == Sst) {
                 m_segments = {{data + 8, data + length}};
@@ -64,7 +89,7 @@ public:
                 return false;
             at = data + length;
         }
-        return true;
+        return depth == 0;
     }
 
 private:
@@ -243,6 +268,10 @@ bool XlsReader::open(const QString &path)
              QStringLiteral("no Excel 97-2003 workbook stream"));
         return false;
     }
+    if (encrypted(*stream)) {
+        fail(Failure::Protected, QStringLiteral("encrypted"));
+        return false;
+    }
     if (!StreamCheck(*stream).plausible()) {
         fail(Failure::Damaged, QStringLiteral("a record or text runs past its end"));
         return false;
@@ -269,14 +298,9 @@ bool XlsReader::open(const QString &path)
     }
     m_handle = handle;
 
-    unsigned int password = 0, sheets = 0;
-    if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &password) != FREEXL_OK ||
-        freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK) {
+    unsigned int sheets = 0;
+    if (freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK) {
         fail(Failure::Damaged, QStringLiteral("libfreexl: no workbook information"));
-        return false;
-    }
-    if (password == FREEXL_BIFF_OBFUSCATED) {
-        fail(Failure::Protected, QStringLiteral("libfreexl: encrypted"));
         return false;
     }
     if (sheets == 0) {

@@ -579,10 +579,15 @@ void TFrmColorDB::ExportbtnClick()
                                                     .path = HomeDir,
                                                     .filter = XlsFilter,
                                                     .defaultSuffix = "xls"});
-    // An edit left in the grid goes into the file too; a refused post was told by the table.
-    if (chosen.isEmpty() || !page.table->post())
+    if (chosen.isEmpty())
         return;
-    if (const QString reason = writeXls(chosen, {tableSheet(*page.table, page.sheet)});
-        !reason.isEmpty())
+    // An edit left in the grid goes into the file too; a refused post was told by the table's
+    // error handler, a closed table (no database) is told here.
+    QString reason;
+    if (!page.table->post())
+        reason = page.table->isActive() ? QString() : page.table->lastError();
+    else
+        reason = writeXls(chosen, {tableSheet(*page.table, page.sheet)});
+    if (!reason.isEmpty())
         prompt().error(this, windowTitle(), saveFailedMessage(chosen, reason));
 }

@@ -197,6 +197,18 @@ TEST_F(XlsTest, FilesThatAreNoWorkbookAreRefusedWithTheirReason)
     QByteArray noStream = book;
     noStream.replace(QByteArray("W\0o\0r\0k\0b\0o\0o\0k", 15),
                      QByteArray("X\0o\0r\0k\0b\0o\0o\0k", 15));
+    // Encrypted: a FILEPASS record after the BOF.
+    QByteArray stream = *compoundStream(book, "Workbook");
+    stream.insert(20, QByteArray("\x2F\x00\x06\x00\x00\x00\x12\x34\x56\x78", 10));
+    const QByteArray encrypted = compoundFile("Workbook", stream);
+    // A sheet that starts inside another, and a text longer than its record.
+    stream = *compoundStream(book, "Workbook");
+    const QByteArray sheetBof("\x09\x08\x10\x00\x00\x06\x10\x00", 8);
+    QByteArray nested = stream;
+    const qsizetype sheet = nested.indexOf(sheetBof);
+    nested.insert(sheet + 20, nested.mid(sheet, 20));
+    QByteArray overlong = stream;
+    overlong.replace(QByteArray("\x04\x00\x00Name", 7), QByteArray("\xFF\x7F\x00Name", 7));
     const struct
     {
         const char *name;
@@ -208,6 +220,9 @@ TEST_F(XlsTest, FilesThatAreNoWorkbookAreRefusedWithTheirReason)
         {"random.xls", random, XlsReader::Failure::NotWorkbook},
         {"truncated.xls", book.left(book.size() / 2), XlsReader::Failure::Damaged},
         {"nostream.xls", noStream, XlsReader::Failure::NotWorkbook},
+        {"encrypted.xls", encrypted, XlsReader::Failure::Protected},
+        {"nested.xls", compoundFile("Workbook", nested), XlsReader::Failure::Damaged},
+        {"overlong.xls", compoundFile("Workbook", overlong), XlsReader::Failure::Damaged},
         {"longtext.xls", xlsWorkbook({{"Texts", {"Text"}, {{longText(20000, u'-')}}}}),
          XlsReader::Failure::Damaged},
     };

@@ -249,4 +249,15 @@ TEST_F(ColorDBXlsTest, EachPageExportsItsTableUnderItsSheetName)
     w->Exportbtn->click();
     EXPECT_TRUE(prompts.texts().last().startsWith(saveFailedMessage(missing, QString())));
     EXPECT_FALSE(QFile::exists(missing));
+    // Without a database there is nothing to write, and the message says so.
+    w->KALMIRDB->disconnect();
+    const QString closed = path("closed.xls");
+    prompts.expectSaveFile(closed);
+    prompts.expectError();
+    w->Exportbtn->click();
+    EXPECT_FALSE(customers.lastError().isEmpty());
+    EXPECT_EQ(prompts.texts().last().toStdString(),
+              saveFailedMessage(closed, customers.lastError()).toStdString())
+        << "the customers page is showing";
+    EXPECT_FALSE(QFile::exists(closed));
 }
