@@ -66,9 +66,13 @@ public:
                 const quint16 kind = length >= 4 ? get16(m_stream, data + 2) : 0;
                 if (depth > 0 && (kind == Globals || kind == Worksheet))
                     return false;
+                if (depth == 0)
+                    m_sheet = {kind == Worksheet};
                 ++depth;
             }
             if (type == Eof && --depth < 0)
+                return false;
+            if (depth == 1 && m_sheet.isWorksheet && !cellFits(type, data, length))
                 return false;
             if (type == Sst) {
                 m_segments = {{data + 8, data + length}};
@@ -93,6 +97,71 @@ public:
     }
 
 private:
+    // A worksheet's cells lie inside the one DIMENSIONS record before them (libfreexl 1.0.6
+    // sizes its cell table by it and writes past it otherwise).
+    bool cellFits(quint16 type, qsizetype data, qsizetype length)
+    {
+        constexpr quint16 Dimensions = 0x0200, Number = 0x0203, LabelSst = 0x00FD, Label = 0x0204,
+                          Rk = 0x027E, BoolErr = 0x0205, Blank = 0x0201, Formula = 0x0006,
+                          RString = 0x00D6, MulRk = 0x00BD, MulBlank = 0x00BE;
+        if (type == Dimensions) {
+            if (m_sheet.dimensions || length < 14)
+                return false;
+            m_sheet.dimensions = true;
+            m_sheet.firstRow = qFromLittleEndian<quint32>(m_stream.constData() + data);
+            m_sheet.endRow = qFromLittleEndian<quint32>(m_stream.constData() + data + 4);
+            m_sheet.firstColumn = get16(m_stream, data + 8);
+            m_sheet.endColumn = get16(m_stream, data + 10);
+            return m_sheet.firstRow <= m_sheet.endRow && m_sheet.endRow <= 65536 &&
+                   m_sheet.firstColumn <= m_sheet.endColumn && m_sheet.endColumn <= 256;
+        }
+        qsizetype least = 0;
+        switch (type) {
+        case Number:
+            least = 14;
+            break;
+        case LabelSst:
+        case Rk:
+            least = 10;
+            break;
+        case BoolErr:
+            least = 8;
+            break;
+        case Blank:
+        case Label:
+        case RString:
+            least = 6;
+            break;
+        case Formula:
+            least = 20;
+            break;
+        case MulRk:
+        case MulBlank:
+            least = 8;
+            break;
+        default:
+            return true; // no cell
+        }
+        if (!m_sheet.dimensions || length < least)
+            return false;
+        const quint32 row = get16(m_stream, data);
+        const quint16 first = get16(m_stream, data + 2);
+        const quint16 last =
+            type == MulRk || type == MulBlank ? get16(m_stream, data + length - 2) : first;
+        if (type == MulRk && (length - 6) % 6 != 0)
+            return false;
+        if (type == MulBlank && (length - 6) % 2 != 0)
+            return false;
+        if ((type == MulRk || type == MulBlank) &&
+            qsizetype(last) - first + 1 != (length - 6) / (type == MulRk ? 6 : 2))
+            return false;
+        if (type == LabelSst &&
+            qFromLittleEndian<quint32>(m_stream.constData() + data + 6) >= m_strings)
+            return false;
+        return row >= m_sheet.firstRow && row < m_sheet.endRow && first >= m_sheet.firstColumn &&
+               first <= last && last < m_sheet.endColumn;
+    }
+
     // A text with a one- or two-byte character count and its flags inside [at, end).
     bool textFits(qsizetype at, qsizetype end, bool longCount) const
     {
@@ -165,6 +234,7 @@ private:
 
     bool sharedStrings(quint32 unique)
     {
+        m_strings = unique;
         m_segment = 0;
         for (quint32 i = 0; i < unique; ++i) {
             const qsizetype count = readBytes(2);
@@ -183,6 +253,14 @@ private:
     const QByteArray &m_stream;
     QList<std::pair<qsizetype, qsizetype>> m_segments; // [begin, end) of SST and CONTINUE data
     qsizetype m_segment = 0;
+    quint32 m_strings = 0; // in the shared string table
+    struct Sheet
+    {
+        bool isWorksheet = false;
+        bool dimensions = false;
+        quint32 firstRow = 0, endRow = 0;
+        quint16 firstColumn = 0, endColumn = 0;
+    } m_sheet;
 };
 
 } // namespace

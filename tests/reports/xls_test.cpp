@@ -207,6 +207,13 @@ TEST_F(XlsTest, FilesThatAreNoWorkbookAreRefusedWithTheirReason)
     QByteArray nested = stream;
     const qsizetype sheet = nested.indexOf(sheetBof);
     nested.insert(sheet + 20, nested.mid(sheet, 20));
+    // Cells that the sheet's dimensions do not hold.
+    const QByteArray dimensionsHeader("\x00\x02\x0E\x00", 4);
+    const qsizetype dimensions = stream.indexOf(dimensionsHeader);
+    QByteArray twice = stream;
+    twice.insert(dimensions + 18, stream.mid(dimensions, 18));
+    QByteArray outside = stream;
+    outside[dimensions + 4 + 4] = 1; // one row: the heading only
     QByteArray overlong = stream;
     overlong.replace(QByteArray("\x04\x00\x00Name", 7), QByteArray("\xFF\x7F\x00Name", 7));
     const struct
@@ -223,6 +230,8 @@ TEST_F(XlsTest, FilesThatAreNoWorkbookAreRefusedWithTheirReason)
         {"encrypted.xls", encrypted, XlsReader::Failure::Protected},
         {"nested.xls", compoundFile("Workbook", nested), XlsReader::Failure::Damaged},
         {"overlong.xls", compoundFile("Workbook", overlong), XlsReader::Failure::Damaged},
+        {"twice.xls", compoundFile("Workbook", twice), XlsReader::Failure::Damaged},
+        {"outside.xls", compoundFile("Workbook", outside), XlsReader::Failure::Damaged},
         {"longtext.xls", xlsWorkbook({{"Texts", {"Text"}, {{longText(20000, u'-')}}}}),
          XlsReader::Failure::Damaged},
     };
