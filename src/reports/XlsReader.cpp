@@ -3,9 +3,11 @@
 #include "reports/CompoundFile.h"
 
 #include <QFile>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryFile>
 #include <QtEndian>
+#include <algorithm>
 #include <freexl.h>
 
 namespace kzr::reports {
@@ -40,9 +42,10 @@ bool encrypted(const QByteArray &stream)
 }
 
 // A BIFF8 workbook stream whose records stay inside the stream, whose texts stay inside their
-// records and whose sheets each end before the next begins. libfreexl 1.0.6 reads past its
-// buffers on texts that claim more characters than their record holds, and loses memory on a
-// sheet that starts inside another, so it is handed only streams that pass this check.
+// records, whose sheets each end before the next begins, where the workbook says they begin.
+// libfreexl 1.0.6 reads past its buffers on texts that claim more characters than their record
+// holds, and loses memory on a sheet that starts inside another, so it is handed only streams that
+// pass this check.
 class StreamCheck
 {
 public:
@@ -56,6 +59,8 @@ public:
         if (!isBiff8(m_stream))
             return false;
         int depth = 0; // of BOF ... EOF: a chart may stand inside a sheet, a sheet may not
+        QSet<qsizetype> substreams; // where each BOF ... EOF begins
+        QList<qsizetype> sheets;    // where the BOUNDSHEET records say the sheets begin
         for (qsizetype at = 0; at + 4 <= m_stream.size();) {
             const quint16 type = get16(m_stream, at);
             const qsizetype length = get16(m_stream, at + 2);
@@ -66,12 +71,16 @@ public:
                 const quint16 kind = length >= 4 ? get16(m_stream, data + 2) : 0;
                 if (depth > 0 && (kind == Globals || kind == Worksheet))
                     return false;
-                if (depth == 0)
+                if (depth == 0) {
                     m_sheet = {kind == Worksheet};
+                    substreams.insert(at);
+                }
                 ++depth;
             }
-            if (type == Eof && --depth < 0)
+            if (type == Eof && (length != 0 || --depth < 0))
                 return false;
+            if (type == BoundSheet && length >= 4)
+                sheets << qFromLittleEndian<quint32>(m_stream.constData() + data);
             if (depth == 1 && m_sheet.isWorksheet && !cellFits(type, data, length))
                 return false;
             if (type == Sst) {
@@ -93,7 +102,9 @@ public:
                 return false;
             at = data + length;
         }
-        return depth == 0;
+        return depth == 0 && std::all_of(sheets.begin(), sheets.end(), [&](qsizetype sheet) {
+                   return substreams.contains(sheet);
+               });
     }
 
 private:
