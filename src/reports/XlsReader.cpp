@@ -9,6 +9,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <freexl.h>
+#include <vector>
 
 namespace kzr::reports {
 
@@ -109,7 +110,7 @@ public:
 
 private:
     // A worksheet's cells lie inside the one DIMENSIONS record before them (libfreexl 1.0.6
-    // sizes its cell table by it and writes past it otherwise).
+    // sizes its cell table by it and writes past it otherwise), each written once.
     bool cellFits(quint16 type, qsizetype data, qsizetype length)
     {
         constexpr quint16 Dimensions = 0x0200, Number = 0x0203, LabelSst = 0x00FD, Label = 0x0204,
@@ -169,8 +170,17 @@ private:
         if (type == LabelSst &&
             qFromLittleEndian<quint32>(m_stream.constData() + data + 6) >= m_strings)
             return false;
-        return row >= m_sheet.firstRow && row < m_sheet.endRow && first >= m_sheet.firstColumn &&
-               first <= last && last < m_sheet.endColumn;
+        if (row < m_sheet.firstRow || row >= m_sheet.endRow || first < m_sheet.firstColumn ||
+            first > last || last >= m_sheet.endColumn)
+            return false;
+        // A cell written twice (libfreexl 1.0.6 loses the first text).
+        for (quint32 column = first; column <= last; ++column) {
+            auto written = m_sheet.cells[row * 256 + column];
+            if (written)
+                return false;
+            written = true;
+        }
+        return true;
     }
 
     // A text with a one- or two-byte character count and its flags inside [at, end).
@@ -271,6 +281,7 @@ private:
         bool dimensions = false;
         quint32 firstRow = 0, endRow = 0;
         quint16 firstColumn = 0, endColumn = 0;
+        std::vector<bool> cells = std::vector<bool>(65536 * 256); // written already
     } m_sheet;
 };
 

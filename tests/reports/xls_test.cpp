@@ -214,7 +214,10 @@ TEST_F(XlsTest, FilesThatAreNoWorkbookAreRefusedWithTheirReason)
     twice.insert(dimensions + 18, stream.mid(dimensions, 18));
     QByteArray outside = stream;
     outside[dimensions + 4 + 4] = 1; // one row: the heading only
-    QByteArray misplaced = stream;   // the sheet said to begin a byte later
+    QByteArray again = stream;       // the heading's cell written twice
+    const qsizetype heading = stream.indexOf(QByteArray("\xFD\x00\x0A\x00", 4));
+    again.insert(heading, stream.mid(heading, 14));
+    QByteArray misplaced = stream; // the sheet said to begin a byte later
     misplaced[stream.indexOf(QByteArray("\x85\x00\x0E\x00", 4)) + 4] += 1;
     QByteArray overlong = stream;
     overlong.replace(QByteArray("\x04\x00\x00Name", 7), QByteArray("\xFF\x7F\x00Name", 7));
@@ -233,6 +236,7 @@ TEST_F(XlsTest, FilesThatAreNoWorkbookAreRefusedWithTheirReason)
         {"nested.xls", compoundFile("Workbook", nested), XlsReader::Failure::Damaged},
         {"overlong.xls", compoundFile("Workbook", overlong), XlsReader::Failure::Damaged},
         {"twice.xls", compoundFile("Workbook", twice), XlsReader::Failure::Damaged},
+        {"again.xls", compoundFile("Workbook", again), XlsReader::Failure::Damaged},
         {"misplaced.xls", compoundFile("Workbook", misplaced), XlsReader::Failure::Damaged},
         {"outside.xls", compoundFile("Workbook", outside), XlsReader::Failure::Damaged},
         {"longtext.xls", xlsWorkbook({{"Texts", {"Text"}, {{longText(20000, u'-')}}}}),
