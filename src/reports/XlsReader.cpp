@@ -9,7 +9,6 @@
 #include <QtEndian>
 #include <algorithm>
 #include <freexl.h>
-#include <vector>
 
 namespace kzr::reports {
 
@@ -73,7 +72,8 @@ public:
                 if (depth > 0 && (kind == Globals || kind == Worksheet))
                     return false;
                 if (depth == 0) {
-                    m_sheet = {kind == Worksheet};
+                    m_sheet = Sheet();
+                    m_sheet.isWorksheet = kind == Worksheet;
                     substreams.insert(at);
                 }
                 ++depth;
@@ -175,10 +175,10 @@ private:
             return false;
         // A cell written twice (libfreexl 1.0.6 loses the first text).
         for (quint32 column = first; column <= last; ++column) {
-            auto written = m_sheet.cells[row * 256 + column];
-            if (written)
+            const qsizetype before = m_sheet.cells.size();
+            m_sheet.cells.insert(row * 256 + column);
+            if (m_sheet.cells.size() == before)
                 return false;
-            written = true;
         }
         return true;
     }
@@ -281,7 +281,7 @@ private:
         bool dimensions = false;
         quint32 firstRow = 0, endRow = 0;
         quint16 firstColumn = 0, endColumn = 0;
-        std::vector<bool> cells = std::vector<bool>(65536 * 256); // written already
+        QSet<quint32> cells; // written already: row * 256 + column
     } m_sheet;
 };
 
