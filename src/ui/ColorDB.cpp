@@ -2,10 +2,13 @@
 
 #include "core/Home.h"
 #include "core/Language.h"
+#include "core/SaveFile.h"
 #include "data/ColourCopy.h"
 #include "data/Database.h"
 #include "data/Schemas.h"
 #include "data/TableModel.h"
+#include "reports/ColourSheet.h"
+#include "reports/XlsReader.h"
 #include "ui/DragDrop.h"
 #include "ui/FDDDBGrid.h"
 #include "ui/FieldEdits.h"
@@ -30,12 +33,14 @@
 
 using namespace kzr::core;
 using namespace kzr::data;
+using namespace kzr::reports;
 using namespace kzr::ui;
 
 TFrmColorDB *FrmColorDB = nullptr;
 
 namespace {
 
+const char *const XlsFilter = "EXCEL (*.xls)";
 const QColor EditingColour(152, 203, 222); // 14601112 as a screen colour value
 constexpr int JobSlots = 8;
 
@@ -129,11 +134,15 @@ void TFrmColorDB::ensureBuilt()
     connect(StartMessbtn, &QToolButton::clicked, this, &TFrmColorDB::StartMessbtnClick);
     DBImport = new QToolButton(this);
     connect(DBImport, &QToolButton::clicked, this, &TFrmColorDB::DBImportClick);
+    ImportTablebtn = new QToolButton(this);
+    ImportTablebtn->setText("Import");
+    connect(ImportTablebtn, &QToolButton::clicked, this, &TFrmColorDB::ImportTablebtnClick);
     Exportbtn = new QToolButton(this);
+    connect(Exportbtn, &QToolButton::clicked, this, &TFrmColorDB::ExportbtnClick);
     Closebtn = new QToolButton(this);
     connect(Closebtn, &QToolButton::clicked, this, &QWidget::close);
     auto *top = new QHBoxLayout;
-    for (QToolButton *b : {StartMessbtn, DBImport, Exportbtn, Closebtn}) {
+    for (QToolButton *b : {StartMessbtn, DBImport, ImportTablebtn, Exportbtn, Closebtn}) {
         b->setMinimumSize(80, 40);
         top->addWidget(b);
     }
@@ -527,4 +536,57 @@ void TFrmColorDB::ClearTabbtnClick()
 {
     for (int slot = 1; slot <= JobSlots; ++slot)
         setJobColour(slot, QString());
+}
+
+void TFrmColorDB::ImportTablebtnClick()
+{
+    ensureBuilt();
+    PageControl1->setCurrentWidget(ColorsTab);
+    const QString chosen = prompt().openFile(
+        this, {.caption = ImportTablebtn->text(), .path = HomeDir, .filter = XlsFilter});
+    if (chosen.isEmpty())
+        return;
+    XlsReader sheet;
+    if (!sheet.open(chosen)) {
+        // The system's reason for a file that cannot be opened, ours for its content.
+        const QString reason = sheet.failure() == XlsReader::Failure::Unreadable    ? sheet.reason()
+                               : sheet.failure() == XlsReader::Failure::Protected   ? messages(34)
+                               : sheet.failure() == XlsReader::Failure::NotWorkbook ? messages(33)
+                                                                                    : messages(35);
+        prompt().error(this, windowTitle(),
+                       messages(32).arg(QFileInfo(chosen).fileName()) + "\n" + reason);
+        return;
+    }
+    const SheetImport outcome = importColourSheet(sheet, *COLORLIBTAB);
+    if (outcome.ok())
+        prompt().information(this, windowTitle(),
+                             messages(31).arg(outcome.imported).arg(outcome.skipped));
+    else
+        prompt().error(this, windowTitle(), messages(36) + "\n" + outcome.error);
+}
+
+void TFrmColorDB::ExportbtnClick()
+{
+    ensureBuilt();
+    const struct
+    {
+        Table *table;
+        const char *sheet;
+    } pages[] = {{COLORLIBTAB, "Colors"}, {JOBTAB, "Jobs"}, {CUSTOMERTAB, "Customers"}};
+    const auto &page = pages[qBound(0, PageControl1->currentIndex(), 2)];
+    const QString chosen = prompt().saveFile(this, {.caption = Exportbtn->text(),
+                                                    .path = HomeDir,
+                                                    .filter = XlsFilter,
+                                                    .defaultSuffix = "xls"});
+    if (chosen.isEmpty())
+        return;
+    // An edit left in the grid goes into the file too; a refused post was told by the table's
+    // error handler, a closed table (no database) is told here.
+    QString reason;
+    if (!page.table->post())
+        reason = page.table->isActive() ? QString() : page.table->lastError();
+    else
+        reason = writeXls(chosen, {tableSheet(*page.table, page.sheet)});
+    if (!reason.isEmpty())
+        prompt().error(this, windowTitle(), saveFailedMessage(chosen, reason));
 }

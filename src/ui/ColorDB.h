@@ -53,6 +53,11 @@ public:
     bool OpenRefDB(const QString &path);
     void CloseRefDBClick();
     void CopyAllbtnClick();
+    // Appends the colours of the active sheet of a chosen .xls file, skipping names the
+    // library holds; says how many were imported and skipped, or why the file cannot be read.
+    void ImportTablebtnClick();
+    // Writes the table of the visible page to a chosen .xls file.
+    void ExportbtnClick();
     void DelColClick(int slot); // 1 to 8
     void ClearTabbtnClick();
 
@@ -66,8 +71,8 @@ public:
     kzr::data::Table *COLTABA, *JTABA, *CTABA;
     kzr::data::TableModel *COLORLIBSRC, *JOBTABSRC;
 
-    QToolButton *StartMessbtn = nullptr, *DBImport = nullptr, *Exportbtn = nullptr,
-                *Closebtn = nullptr;
+    QToolButton *StartMessbtn = nullptr, *DBImport = nullptr, *ImportTablebtn = nullptr,
+                *Exportbtn = nullptr, *Closebtn = nullptr;
     QTabWidget *PageControl1 = nullptr;
     QWidget *ColorsTab = nullptr, *JobsTab = nullptr, *Customerstab = nullptr;
     QLabel *StatusPanel1 = nullptr;

@@ -11,6 +11,7 @@
 #include "data/Table.h"
 #include "data/TableModel.h"
 #include "reports/CreatePDF.h"
+#include "reports/LogWorkbook.h"
 #include "reports/TextExport.h"
 #include "ui/ChartView.h"
 #include "ui/ColorDB.h"
@@ -49,7 +50,6 @@ using namespace kzr::ui;
 TGetDataFrm *GetDataFrm = nullptr;
 
 namespace {
-
 
 // The RGB cell: covered by the colour its six hexadecimal digits give.
 class RgbCellDelegate : public QStyledItemDelegate
@@ -520,6 +520,8 @@ void TGetDataFrm::ExportbtnClick()
     const QString suffix = QFileInfo(chosen).suffix();
     if (suffix.compare("txt", Qt::CaseInsensitive) == 0)
         SaveToTxT(chosen, DATATable);
+    else if (suffix.compare("xls", Qt::CaseInsensitive) == 0)
+        SaveToXLS(chosen, DATATable);
     else
         message(51, {QDir::toNativeSeparators(chosen)});
 }
@@ -588,4 +590,12 @@ void TGetDataFrm::PDFbtnClick()
         readReportText("REPORTTEXT.txt"), CellTexts(FrmSettings->DeviceIDCard), charts);
     if (!outcome.ok())
         prompt().error(this, MessageTitle, saveFailedMessage(outcome.path, outcome.error));
+}
+
+void TGetDataFrm::SaveToXLS(const QString &Filename, Table *mytable)
+{
+    const QString reason =
+        kzr::reports::writeMeasurementLogXls(Filename, mytable->fieldNames(), shownRows(*mytable));
+    if (!reason.isEmpty())
+        prompt().error(this, MessageTitle, saveFailedMessage(Filename, reason));
 }

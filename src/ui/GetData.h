@@ -40,6 +40,8 @@ public:
     // A full measurement line from the instrument.
     void SetMessung(const QString &s);
     void SaveToTxT(const QString &Filename, kzr::data::Table *mytable);
+    // The shown rows as an Excel 97-2003 workbook, continued on further sheets past 65,535 rows.
+    void SaveToXLS(const QString &Filename, kzr::data::Table *mytable);
 
     // Sets the measurement database file and connects it (no table is opened).
     bool OpenMeasurementDatabase(const QString &path, QString *error);

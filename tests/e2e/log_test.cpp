@@ -1,4 +1,5 @@
 #include "SimulatedInstrument.h"
+#include "Xlrd.h"
 #include "app/Demo.h"
 #include "core/Language.h"
 #include "core/mymath.h"
@@ -269,6 +270,24 @@ TEST_F(LogTest, SaveWritesTheTextFileOrRefusesAnUnknownExtension)
     EXPECT_EQ(QDateTime::fromString(QString(fields[10]), "yyyy-MM-dd HH:mm:ss"),
               GetDataFrm->DATATable->value(0, 10).toDateTime().addMSecs(
                   -GetDataFrm->DATATable->value(0, 10).toDateTime().time().msec()));
+
+    // The same rows as a workbook, read back by xlrd: heading, numbers, the date as a date.
+    prompts.expectSaveFile(path("DATABASEM/log.XLS"));
+    GetDataFrm->ExportbtnClick();
+    const QJsonObject book = xlrd::read(path("DATABASEM/log.XLS"));
+    const QJsonArray sheets = book["sheets"].toArray();
+    ASSERT_EQ(sheets.size(), 1);
+    const QJsonObject sheet = sheets[0].toObject();
+    EXPECT_EQ(sheet["name"].toString(), "KALMIRConnect");
+    EXPECT_EQ(sheet["nrows"].toInt(), 2);
+    const QJsonArray heading = sheet["rows"].toArray()[0].toArray();
+    EXPECT_EQ(heading[1].toArray()[1].toString(), "L");
+    EXPECT_TRUE(heading[1].toArray()[2].toBool()) << "bold heading";
+    const QJsonArray row = sheet["rows"].toArray()[1].toArray();
+    EXPECT_EQ(row[1].toArray()[0].toInt(), 2) << "L is a number";
+    EXPECT_EQ(row[1].toArray()[1].toDouble(), 50.0);
+    EXPECT_EQ(row[9].toArray()[1].toString(), "A0");
+    EXPECT_EQ(row[10].toArray()[0].toInt(), 3) << "DATETIME is a date";
 
     prompts.expectSaveFile(path("DATABASEM/log.csv"));
     prompts.expectError();

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace kzr::reports {
+
+// One worksheet: a heading row in bold, then rows of typed values. A value becomes a number
+// cell (any number), a boolean cell, a date cell (QDate, QDateTime: a number of days with a
+// date format), nothing (null or an invalid number) or a text cell (anything else, as text).
+struct XlsSheet
+{
+    QString name; // at most 31 characters, none of : \ / ? * [ ]
+    QStringList heading;
+    QList<QVariantList> rows;
+};
+
+// A sheet holds at most this many rows, heading included, and 256 columns.
+constexpr int XlsMaxRows = 65536;
+constexpr int XlsMaxColumns = 256;
+// Excel's limit for the text of one cell; longer texts are cut.
+constexpr int XlsMaxText = 32767;
+
+// An Excel 97-2003 workbook (BIFF8 in a compound file): Arial 10 pt, the heading bold, column
+// widths that fit the longest value, the first sheet active.
+QByteArray xlsWorkbook(const QList<XlsSheet> &sheets);
+
+// Writes the workbook atomically: an empty text on success, else the reason.
+QString writeXls(const QString &path, const QList<XlsSheet> &sheets);
+
+} // namespace kzr::reports
