@@ -48,6 +48,10 @@ public:
 
     void StartMessbtnClick();
     void DBImportClick();
+    // Reads a chosen CxF file whole, then shows its colours one by one in the accept window.
+    void ImportCxFClick();
+    // The same for a file already chosen.
+    void importCxF(const QString &path);
     // Connects the second colour database read-only and shows its colours; a file that is no
     // colour database is refused with the engine's message.
     bool OpenRefDB(const QString &path);
@@ -66,8 +70,8 @@ public:
     kzr::data::Table *COLTABA, *JTABA, *CTABA;
     kzr::data::TableModel *COLORLIBSRC, *JOBTABSRC;
 
-    QToolButton *StartMessbtn = nullptr, *DBImport = nullptr, *Exportbtn = nullptr,
-                *Closebtn = nullptr;
+    QToolButton *StartMessbtn = nullptr, *DBImport = nullptr, *ImportCxF = nullptr,
+                *Exportbtn = nullptr, *Closebtn = nullptr;
     QTabWidget *PageControl1 = nullptr;
     QWidget *ColorsTab = nullptr, *JobsTab = nullptr, *Customerstab = nullptr;
     QLabel *StatusPanel1 = nullptr;
