@@ -3,8 +3,8 @@
 #include "core/mymath.h"
 
 #include <QString>
+#include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace kzr::core {
 
@@ -71,16 +71,14 @@ qsizetype exponentLength(QStringView text, qsizetype i)
     return j > digits ? j - i : 0;
 }
 
-// The reflectance at `wavelength`, linear between the samples around it; nothing outside them.
-std::optional<double> reflectanceAt(const QList<double> &values, double start, double step,
-                                    double wavelength)
+// The reflectance at `wavelength`: linear between the samples around it; beyond the first or
+// last sample, that sample's value (as ASTM E308 extends a short range).
+double reflectanceAt(const QList<double> &values, double start, double step, double wavelength)
 {
-    const double position = (wavelength - start) / step;
     const qsizetype last = values.size() - 1;
-    if (values.isEmpty() || position < 0 || position > double(last))
-        return std::nullopt;
-    const auto below = qsizetype(std::floor(position));
-    if (below >= last)
+    const double position = std::clamp((wavelength - start) / step, 0.0, double(last));
+    const auto below = std::min(qsizetype(std::floor(position)), last);
+    if (below == last)
         return values[last];
     const double t = position - double(below);
     return values[below] + t * (values[below + 1] - values[below]);
@@ -116,21 +114,18 @@ SpectralColour spectralColour(const QList<double> &values, double start, double 
         colour.samples.append({start + double(i) * step, values[i]});
     colour.firstWavelength = start;
     colour.lastWavelength = start + double(values.size() - 1) * step;
-    colour.covered = true;
+    colour.covered = colour.firstWavelength <= FirstWavelength &&
+                     colour.lastWavelength >= FirstWavelength + (Rows - 1) * WavelengthStep;
     for (int j = 0; j < Rows; ++j) {
-        const auto R = reflectanceAt(values, start, step, FirstWavelength + j * WavelengthStep);
-        if (!R) {
-            colour.covered = false;
-            continue;
-        }
+        const double R = reflectanceAt(values, start, step, FirstWavelength + j * WavelengthStep);
         const Weights &w = Table[j];
-        colour.X += *R * w.X / 1000.0;
-        colour.Y += *R * w.Y / 1000.0;
-        colour.Z += *R * w.Z / 1000.0;
-        colour.densitySums[0] += *R * w.C;
-        colour.densitySums[1] += *R * w.M;
-        colour.densitySums[2] += *R * w.Yd;
-        colour.densitySums[3] += *R * w.K;
+        colour.X += R * w.X / 1000.0;
+        colour.Y += R * w.Y / 1000.0;
+        colour.Z += R * w.Z / 1000.0;
+        colour.densitySums[0] += R * w.C;
+        colour.densitySums[1] += R * w.M;
+        colour.densitySums[2] += R * w.Yd;
+        colour.densitySums[3] += R * w.K;
     }
     return colour;
 }

@@ -21,7 +21,8 @@ struct SpectralColour
     std::array<double, 4> densitySums{};
     // The samples as (wavelength, reflectance), for the chart.
     QList<QPointF> samples;
-    // Whether the samples reach from 410 to 690 nm; a wavelength they do not reach adds nothing.
+    // Whether the samples reach from 410 to 690 nm. Where they do not, the nearest sample's value
+    // stands in.
     bool covered = false;
     // The wavelengths of the first and last sample.
     double firstWavelength = 0, lastWavelength = 0;
@@ -29,7 +30,7 @@ struct SpectralColour
 
 // Sample i lies at start + i × step nm. The reflectance at each tabled wavelength is
 // interpolated linearly between the two samples around it, so the data's step and start do not
-// shift the weights.
+// shift the weights; beyond the samples the nearest one stands in.
 SpectralColour spectralColour(const QList<double> &values, double start, double step);
 
 // -log10 of a density sum; 0 for a sum that is not above 0.

@@ -10,6 +10,7 @@ class QIODevice;
 struct TCxFColor
 {
     QString Name, ID, SubName, Spektrum;
+    bool operator==(const TCxFColor &) const = default;
 };
 
 namespace kzr::reports {

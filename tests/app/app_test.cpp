@@ -106,7 +106,7 @@ TEST(LanguageFiles, AreComplete)
         const char *section;
         int entries;
     } sections[] = {
-        {"MAINMENU", 13}, {"MAINPANEL", 36}, {"FRMMESSUNG", 2}, {"MESSAGES", 21}, {"DBERROR", 4}};
+        {"MAINMENU", 13}, {"MAINPANEL", 36}, {"FRMMESSUNG", 2}, {"MESSAGES", 43}, {"DBERROR", 4}};
     const QStringList names = {"MAINMENU", "MAINPANEL", "FRMMESSUNG", "MESSAGES", "DBERROR"};
     for (const char *language : {"English", "German"}) {
         QFile file(QString(KZR_RESOURCES_DIR "/LANGUAGE/%1.txt").arg(language));
@@ -121,7 +121,8 @@ TEST(LanguageFiles, AreComplete)
                     << language << " " << s.section << " entry " << n;
         }
         // The texts that exist only in the language files are never empty.
-        for (int n : {1, 2, 3, 4, 8, 9, 10, 11, 12, 15, 16, 17, 18, 19, 20, 21})
+        for (int n :
+             {1, 2, 3, 4, 8, 9, 10, 11, 12, 15, 16, 17, 18, 19, 20, 21, 37, 38, 39, 40, 41, 42, 43})
             EXPECT_FALSE(GetLanguageString(IndexOf("MESSAGES") + n).isEmpty()) << language << n;
         for (int n = 1; n <= 4; ++n)
             EXPECT_FALSE(GetLanguageString(IndexOf("DBERROR") + n).isEmpty()) << language << n;

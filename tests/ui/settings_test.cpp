@@ -277,7 +277,7 @@ TEST_F(SettingsTest, MeasurementLinesGoToTheFirstShowingWindow)
         FrmMess->ensureBuilt();
         GetDataFrm->ensureBuilt();
         CalDensFrm->ensureBuilt();
-        EXPECT_EQ(FrmMess->MessGrid->rowCount(), c.messRows);
+        EXPECT_EQ(FrmMess->AVGMess.count, c.messRows);
         EXPECT_EQ(GetDataFrm->DATAGrid->rowCount(), c.logRows);
         EXPECT_EQ(CalDensFrm->MessGrid->rowCount(), c.calRows);
         EXPECT_FALSE(FrmSettings->WaitResponse) << "a measurement line always ends a wait";
