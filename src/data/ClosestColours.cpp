@@ -25,7 +25,7 @@ QList<ClosestColour> closestColours(const Table &colours, double L, double a, do
         return {};
     std::array<std::optional<ClosestColour>, Slots> places;
     for (int row = 0; row < colours.recordCount(); ++row) {
-        ClosestColour colour{colours.text(row, name), colours.value(row, fl).toDouble(),
+        ClosestColour colour{colours.value(row, name).toString(), colours.value(row, fl).toDouble(),
                              colours.value(row, fa).toDouble(), colours.value(row, fb).toDouble()};
         if (colour.name.isEmpty())
             continue;
