@@ -11,6 +11,7 @@
 #include "ui/GridCells.h"
 #include "ui/Prompt.h"
 
+#include <QAbstractItemDelegate>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -61,6 +62,12 @@ void TFrmMess::ensureBuilt()
     AVGGrid->horizontalHeader()->hide();
     AVGGrid->verticalHeader()->hide();
     AVGGrid->installEventFilter(this);
+    // Enter while a cell is being typed into ends the edit instead of reaching the grid.
+    connect(AVGGrid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache)
+                    RecolourAverage();
+            });
     FindResGrid = makeResultGrid(this);
     ColShape = new ColourShape(this);
     AVGShape = new ColourShape(this);

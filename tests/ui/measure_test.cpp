@@ -10,11 +10,12 @@
 #include "ui/GridCells.h"
 #include "ui/Messung.h"
 #include "ui/SwatchDelegate.h"
-#include "ui/main.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -127,10 +128,21 @@ TEST_F(MeasureTest, ReadingsAverageAndSwatches)
     SetCell(w->AVGGrid, 1, 1, "20,5");
     SetCell(w->AVGGrid, 2, 1, "-50");
     const QColor before = w->AVGShape->colour();
-    QTest::keyClick(w->AVGGrid, Qt::Key_A);
+    QTest::keyClick(w->AVGGrid, Qt::Key_Down);
     EXPECT_EQ(w->AVGShape->colour(), before);
     QTest::keyClick(w->AVGGrid, Qt::Key_Return);
     EXPECT_EQ(w->AVGShape->colour(), labColour(30, 20.5, -50));
+    // Typed into a cell and ended with Enter.
+    w->AVGGrid->setCurrentCell(0, 1);
+    w->AVGGrid->editItem(w->AVGGrid->item(0, 1));
+    auto *editor = w->AVGGrid->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClicks(editor, "70");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the edit ends after the key
+    EXPECT_EQ(CellText(w->AVGGrid, 0, 1), "70");
+    EXPECT_EQ(w->AVGShape->colour(), labColour(70, 20.5, -50));
 
     w->Restartbtn->click();
     EXPECT_EQ(w->CountLabel->text(), "# 0");
