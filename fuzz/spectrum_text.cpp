@@ -36,9 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         double high = 0;
         for (double v : values)
             high = std::max(high, v);
-        // The weights sum to about the D50 white: the tristimulus values never exceed it times
-        // the highest reflectance.
-        require(colour.Y <= 100.003 * high + 1e-6 && colour.Y >= 0, "Y is bounded",
+        // The weights sum to about the D50 white: Y lies between 0 and the white's Y times the
+        // highest reflectance (within rounding).
+        const double limit = 100.003 * high;
+        const double slack = limit * 1e-12 + 1e-9;
+        require(colour.Y >= -slack && colour.Y <= limit + slack, "Y is bounded",
                 QString::number(colour.Y));
     }
     return 0;
