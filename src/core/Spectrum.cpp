@@ -118,10 +118,12 @@ SpectralColour spectralColour(const QList<double> &values, double start, double 
                      colour.lastWavelength >= FirstWavelength + (Rows - 1) * WavelengthStep;
     for (int j = 0; j < Rows; ++j) {
         const double R = reflectanceAt(values, start, step, FirstWavelength + j * WavelengthStep);
+        // Thousandths first: a huge reflectance times a weight must not overflow before the
+        // division.
         const Weights &w = Table[j];
-        colour.X += R * w.X / 1000.0;
-        colour.Y += R * w.Y / 1000.0;
-        colour.Z += R * w.Z / 1000.0;
+        colour.X += R * (w.X / 1000.0);
+        colour.Y += R * (w.Y / 1000.0);
+        colour.Z += R * (w.Z / 1000.0);
         colour.densitySums[0] += R * w.C;
         colour.densitySums[1] += R * w.M;
         colour.densitySums[2] += R * w.Yd;
