@@ -134,7 +134,6 @@ void TFrmColorDB::ensureBuilt()
     DBImport = new QToolButton(this);
     connect(DBImport, &QToolButton::clicked, this, &TFrmColorDB::DBImportClick);
     ImportCxF = new QToolButton(this);
-    ImportCxF->setText("Import");
     connect(ImportCxF, &QToolButton::clicked, this, &TFrmColorDB::ImportCxFClick);
     Exportbtn = new QToolButton(this);
     Closebtn = new QToolButton(this);
@@ -466,15 +465,11 @@ void TFrmColorDB::DBImportClick()
 
 void TFrmColorDB::ImportCxFClick()
 {
-    const QString chosen = prompt().openFile(
+    const QString path = prompt().openFile(
         this,
         {.caption = "CxF Import", .path = HomeDir, .filter = "CxF File (*.xml);;CxF File (*.cxf)"});
-    if (!chosen.isEmpty())
-        importCxF(chosen);
-}
-
-void TFrmColorDB::importCxF(const QString &path)
-{
+    if (path.isEmpty())
+        return;
     const QString file = QFileInfo(path).fileName();
     const CxfReadResult read = readCxfFile(path);
     const CxfContent &cxf = read.content;

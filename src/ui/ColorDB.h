@@ -50,8 +50,6 @@ public:
     void DBImportClick();
     // Reads a chosen CxF file whole, then shows its colours one by one in the accept window.
     void ImportCxFClick();
-    // The same for a file already chosen.
-    void importCxF(const QString &path);
     // Connects the second colour database read-only and shows its colours; a file that is no
     // colour database is refused with the engine's message.
     bool OpenRefDB(const QString &path);
