@@ -1,13 +1,20 @@
 #pragma once
 
+#include "charts/SpectrumChart.h"
+#include "reports/CxfReader.h"
+
 #include <QWidget>
 
 class QLabel;
 class QPushButton;
 class QTableWidget;
+namespace kzr::ui {
+class ColourShape;
+}
 
-// Accepting a spectral colour from a colour-exchange file into the library.
-// Its controls are built on its first show or when a public operation needs them.
+// Accepting a spectral colour from a colour-exchange file into the library; shown modally, once
+// per colour of the file. Its controls are built on its first show or when a public operation
+// needs them.
 class TFrmAcceptColor : public QWidget
 {
     Q_OBJECT
@@ -16,6 +23,14 @@ public:
 
     void SetLanguage();
     void ClearTables();
+    // Fills the window for one colour whose samples start at `startWL` nm, `step` nm apart.
+    void SetData(const TCxFColor &color, int startWL, int step);
+
+    void FindColorbtnClick();
+    // Stores the colour and closes the window; refused (window open) without a name or L.
+    void SaveToDBbtnClick();
+    // Shows the window modally until it is closed; whether the colour was saved.
+    bool execModal();
 
     // Builds the controls if they are not there yet (code that reads them on a window that
     // has not been shown calls this first).
@@ -23,8 +38,16 @@ public:
     void setVisible(bool visible) override;
 
     QTableWidget *MessGrid = nullptr, *FindResGrid = nullptr;
+    kzr::ui::ColourShape *ColShape = nullptr;
+    QWidget *SpektrumChart = nullptr;
+    kzr::charts::SpectrumChart spectrum;
     QLabel *ClosestColorLabel = nullptr;
+    // Says when the spectrum does not reach over the whole weighted range.
+    QLabel *CoverageLabel = nullptr;
     QPushButton *SaveToDBbtn = nullptr, *FindColorbtn = nullptr, *Closebtn = nullptr;
+
+private:
+    bool m_saved = false;
 };
 
 extern TFrmAcceptColor *FrmAcceptColor;

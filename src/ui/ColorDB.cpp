@@ -8,7 +8,9 @@
 #include "data/Schemas.h"
 #include "data/TableModel.h"
 #include "reports/ColourSheet.h"
+#include "reports/CxfReader.h"
 #include "reports/XlsReader.h"
+#include "ui/AcceptColorFrm.h"
 #include "ui/DragDrop.h"
 #include "ui/FDDDBGrid.h"
 #include "ui/FieldEdits.h"
@@ -137,12 +139,15 @@ void TFrmColorDB::ensureBuilt()
     ImportTablebtn = new QToolButton(this);
     ImportTablebtn->setText("Import");
     connect(ImportTablebtn, &QToolButton::clicked, this, &TFrmColorDB::ImportTablebtnClick);
+    ImportCxF = new QToolButton(this);
+    connect(ImportCxF, &QToolButton::clicked, this, &TFrmColorDB::ImportCxFClick);
     Exportbtn = new QToolButton(this);
     connect(Exportbtn, &QToolButton::clicked, this, &TFrmColorDB::ExportbtnClick);
     Closebtn = new QToolButton(this);
     connect(Closebtn, &QToolButton::clicked, this, &QWidget::close);
     auto *top = new QHBoxLayout;
-    for (QToolButton *b : {StartMessbtn, DBImport, ImportTablebtn, Exportbtn, Closebtn}) {
+    for (QToolButton *b :
+         {StartMessbtn, DBImport, ImportTablebtn, ImportCxF, Exportbtn, Closebtn}) {
         b->setMinimumSize(80, 40);
         top->addWidget(b);
     }
@@ -405,6 +410,7 @@ void TFrmColorDB::SetLanguage()
     CityLabel->setText(GetLanguageString(p + 20));
     InfoLabel->setText(GetLanguageString(p + 21));
     DBImport->setText(GetLanguageString(p + 24));
+    ImportCxF->setText(GetLanguageString(p + 24));
     Exportbtn->setText(GetLanguageString(p + 25));
     ClearTabbtn->setText(GetLanguageString(p + 13));
     CopyAllbtn->setText(messages(27));
@@ -463,6 +469,43 @@ void TFrmColorDB::DBImportClick()
         showRefPanel(false); // no grid over a closed database
     else
         OpenRefDB(chosen);
+}
+
+void TFrmColorDB::ImportCxFClick()
+{
+    const QString path = prompt().openFile(
+        this,
+        {.caption = "CxF Import", .path = HomeDir, .filter = "CxF File (*.xml);;CxF File (*.cxf)"});
+    if (path.isEmpty())
+        return;
+    const QString file = QFileInfo(path).fileName();
+    const CxfReadResult read = readCxfFile(path);
+    const CxfContent &cxf = read.content;
+    switch (read.problem) {
+    case CxfReadResult::Unreadable:
+        prompt().error(this, windowTitle(), messages(37).arg(file) + "\n" + read.detail);
+        return;
+    case CxfReadResult::BadRange:
+        prompt().error(this, windowTitle(),
+                       messages(42).arg(file).arg(cxf.startWL).arg(cxf.increment));
+        return;
+    case CxfReadResult::None:
+        break;
+    }
+    if (cxf.colours.isEmpty()) {
+        prompt().information(this, windowTitle(), messages(38).arg(file));
+        return;
+    }
+    if (cxf.spectra > cxf.colours.size())
+        prompt().information(this, windowTitle(),
+                             messages(39).arg(file).arg(cxf.spectra).arg(cxf.colours.size()));
+    int saved = 0;
+    for (const TCxFColor &colour : cxf.colours) {
+        FrmAcceptColor->SetData(colour, cxf.startWL, cxf.increment);
+        saved += FrmAcceptColor->execModal() ? 1 : 0;
+    }
+    prompt().information(this, windowTitle(),
+                         messages(40).arg(saved).arg(cxf.spectra).arg(cxf.spectra - saved));
 }
 
 bool TFrmColorDB::OpenRefDB(const QString &path)

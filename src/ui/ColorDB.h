@@ -48,6 +48,8 @@ public:
 
     void StartMessbtnClick();
     void DBImportClick();
+    // Reads a chosen CxF file whole, then shows its colours one by one in the accept window.
+    void ImportCxFClick();
     // Connects the second colour database read-only and shows its colours; a file that is no
     // colour database is refused with the engine's message.
     bool OpenRefDB(const QString &path);
@@ -72,7 +74,7 @@ public:
     kzr::data::TableModel *COLORLIBSRC, *JOBTABSRC;
 
     QToolButton *StartMessbtn = nullptr, *DBImport = nullptr, *ImportTablebtn = nullptr,
-                *Exportbtn = nullptr, *Closebtn = nullptr;
+                *ImportCxF = nullptr, *Exportbtn = nullptr, *Closebtn = nullptr;
     QTabWidget *PageControl1 = nullptr;
     QWidget *ColorsTab = nullptr, *JobsTab = nullptr, *Customerstab = nullptr;
     QLabel *StatusPanel1 = nullptr;

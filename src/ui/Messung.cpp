@@ -1,20 +1,44 @@
 #include "ui/Messung.h"
 
-#include "ui/GridCells.h"
-
 #include "core/Language.h"
+#include "core/NumberText.h"
+#include "core/mymath.h"
+#include "data/ClosestColours.h"
+#include "ui/ColorDB.h"
+#include "ui/ColourGrids.h"
+#include "ui/ColourShape.h"
 #include "ui/FormEvents.h"
+#include "ui/GridCells.h"
+#include "ui/Prompt.h"
 
+#include <QAbstractItemDelegate>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 
 using namespace kzr::core;
+using namespace kzr::data;
 using namespace kzr::device;
 using namespace kzr::ui;
 
 TFrmMess *FrmMess = nullptr;
+
+namespace {
+
+// Where the seven values of a measurement line stand (1-based, seven characters each) and the
+// reading grid's cell they go to.
+struct LineField
+{
+    int position, row, column;
+};
+constexpr LineField LineFields[] = {
+    {38, 1, ValueColumn},   {47, 2, ValueColumn},   {56, 3, ValueColumn},  {2, 1, DensityColumn},
+    {11, 2, DensityColumn}, {20, 3, DensityColumn}, {29, 4, DensityColumn}};
+
+} // namespace
 
 TFrmMess::TFrmMess(QWidget *parent) : QWidget(parent, Qt::Window)
 {
@@ -33,23 +57,45 @@ void TFrmMess::ensureBuilt()
 {
     if (MessGrid)
         return;
-    MessGrid = new QTableWidget(this);
-    AVGGrid = new QTableWidget(this);
-    FindResGrid = new QTableWidget(this);
+    MessGrid = makeReadingGrid(this);
+    AVGGrid = new QTableWidget(4, 4, this);
+    AVGGrid->horizontalHeader()->hide();
+    AVGGrid->verticalHeader()->hide();
+    AVGGrid->installEventFilter(this);
+    // Enter while a cell is being typed into ends the edit instead of reaching the grid.
+    connect(AVGGrid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache)
+                    RecolourAverage();
+            });
+    FindResGrid = makeResultGrid(this);
+    ColShape = new ColourShape(this);
+    AVGShape = new ColourShape(this);
     ClosestColorLabel = new QLabel(this);
     AvgLabel = new QLabel(this);
+    CountLabel = new QLabel(this);
+    QFont bold = CountLabel->font();
+    bold.setBold(true);
+    CountLabel->setFont(bold);
+    CountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SaveToDBbtn = new QPushButton("Save to DB", this);
     FindColorbtn = new QPushButton("Find", this);
     Restartbtn = new QPushButton("Restart", this);
     Closebtn = new QPushButton("EXIT", this);
     connect(Closebtn, &QPushButton::clicked, this, &QWidget::close);
+    connect(Restartbtn, &QPushButton::clicked, this, [this] { ClearTables(); });
+    connect(FindColorbtn, &QPushButton::clicked, this, &TFrmMess::FindColorbtnClick);
+    connect(SaveToDBbtn, &QPushButton::clicked, this, &TFrmMess::SaveToDBbtnClick);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(MessGrid, 0, 0, 1, 4);
-    grid->addWidget(AvgLabel, 1, 0, 1, 4);
+    grid->addWidget(ColShape, 0, 4);
+    grid->addWidget(AvgLabel, 1, 0, 1, 3);
+    grid->addWidget(CountLabel, 1, 3);
     grid->addWidget(AVGGrid, 2, 0, 1, 4);
-    grid->addWidget(ClosestColorLabel, 3, 0, 1, 4);
-    grid->addWidget(FindResGrid, 4, 0, 1, 4);
+    grid->addWidget(AVGShape, 2, 4);
+    grid->addWidget(ClosestColorLabel, 3, 0, 1, 5);
+    grid->addWidget(FindResGrid, 4, 0, 1, 5);
     grid->addWidget(SaveToDBbtn, 5, 0);
     grid->addWidget(FindColorbtn, 5, 1);
     grid->addWidget(Restartbtn, 5, 2);
@@ -57,11 +103,27 @@ void TFrmMess::ensureBuilt()
     ClearTables();
 }
 
-void TFrmMess::ClearTables()
+void TFrmMess::ClearTables(bool mess, bool avg, bool find)
 {
     ensureBuilt();
-    for (QTableWidget *t : {MessGrid, AVGGrid, FindResGrid})
-        t->clearContents();
+    if (mess) {
+        resetReadingGrid(MessGrid);
+        ColShape->setColour(Qt::white);
+    }
+    if (avg) {
+        AVGMess = {};
+        const char *const labels[4][2] = {{"L", "C"}, {"a", "M"}, {"b", "Y"}, {"dE", "K"}};
+        for (int row = 0; row < 4; ++row) {
+            SetCell(AVGGrid, row, 0, labels[row][0]);
+            SetCell(AVGGrid, row, 1, QString());
+            SetCell(AVGGrid, row, 2, labels[row][1]);
+            SetCell(AVGGrid, row, 3, QString());
+        }
+        AVGShape->setColour(Qt::white);
+        CountLabel->setText("# 0");
+    }
+    if (find)
+        resetResultGrid(FindResGrid);
 }
 
 void TFrmMess::SetLanguage()
@@ -79,6 +141,102 @@ void TFrmMess::SetLanguage()
 
 void TFrmMess::SetMessung(const QString &s)
 {
+    ClearTables(true, false, true);
+    for (const LineField &field : LineFields)
+        SetCell(MessGrid, field.row, field.column, s.mid(field.position - 1, 7));
+    auto value = [this](const LineField &field) {
+        return GetReal(CellText(MessGrid, field.row, field.column));
+    };
+    const TMess reading{value(LineFields[0]), value(LineFields[1]), value(LineFields[2]),
+                        value(LineFields[3]), value(LineFields[4]), value(LineFields[5]),
+                        value(LineFields[6])};
+    MessGrid->setCurrentCell(NameRow, ValueColumn);
+    ColShape->setLab(reading.L, reading.a, reading.b);
+    UpdateStat(reading);
+    MessGrid->setFocus();
+}
+
+void TFrmMess::UpdateStat(const TMess &reading)
+{
     ensureBuilt();
-    AppendLineRow(MessGrid, s);
+    AVGMess.L += reading.L;
+    AVGMess.a += reading.a;
+    AVGMess.b += reading.b;
+    AVGMess.dC += reading.dC;
+    AVGMess.dM += reading.dM;
+    AVGMess.dY += reading.dY;
+    AVGMess.dK += reading.dK;
+    ++AVGMess.count;
+    const double n = AVGMess.count;
+    const double lab[] = {AVGMess.L / n, AVGMess.a / n, AVGMess.b / n};
+    const double densities[] = {AVGMess.dC / n, AVGMess.dM / n, AVGMess.dY / n, AVGMess.dK / n};
+    for (int row = 0; row < 3; ++row)
+        SetCell(AVGGrid, row, 1, fixedText(lab[row], 2));
+    for (int row = 0; row < 4; ++row)
+        SetCell(AVGGrid, row, 3, fixedText(densities[row], 3));
+    AVGShape->setLab(lab[0], lab[1], lab[2]);
+    CountLabel->setText(QStringLiteral("# %1").arg(AVGMess.count));
+}
+
+void TFrmMess::RecolourAverage()
+{
+    ensureBuilt();
+    AVGShape->setLab(GetReal(CellText(AVGGrid, 0, 1)), GetReal(CellText(AVGGrid, 1, 1)),
+                     GetReal(CellText(AVGGrid, 2, 1)));
+}
+
+bool TFrmMess::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == AVGGrid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            RecolourAverage();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrmMess::FindColorbtnClick()
+{
+    ensureBuilt();
+    // The average as shown, or as the user typed it.
+    showClosest(FindResGrid,
+                closestColours(*FrmColorDB->COLORLIBTAB, GetReal(CellText(AVGGrid, 0, 1)),
+                               GetReal(CellText(AVGGrid, 1, 1)), GetReal(CellText(AVGGrid, 2, 1))));
+    // The library's current row ends on its last row, where a walk over the rows leaves it.
+    FrmColorDB->COLORLIBTAB->last();
+}
+
+void TFrmMess::SaveToDBbtnClick()
+{
+    ensureBuilt();
+    const QString name = CellText(MessGrid, NameRow, ValueColumn);
+    if (name.isEmpty()) {
+        prompt().information(this, windowTitle(), messageText(3));
+        return;
+    }
+    if (CellText(AVGGrid, 0, 1).isEmpty()) {
+        prompt().information(this, windowTitle(), messageText(43));
+        return;
+    }
+    // The averages as shown are stored; the grids stay as they are until the save is done.
+    BookRow cells = libraryRow(MessGrid, AVGShape->screenValue());
+    cells[ColL] = CellText(AVGGrid, 0, 1);
+    cells[Cola] = CellText(AVGGrid, 1, 1);
+    cells[Colb] = CellText(AVGGrid, 2, 1);
+    cells[ColC] = CellText(AVGGrid, 0, 3);
+    cells[ColM] = CellText(AVGGrid, 1, 3);
+    cells[ColY] = CellText(AVGGrid, 2, 3);
+    cells[ColK] = CellText(AVGGrid, 3, 3);
+    switch (saveToLibrary(this, name, cells)) {
+    case SaveResult::Saved:
+        ClearTables();
+        break;
+    case SaveResult::Declined: // the readings stay; the user may type another name
+        MessGrid->setCurrentCell(NameRow, ValueColumn);
+        MessGrid->setFocus();
+        break;
+    case SaveResult::Refused:
+    case SaveResult::Failed:
+        break;
+    }
 }

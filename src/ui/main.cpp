@@ -15,6 +15,7 @@
 #include "device/Records.h"
 #include "ui/AboutFrm.h"
 #include "ui/ColorDB.h"
+#include "ui/ColourGrids.h"
 #include "ui/DesignScale.h"
 #include "ui/DragDrop.h"
 #include "ui/FDDDBGrid.h"
@@ -562,14 +563,7 @@ void TFrmMain::CopyRefToDB(QTableWidget *ZRRefGrid, int aRow)
         prompt().input(this, MessageTitle, GetLanguageString(m + 3), proposedName(cells));
     if (!name || name->isEmpty())
         return;
-    const SaveResult saved = saveBookRow(*FrmColorDB->COLORLIBTAB, *name, cells, [this, m] {
-        return prompt().question(this, MessageTitle, GetLanguageString(m + 4));
-    });
-    if (saved.outcome == SaveResult::Failed)
-        prompt().error(this, MessageTitle,
-                       GetLanguageString(m + 12) + "\n" +
-                           QDir::toNativeSeparators(FrmColorDB->KALMIRDB->fileName()) + ": " +
-                           saved.message);
+    saveToLibrary(this, *name, cells);
 }
 
 int TFrmMain::scaled(int designPixels) const

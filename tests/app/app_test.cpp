@@ -122,7 +122,8 @@ TEST(LanguageFiles, AreComplete)
         }
         // The texts that exist only in the language files are never empty.
         QList<int> messages{1, 2, 3, 4, 8};
-        for (const auto &[first, last] : {std::pair{9, 12}, {15, 21}, {23, 28}, {31, 36}, {45, 52}})
+        for (const auto &[first, last] :
+             {std::pair{9, 12}, {15, 21}, {23, 28}, {31, 36}, {37, 43}, {45, 52}})
             for (int n = first; n <= last; ++n)
                 messages.append(n);
         for (int n : messages)

@@ -515,11 +515,13 @@ TEST_F(ColorDBTest, MeasureShowsTheClearedMeasurementWindow)
     startWindow();
     w->PageControl1->setCurrentWidget(w->Customerstab);
     FrmMess->SetMessung("C  1.234");
-    ASSERT_EQ(FrmMess->MessGrid->rowCount(), 1);
+    ASSERT_EQ(FrmMess->AVGMess.count, 1);
     w->StartMessbtn->click();
     EXPECT_EQ(w->PageControl1->currentWidget(), w->ColorsTab);
     EXPECT_TRUE(FrmMess->isVisible());
-    EXPECT_EQ(FrmMess->MessGrid->item(0, 0), nullptr);
+    EXPECT_EQ(FrmMess->MessGrid->item(1, 3)->text(), "");
+    EXPECT_EQ(FrmMess->AVGMess.count, 0);
+    EXPECT_EQ(FrmMess->CountLabel->text(), "# 0");
     w->Closebtn->click();
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(w->KALMIRDB->isConnected()) << "EXIT only hides the window";

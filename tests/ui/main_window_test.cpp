@@ -86,7 +86,8 @@ TEST_F(MainWindowTest, HiddenWindowsAreBuiltWhenNeeded)
 
     FrmMess->SetMessung("C  1.234");
     ASSERT_NE(FrmMess->MessGrid, nullptr);
-    EXPECT_EQ(FrmMess->MessGrid->rowCount(), 1);
+    EXPECT_EQ(FrmMess->MessGrid->item(1, 3)->text(), "  1.234");
+    EXPECT_EQ(FrmMess->AVGMess.count, 1);
     EXPECT_FALSE(FrmMess->isVisible());
     MatchFrm->SetADCValue("AD 1");
     ASSERT_NE(MatchFrm->ADCGrid, nullptr);

@@ -281,7 +281,7 @@ TEST_F(SettingsTest, MeasurementLinesGoToTheFirstShowingWindow)
         FrmMess->ensureBuilt();
         GetDataFrm->ensureBuilt();
         CalDensFrm->ensureBuilt();
-        EXPECT_EQ(FrmMess->MessGrid->rowCount(), c.messRows);
+        EXPECT_EQ(FrmMess->AVGMess.count, c.messRows);
         EXPECT_EQ(prompts.shown().size(), c.logRows);
         EXPECT_EQ(prompts.pending(), 0);
         EXPECT_EQ(CalDensFrm->MessGrid->rowCount(), c.calRows);

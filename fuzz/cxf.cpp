@@ -1,0 +1,46 @@
+// A CxF file of any content, read as the import reads it, and the colours it keeps computed as
+// the accept window computes them.
+
+#include "Check.h"
+#include "core/Spectrum.h"
+#include "core/mymath.h"
+#include "reports/CxfReader.h"
+
+#include <QBuffer>
+#include <cmath>
+
+using namespace kzr::core;
+using namespace kzr::reports;
+using kzr::fuzz::require;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    QBuffer buffer;
+    buffer.setData(reinterpret_cast<const char *>(data), qsizetype(size));
+    buffer.open(QIODevice::ReadOnly);
+    const CxfReadResult result = readCxf(buffer);
+    const CxfContent &content = result.content;
+    require(content.colours.size() <= CxfContent::MaxColours, "at most 30 colours are kept");
+    require(content.colours.size() == std::min(content.spectra, int(CxfContent::MaxColours)) ||
+                !result.ok(),
+            "every spectrum up to the thirtieth is kept");
+    if (!result.ok()) {
+        require(content.colours.isEmpty(), "a refused file gives no colour");
+        require(result.problem != CxfReadResult::Unreadable || !result.detail.isEmpty(),
+                "an unreadable file says why");
+        return 0;
+    }
+    require(content.startWL >= MinStartWL && content.startWL <= MaxStartWL &&
+                content.increment >= MinIncrement && content.increment <= MaxIncrement,
+            "the wavelength range is within bounds");
+    for (const TCxFColor &colour : content.colours) {
+        const SpectralColour measured =
+            spectralColour(spectrumValues(colour.Spektrum), content.startWL, content.increment);
+        double L, a, b;
+        GetLab(measured.X, measured.Y, measured.Z, L, a, b);
+        GetRGBXYZ(measured.X, measured.Y, measured.Z);
+        for (double d : measured.densitySums)
+            densityOf(d);
+    }
+    return 0;
+}

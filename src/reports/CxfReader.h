@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QIODevice;
+
+// One colour of a CxF file: the Name and Id of its object element, the Name of its spectrum
+// element and the spectrum's text.
+struct TCxFColor
+{
+    QString Name, ID, SubName, Spektrum;
+    bool operator==(const TCxFColor &) const = default;
+};
+
+namespace kzr::reports {
+
+// What a CxF file holds for the import: its first colours (at most MaxColours, in file order),
+// how many spectra it holds, and the wavelength range that applies to all of them, wherever the
+// file states it.
+struct CxfContent
+{
+    static constexpr int MaxColours = 30;
+    QList<TCxFColor> colours;
+    int spectra = 0;
+    int startWL = 400;
+    int increment = 10;
+};
+
+struct CxfReadResult
+{
+    enum Problem {
+        None,
+        Unreadable, // not well-formed XML, or the file cannot be opened; `detail` says why
+        BadRange,   // the wavelength range is outside the bounds below
+    };
+    CxfContent content;
+    Problem problem = None;
+    QString detail{};
+    bool ok() const { return problem == None; }
+};
+
+// The wavelength range a file may state, in nm.
+inline constexpr int MinStartWL = 200, MaxStartWL = 1000, MinIncrement = 1, MaxIncrement = 100;
+
+// Reads the whole document. Element names are compared with their prefix ("cc:Object" is an
+// object, "cc:ObjectCollection" is not), attributes by local name. An object or spectrum
+// without a Name or Id attribute has an empty one. Malformed XML or a wavelength range outside
+// the bounds above gives an error and no colours.
+CxfReadResult readCxf(QIODevice &device);
+CxfReadResult readCxfFile(const QString &path);
+
+} // namespace kzr::reports
