@@ -7,6 +7,7 @@
 #include "data/Schemas.h"
 #include "data/Table.h"
 #include "ui/ColorDB.h"
+#include "ui/Prompt.h"
 #include "ui/Windows.h"
 #include "ui/main.h"
 
@@ -20,6 +21,36 @@ namespace kzr::bench {
 using namespace kzr::data;
 
 constexpr int LibrarySize = 10000;
+
+// Answers every question Yes, every input box with its proposal and every file dialog with
+// `file`; keeps the messages, to be checked after the measured run.
+class BenchPrompt : public kzr::ui::Prompt
+{
+public:
+    bool question(QWidget *, const QString &, const QString &, Default) override { return true; }
+    void information(QWidget *, const QString &, const QString &text) override { told << text; }
+    void error(QWidget *, const QString &, const QString &text) override { errors << text; }
+    std::optional<QString> input(QWidget *, const QString &, const QString &,
+                                 const QString &text) override
+    {
+        return text;
+    }
+    QString openFile(QWidget *, const kzr::ui::FileRequest &) override { return file; }
+    QString saveFile(QWidget *, const kzr::ui::FileRequest &) override { return file; }
+    QString file;
+    QStringList told, errors;
+};
+
+// A program folder with the English texts and empty colour and measurement databases.
+inline bool MakeProgramFolder(const QDir &home, QString *error)
+{
+    if (!home.mkpath("LANGUAGE") || !home.mkpath("DATABASE") || !home.mkpath("DATABASEM") ||
+        !QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/English.txt",
+                     home.filePath("LANGUAGE/English.txt")))
+        return false;
+    return createColorDatabase(home.filePath("DATABASE/ZRCOLORDB.abs"), error) &&
+           createMeasurementDatabase(home.filePath("DATABASEM/ZRDATADB.abs"), error);
+}
 
 // A library of `LibrarySize` colours and one job naming eight of them, the last ones of the
 // library (the longest scans).
@@ -58,12 +89,7 @@ public:
     {
         const QDir dir(m_home.path());
         QString error;
-        if (!dir.mkpath("LANGUAGE") || !dir.mkpath("DATABASE") || !dir.mkpath("DATABASEM") ||
-            !QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/English.txt",
-                         dir.filePath("LANGUAGE/English.txt")) ||
-            !createColorDatabase(dir.filePath("DATABASE/ZRCOLORDB.abs"), &error) ||
-            !createMeasurementDatabase(dir.filePath("DATABASEM/ZRDATADB.abs"), &error) ||
-            !FillLibrary(dir.filePath("DATABASE/ZRCOLORDB.abs")))
+        if (!MakeProgramFolder(dir, &error) || !FillLibrary(dir.filePath("DATABASE/ZRCOLORDB.abs")))
             return false;
         kzr::core::setProgramDirectoryOverride(m_home.path());
         CreateWindows();

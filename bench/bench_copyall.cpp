@@ -2,6 +2,7 @@
 // into an empty working library, with every window created and the library window and the main
 // window shown, so every grid over the library is there to follow the copy.
 #include "BenchMain.h"
+#include "LibraryProgram.h"
 #include "core/Home.h"
 #include "data/Database.h"
 #include "data/Schemas.h"
@@ -22,33 +23,6 @@ using namespace kzr::data;
 namespace {
 
 constexpr int Colours = 10000;
-
-// Answers every message at once; the copy's result is the only one.
-class SilentPrompt : public kzr::ui::Prompt
-{
-public:
-    bool question(QWidget *, const QString &, const QString &, Default) override { return true; }
-    void information(QWidget *, const QString &, const QString &) override {}
-    void error(QWidget *, const QString &, const QString &text) override { errors << text; }
-    std::optional<QString> input(QWidget *, const QString &, const QString &,
-                                 const QString &text) override
-    {
-        return text;
-    }
-    QString openFile(QWidget *, const kzr::ui::FileRequest &) override { return {}; }
-    QString saveFile(QWidget *, const kzr::ui::FileRequest &) override { return {}; }
-    QStringList errors;
-};
-
-bool makeProgramFolder(const QDir &home, QString *error)
-{
-    if (!home.mkpath("LANGUAGE") || !home.mkpath("DATABASE") || !home.mkpath("DATABASEM") ||
-        !QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/English.txt",
-                     home.filePath("LANGUAGE/English.txt")))
-        return false;
-    return createColorDatabase(home.filePath("DATABASE/ZRCOLORDB.abs"), error) &&
-           createMeasurementDatabase(home.filePath("DATABASEM/ZRDATADB.abs"), error);
-}
 
 bool makeSecondDatabase(const QString &path, QString *error)
 {
@@ -76,12 +50,12 @@ void BM_CopyAll(benchmark::State &state)
 {
     QTemporaryDir home;
     QString error;
-    if (!makeProgramFolder(QDir(home.path()), &error) ||
+    if (!kzr::bench::MakeProgramFolder(QDir(home.path()), &error) ||
         !makeSecondDatabase(QDir(home.path()).filePath("DATABASE/SECOND.abs"), &error)) {
         state.SkipWithError(qPrintable("program folder: " + error));
         return;
     }
-    SilentPrompt prompt;
+    kzr::bench::BenchPrompt prompt;
     kzr::ui::setPrompt(&prompt);
     kzr::core::setProgramDirectoryOverride(home.path());
     CreateWindows();
@@ -118,7 +92,5 @@ BENCHMARK(BM_CopyAll)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     return RunBenchmarks<QApplication>(argc, argv);
 }

@@ -61,7 +61,5 @@ BENCHMARK(BM_SaveBookRowOverColour)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     return RunBenchmarks<QApplication>(argc, argv);
 }

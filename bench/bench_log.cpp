@@ -245,7 +245,5 @@ BENCHMARK(BM_Sqlite3CsvExport)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     return RunBenchmarks<QApplication>(argc, argv);
 }

@@ -77,7 +77,5 @@ BENCHMARK(BM_JobReport)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     return RunBenchmarks<QGuiApplication>(argc, argv);
 }

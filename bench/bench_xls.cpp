@@ -4,6 +4,7 @@
 // Importing a sheet of 10,000 new colours into a library of 10,000 (goal: at most 2 s);
 // exporting a library of 10,000 colours (goal: at most 0.5 s); writing a log of 100,000 rows.
 #include "BenchMain.h"
+#include "LibraryProgram.h"
 #include "core/Home.h"
 #include "data/Database.h"
 #include "data/Schemas.h"
@@ -27,24 +28,6 @@ using namespace kzr::data;
 namespace {
 
 constexpr int Colours = 10000;
-
-// Every file dialog chooses `file`; messages are kept to be checked afterwards.
-class FilePrompt : public kzr::ui::Prompt
-{
-public:
-    bool question(QWidget *, const QString &, const QString &, Default) override { return true; }
-    void information(QWidget *, const QString &, const QString &text) override { told << text; }
-    void error(QWidget *, const QString &, const QString &text) override { errors << text; }
-    std::optional<QString> input(QWidget *, const QString &, const QString &,
-                                 const QString &text) override
-    {
-        return text;
-    }
-    QString openFile(QWidget *, const kzr::ui::FileRequest &) override { return file; }
-    QString saveFile(QWidget *, const kzr::ui::FileRequest &) override { return file; }
-    QString file;
-    QStringList told, errors;
-};
 
 // Empties the library and fills it with `Colours` colours named with the prefix.
 bool fillLibrary(Table &colours, const QString &prefix)
@@ -72,11 +55,7 @@ public:
     {
         const QDir dir(m_home.path());
         QString error;
-        if (!dir.mkpath("LANGUAGE") || !dir.mkpath("DATABASE") || !dir.mkpath("DATABASEM") ||
-            !QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/English.txt",
-                         dir.filePath("LANGUAGE/English.txt")) ||
-            !createColorDatabase(dir.filePath("DATABASE/ZRCOLORDB.abs"), &error) ||
-            !createMeasurementDatabase(dir.filePath("DATABASEM/ZRDATADB.abs"), &error))
+        if (!kzr::bench::MakeProgramFolder(dir, &error))
             return false;
         kzr::ui::setPrompt(&prompt);
         kzr::core::setProgramDirectoryOverride(m_home.path());
@@ -97,7 +76,7 @@ public:
         kzr::ui::setPrompt(nullptr);
     }
 
-    FilePrompt prompt;
+    kzr::bench::BenchPrompt prompt;
 
 private:
     QTemporaryDir m_home;
@@ -200,7 +179,5 @@ BENCHMARK(BM_WriteMeasurementLog)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     return RunBenchmarks<QApplication>(argc, argv);
 }
