@@ -27,21 +27,15 @@ void setRgbFromLab(Table &colours)
         .setInteger(core::screenColourOfLab(L.asDouble(), a.asDouble(), b.asDouble()));
 }
 
-CopyOutcome copyColours(Table &from, Table &to, const QList<int> &rows)
+CopyOutcome appendNewColours(Table &to, int count, const std::function<QVariant(int)> &nameOf,
+                             const std::function<bool(Table &, int)> &fill)
 {
     CopyOutcome outcome;
-    const int fromName = from.fieldIndex(NameField);
     const int toName = to.fieldIndex(NameField);
-    if (fromName < 0 || toName < 0) {
+    if (toName < 0) {
         outcome.error = QObject::tr("A colour table without a Name field");
         return outcome;
     }
-    // Target field index -> source field index, by name.
-    QList<std::pair<int, int>> fields;
-    for (int target = 0; target < to.fieldDefs().size(); ++target)
-        if (const int source = from.fieldIndex(to.fieldDefs()[target].name); source >= 0)
-            fields.append({target, source});
-
     Database *database = to.database();
     // An edit the user left unposted is posted on its own, before the copy.
     if (!to.post()) {
@@ -58,20 +52,16 @@ CopyOutcome copyColours(Table &from, Table &to, const QList<int> &rows)
     QSet<QString> names;
     for (int row = 0; ok && row < to.recordCount(); ++row)
         names.insert(to.text(row, toName));
-    for (int row : rows) {
-        if (!ok)
-            break;
+    const FieldDef &nameDef = to.fieldDefs()[toName];
+    for (int i = 0; ok && i < count; ++i) {
         // Compared as it will be stored: cut to the target's field size.
-        const auto stored = storedValue(to.fieldDefs()[toName], from.value(row, fromName));
+        const auto stored = storedValue(nameDef, nameOf(i));
         const QString name = stored ? stored->toString() : QString();
         if (names.contains(name)) {
             ++outcome.skipped;
             continue;
         }
-        ok = to.append();
-        for (const auto &[target, source] : std::as_const(fields))
-            ok = ok && to.field(target).setValue(from.value(row, source));
-        ok = ok && to.post();
+        ok = to.append() && fill(to, i) && to.post();
         if (ok) {
             names.insert(name);
             ++outcome.copied;
@@ -93,6 +83,26 @@ CopyOutcome copyColours(Table &from, Table &to, const QList<int> &rows)
     }
     to.endBatch();
     return outcome;
+}
+
+CopyOutcome copyColours(Table &from, Table &to, const QList<int> &rows)
+{
+    const int fromName = from.fieldIndex(NameField);
+    if (fromName < 0)
+        return {.error = QObject::tr("A colour table without a Name field")};
+    // Target field index -> source field index, by name.
+    QList<std::pair<int, int>> fields;
+    for (int target = 0; target < to.fieldDefs().size(); ++target)
+        if (const int source = from.fieldIndex(to.fieldDefs()[target].name); source >= 0)
+            fields.append({target, source});
+    return appendNewColours(
+        to, int(rows.size()), [&](int i) { return from.value(rows[i], fromName); },
+        [&](Table &table, int i) {
+            for (const auto &[target, source] : std::as_const(fields))
+                if (!table.field(target).setValue(from.value(rows[i], source)))
+                    return false;
+            return true;
+        });
 }
 
 CopyOutcome copyAllColours(Table &from, Table &to)

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
+#include <functional>
 
 namespace kzr::data {
 
@@ -19,6 +21,14 @@ struct CopyOutcome
     QString error;   // set when the copy failed and was undone
     bool ok() const { return error.isEmpty(); }
 };
+
+// Appends new colours to a colour table, all or nothing, in one transaction of its database,
+// which is read again inside it, so names saved meanwhile by another user count. Candidate i
+// (0 to count - 1) is named nameOf(i); unless the table already holds that name (compared as
+// the table stores it), a row is appended and filled by fill(table, i). Models of the table
+// reload once at the end instead of following each row.
+CopyOutcome appendNewColours(Table &to, int count, const std::function<QVariant(int)> &nameOf,
+                             const std::function<bool(Table &, int)> &fill);
 
 // Appends the given rows of one colour table to another, fields matched by name, skipping a row
 // whose name (as the target stores it) is already there. All or nothing, in one transaction of

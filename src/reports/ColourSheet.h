@@ -1,29 +1,18 @@
 #pragma once
 
+#include "data/ColourCopy.h"
 #include "reports/XlsWriter.h"
-
-namespace kzr::data {
-class Table;
-}
 
 namespace kzr::reports {
 
 class XlsReader;
-
-struct SheetImport
-{
-    int imported = 0;
-    int skipped = 0; // names the library already holds
-    QString error;   // set when the import failed and was undone
-    bool ok() const { return error.isEmpty(); }
-};
 
 // Appends the colours of a sheet to a colour table: from the second row on, until a row whose
 // first cell is empty, the columns Name, L, a, b, dE, C, M, Y, K, D-Tol, Descr; the numbers
 // read as GetReal reads text, RGB computed from L*a*b*. A name the table already holds (as it
 // would store it, cut to the field's size) is skipped. All or nothing, in one transaction of
 // the table's database, which is read again inside it; models reload once at the end.
-SheetImport importColourSheet(const XlsReader &sheet, data::Table &colours);
+data::CopyOutcome importColourSheet(const XlsReader &sheet, data::Table &colours);
 
 // Every row of a table, first to last, with its field names as the heading, each value in its
 // field's type. The table's cursor does not move.

@@ -600,10 +600,10 @@ void TFrmColorDB::ImportTablebtnClick()
                        messages(32).arg(QFileInfo(chosen).fileName()) + "\n" + reason);
         return;
     }
-    const SheetImport outcome = importColourSheet(sheet, *COLORLIBTAB);
+    const CopyOutcome outcome = importColourSheet(sheet, *COLORLIBTAB);
     if (outcome.ok())
         prompt().information(this, windowTitle(),
-                             messages(31).arg(outcome.imported).arg(outcome.skipped));
+                             messages(31).arg(outcome.copied).arg(outcome.skipped));
     else
         prompt().error(this, windowTitle(), messages(36) + "\n" + outcome.error);
 }
