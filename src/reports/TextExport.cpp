@@ -3,6 +3,8 @@
 #include "core/SaveFile.h"
 
 #include <QDateTime>
+#include <charconv>
+#include <cstdio>
 
 namespace kzr::reports {
 
@@ -14,19 +16,31 @@ void appendValue(QByteArray &out, int type, const QVariant &value)
         return;
     switch (type) {
     case QMetaType::Double: {
-        // QByteArray::number never uses the user's locale: "." always.
-        const QByteArray number = QByteArray::number(value.toDouble(), 'f', 3);
-        out.append(qMax(0, 10 - int(number.size())), ' ');
-        out.append(number);
+        // to_chars never uses the user's locale: "." always.
+        char number[64];
+        const auto written = std::to_chars(number, number + sizeof number, value.toDouble(),
+                                           std::chars_format::fixed, 3);
+        const int length = int(written.ptr - number);
+        out.append(qMax(0, 10 - length), ' ');
+        out.append(number, length);
         return;
     }
     case QMetaType::Int:
     case QMetaType::LongLong:
         out.append(QByteArray::number(value.toLongLong()));
         return;
-    case QMetaType::QDateTime:
-        out.append(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1());
+    case QMetaType::QDateTime: {
+        // yyyy-MM-dd HH:mm:ss, without parsing a format string for every row.
+        const QDateTime when = value.toDateTime();
+        const QDate date = when.date();
+        const QTime time = when.time();
+        char text[32];
+        const int length =
+            std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year(),
+                          date.month(), date.day(), time.hour(), time.minute(), time.second());
+        out.append(text, length);
         return;
+    }
     case QMetaType::QString: {
         QByteArray text = value.toString().toUtf8();
         for (char &c : text)
