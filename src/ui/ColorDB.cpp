@@ -205,7 +205,7 @@ void TFrmColorDB::buildColoursPage()
     ColorLibGrid = new TDDDBGrid;
     ColorLibGrid->setModel(m_colourModel);
     // The columns are the table's fields, known once it is open: the swatch goes where RGB is,
-    // numbers get narrow columns and the description takes the room that is left.
+    // numbers get narrow columns and Descr takes the room that is left.
     auto *swatch = new SwatchDelegate(this);
     QHeaderView *header = ColorLibGrid->horizontalHeader();
     header->setDefaultSectionSize(72);
