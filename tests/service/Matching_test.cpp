@@ -83,8 +83,7 @@ TEST(Matching, HeldErrorIsTheTablesOwnAfterAClamp)
 {
     Fixture described;
     described.table.F[0][4] = 8000;
-    std::vector<double> describedE0;
-    oracle::DoIteration(described.table, described.rows, 25, 25, 1, false, &describedE0);
+    oracle::DoIteration(described.table, described.rows, 25, 25, 1, false, nullptr);
     const double describedError = oracle::E(described.table, described.rows);
 
     Fixture mended;
