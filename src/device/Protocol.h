@@ -30,6 +30,12 @@ const QStringList &parameterNames(); // EE_UNIT_ID ... EE_END, in number order
 // A date as one 16-bit word: bits 15-9 year - 2010, 8-5 month, 4-0 day (2010 to 2137). Values
 // out of range are not checked; the word keeps the low 16 bits.
 quint16 encodeDateWord(int year, int month, int day);
+inline constexpr int DateWordFirstYear = 2010, DateWordLastYear = 2137;
+// Whether a date of this year can be written as a date word without wrapping.
+constexpr bool dateWordHolds(int year)
+{
+    return year >= DateWordFirstYear && year <= DateWordLastYear;
+}
 // "year/month/day" without leading zeros: 0x126C -> "2019/3/12", 0 -> "2010/0/0".
 QString dateWordText(quint16 word);
 

@@ -1,15 +1,37 @@
 #include "ui/CalDens.h"
 
+#include "core/Home.h"
+#include "core/Language.h"
+#include "core/SaveFile.h"
+#include "device/Lines.h"
+#include "device/Protocol.h"
+#include "reports/CreatePDF.h"
 #include "ui/GridCells.h"
+#include "ui/Prompt.h"
+#include "ui/Settings.h"
 
+#include <QDateTimeEdit>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
+using namespace kzr::core;
 using namespace kzr::device;
 using namespace kzr::ui;
 
 TCalDensFrm *CalDensFrm = nullptr;
+
+namespace {
+
+const char *const CertificateTextFile = "DENSCALTEXT.txt";
+// MESSAGES entry: a calibration date the instrument's date word cannot hold.
+constexpr int DateOutOfRangeText = 53;
+constexpr int Channels = 4;
+
+} // namespace
 
 TCalDensFrm::TCalDensFrm(QWidget *parent) : QWidget(parent, Qt::Window)
 {
@@ -27,21 +49,140 @@ void TCalDensFrm::ensureBuilt()
 {
     if (MessGrid)
         return;
-    MessGrid = new QTableWidget(this);
     DeviceIDCard = MakeIdentityCard(150, this);
+    DateTimePicker1 = new QDateTimeEdit(QDateTime::currentDateTime(), this);
+    DateTimePicker1->setCalendarPopup(true);
+
+    MessGrid = new QTableWidget(Channels + 2, 4, this);
+    MessGrid->horizontalHeader()->hide();
+    MessGrid->verticalHeader()->hide();
+    CalRepMemo = new QPlainTextEdit(this);
+    SaveMemo = new QPushButton("SAVE", this);
+
+    auto *top = new QHBoxLayout;
     Connectbtn = new QPushButton("CONNECT", this);
+    InitBtn = new QPushButton("INIT", this);
+    SetZRbtn = new QPushButton("CONFIG", this);
+    ClearTabbtn = new QPushButton("CLEAR", this);
+    Certifybtn = new QPushButton("CERTIFY", this);
     Closebtn = new QPushButton("EXIT", this);
-    connect(Closebtn, &QPushButton::clicked, this, &QWidget::close);
+    for (QPushButton *b : {Connectbtn, InitBtn, SetZRbtn, ClearTabbtn, Certifybtn, Closebtn})
+        top->addWidget(b);
+    top->addStretch(1);
+    connect(Connectbtn, &QPushButton::clicked, this, &TCalDensFrm::ConnectbtnClick);
+    connect(InitBtn, &QPushButton::clicked, this, &TCalDensFrm::InitBtnClick);
+    connect(SetZRbtn, &QPushButton::clicked, this, &TCalDensFrm::SetZRbtnClick);
+    connect(ClearTabbtn, &QPushButton::clicked, this, &TCalDensFrm::ClearTabbtnClick);
+    connect(Certifybtn, &QPushButton::clicked, this, &TCalDensFrm::CertifybtnClick);
+    connect(Closebtn, &QPushButton::clicked, this, &TCalDensFrm::ClosebtnClick);
+    connect(SaveMemo, &QPushButton::clicked, this, &TCalDensFrm::SaveMemoClick);
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(DeviceIDCard, 0, 0, 1, 2);
-    grid->addWidget(MessGrid, 1, 0, 1, 2);
-    grid->addWidget(Connectbtn, 2, 0);
-    grid->addWidget(Closebtn, 2, 1);
+    grid->addLayout(top, 0, 0, 1, 2);
+    grid->addWidget(DeviceIDCard, 1, 0);
+    grid->addWidget(DateTimePicker1, 1, 1, Qt::AlignTop);
+    grid->addWidget(MessGrid, 2, 0, 1, 2);
+    grid->addWidget(CalRepMemo, 3, 0, 1, 2);
+    grid->addWidget(SaveMemo, 4, 0, Qt::AlignLeft);
+    ClearTabbtnClick();
+}
+
+void TCalDensFrm::ConnectbtnClick()
+{
+    ensureBuilt();
+    FrmSettings->ConnectAndIdentify(DeviceIDCard);
+}
+
+void TCalDensFrm::InitBtnClick()
+{
+    FrmSettings->RSSendWaitStr(cmdIslopeReset(), AwaitIslopeReset.text, AwaitIslopeReset.timeoutMs);
+}
+
+void TCalDensFrm::SetZRbtnClick()
+{
+    ensureBuilt();
+    const QDate date = DateTimePicker1->date();
+    // A year the date word cannot hold would wrap and read back as another year.
+    if (!dateWordHolds(date.year())) {
+        prompt().error(this, MessageTitle,
+                       GetLanguageString(IndexOf("MESSAGES") + DateOutOfRangeText)
+                           .arg(date.toString(Qt::ISODate))
+                           .arg(DateWordFirstYear)
+                           .arg(DateWordLastYear));
+        return;
+    }
+    FrmSettings->RSSendWaitStr(cmdUserDefaultSave(), AwaitUserDefaultSave.text,
+                               AwaitUserDefaultSave.timeoutMs);
+    FrmSettings->RSSendWaitStr(cmdEepromPut(parameterAddress(EE_CALDATE),
+                                            encodeDateWord(date.year(), date.month(), date.day())),
+                               AwaitEepromPut.text, AwaitEepromPut.timeoutMs);
+    FrmSettings->GetIDbtnClick();
+}
+
+void TCalDensFrm::ClearTabbtnClick()
+{
+    ensureBuilt();
+    const QStringList header = {"", "MEASUREMENT", "TARGET", "TOL"};
+    const QStringList channels = {"CYAN", "MAGENTA", "YELLOW", "BLACK"};
+    for (int column = 1; column < header.size(); ++column)
+        SetCell(MessGrid, 0, column, header[column]);
+    for (int row = 1; row <= Channels; ++row) {
+        SetCell(MessGrid, row, 0, channels[row - 1]);
+        SetCell(MessGrid, row, 1, QString());
+        SetCell(MessGrid, row, 3, QString::fromUtf8("±0.02"));
+    }
+    // The first row and column are fixed.
+    for (int row = 0; row < MessGrid->rowCount(); ++row)
+        for (int column = 0; column < MessGrid->columnCount(); ++column)
+            if (row == 0 || column == 0) {
+                SetCell(MessGrid, row, column, CellText(MessGrid, row, column));
+                QTableWidgetItem *item = MessGrid->item(row, column);
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            }
+    CalRepMemo->setPlainText(kzr::reports::readReportText(CertificateTextFile).join('\n'));
+}
+
+void TCalDensFrm::CertifybtnClick()
+{
+    ensureBuilt();
+    FrmSettings->ensureBuilt();
+    const QString memo = CalRepMemo->toPlainText();
+    const kzr::reports::PdfOutcome outcome =
+        kzr::reports::CreatePDFReport(CellTexts(MessGrid), DateTimePicker1->date(),
+                                      memo.isEmpty() ? QStringList() : memo.split('\n'), 0,
+                                      QString(), CellTexts(FrmSettings->DeviceIDCard));
+    if (!outcome.ok())
+        prompt().error(this, MessageTitle, saveFailedMessage(outcome.path, outcome.error));
+}
+
+void TCalDensFrm::SaveMemoClick()
+{
+    ensureBuilt();
+    // UTF-8 with a byte-order mark, so that no character typed is lost; the readers take files
+    // with or without the mark.
+    const QString path = HomeDir + CertificateTextFile;
+    const QString failure =
+        saveFile(path, "\xEF\xBB\xBF" + CalRepMemo->toPlainText().replace('\n', "\r\n").toUtf8());
+    if (!failure.isEmpty())
+        prompt().error(this, MessageTitle, saveFailedMessage(path, failure));
+}
+
+void TCalDensFrm::ClosebtnClick()
+{
+    close();
 }
 
 void TCalDensFrm::SetMessung(const QString &s)
 {
     ensureBuilt();
-    AppendLineRow(MessGrid, s);
+    const QChar mark = channelMark(s);
+    if (mark.isNull())
+        return;
+    // Channel marks C, M, Y, K fill rows 1 to 4; the typed target comes next.
+    const int row = int(QStringLiteral("CMYK").indexOf(mark)) + 1;
+    if (row > 0) {
+        SetCell(MessGrid, row, 1, channelDensityField(s));
+        MessGrid->setCurrentCell(row, 2);
+    }
+    MessGrid->setFocus();
 }

@@ -2,11 +2,15 @@
 
 #include <QWidget>
 
+class QDateTimeEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 
-// Density calibration of the instrument (service function; texts are not translated).
-// Its controls are built on its first show or when a public operation needs them.
+// Density calibration of the instrument (service function; texts are not translated): a reset,
+// one density reading per channel beside the typed targets, the calibration date written into
+// the instrument and a certificate. Its controls are built on its first show or when a public
+// operation needs them.
 class TCalDensFrm : public QWidget
 {
     Q_OBJECT
@@ -17,13 +21,25 @@ public:
     // A measurement or density line from the instrument.
     void SetMessung(const QString &s);
 
+    void ConnectbtnClick();
+    void InitBtnClick();
+    void SetZRbtnClick();
+    void ClearTabbtnClick();
+    void CertifybtnClick();
+    void SaveMemoClick();
+    void ClosebtnClick();
+
     // Builds the controls if they are not there yet (code that reads them on a window that
     // has not been shown calls this first).
     void ensureBuilt();
     void setVisible(bool visible) override;
 
     QTableWidget *MessGrid = nullptr, *DeviceIDCard = nullptr;
-    QPushButton *Connectbtn = nullptr, *Closebtn = nullptr;
+    QPushButton *Connectbtn = nullptr, *InitBtn = nullptr, *SetZRbtn = nullptr,
+                *ClearTabbtn = nullptr, *Certifybtn = nullptr, *Closebtn = nullptr,
+                *SaveMemo = nullptr;
+    QDateTimeEdit *DateTimePicker1 = nullptr;
+    QPlainTextEdit *CalRepMemo = nullptr;
 };
 
 extern TCalDensFrm *CalDensFrm;

@@ -14,6 +14,7 @@
 #include "device/BookExchange.h"
 #include "device/Records.h"
 #include "ui/AboutFrm.h"
+#include "ui/CalDens.h"
 #include "ui/ColorDB.h"
 #include "ui/ColourGrids.h"
 #include "ui/DesignScale.h"
@@ -29,6 +30,7 @@
 #include "ui/Windows.h"
 
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -203,7 +205,8 @@ void TFrmMain::buildMenus()
     Upload1 = Device1->addAction("Upload", this, &TFrmMain::UpLoadbtnClick);
     DownLoad1 = Device1->addAction("DownLoad", this, &TFrmMain::DownLoadbtnClick);
     Clear1 = Device1->addAction("Clear", this, &TFrmMain::ZRClearbtnClick);
-    CalibrateDensity1 = Device1->addAction("Calibrate Density");
+    CalibrateDensity1 =
+        Device1->addAction("Calibrate Density", this, &TFrmMain::CalibrateDensity1Click);
     MatchDevice1 = Device1->addAction("Match Device");
 
     Help1 = menuBar()->addMenu("Help");
@@ -731,6 +734,15 @@ void TFrmMain::ClearTabbtnClick()
 void TFrmMain::ConnectbtnClick()
 {
     FrmSettings->ConnectAndIdentify(DeviceIDCard);
+}
+
+void TFrmMain::CalibrateDensity1Click()
+{
+    CalDensFrm->ClearTabbtnClick();
+    CalDensFrm->DateTimePicker1->setDateTime(QDateTime::currentDateTime());
+    // Modal without blocking: the other windows stay in view but take no input until it closes.
+    CalDensFrm->setWindowModality(Qt::ApplicationModal);
+    CalDensFrm->show();
 }
 
 void TFrmMain::ColorDBbtnClick()

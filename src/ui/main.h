@@ -93,6 +93,7 @@ public:
     void DownLoadbtnClick();
     void ZRClearbtnClick();
     void ClearTabbtnClick();
+    void CalibrateDensity1Click();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -104,6 +104,15 @@ TEST(ProtocolTest, DateWords)
     }
     EXPECT_EQ(dateWordText(0), "2010/0/0");
     EXPECT_EQ(dateWordText(0xFFFF), "2137/15/31"); // fields are shown as they stand
+
+    // Years outside the word's seven bits wrap and would read back as another year.
+    for (const auto &[year, holds] :
+         {std::pair{2009, false}, {2010, true}, {2137, true}, {2138, false}, {1999, false}}) {
+        EXPECT_EQ(dateWordHolds(year), holds) << year;
+        if (!holds) {
+            EXPECT_NE(dateWordText(encodeDateWord(year, 1, 1)).section('/', 0, 0).toInt(), year);
+        }
+    }
 }
 
 } // namespace

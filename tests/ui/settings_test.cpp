@@ -5,6 +5,7 @@
 #include "ui/CalDens.h"
 #include "ui/ColorDB.h"
 #include "ui/GetData.h"
+#include "ui/GridCells.h"
 #include "ui/MatchZR.h"
 #include "ui/Messung.h"
 #include "ui/ReportLogo.h"
@@ -253,9 +254,10 @@ TEST_F(SettingsTest, BadScreenRowIsReportedAndTheRestOfTheBlockDropped)
 
 TEST_F(SettingsTest, MeasurementLinesGoToTheFirstShowingWindow)
 {
+    // Both carry the cyan channel mark the density calibration window reads.
     const QByteArray full = "C  1.234 M  0.987 Y  0.555 K  1.700 L  52.10 a -10.20 b  30.50 A0"
-                            "     1.23\r\n";
-    const QByteArray density = "C  1.234 M  0.987 Y  0.555 K  1.700\r\n";
+                            "     1.23 SC\r\n";
+    const QByteArray density = "C  1.234 M  0.987 Y  0.555 K  1.700 SC\r\n";
     struct Case
     {
         bool mess, log, cal;
@@ -284,7 +286,7 @@ TEST_F(SettingsTest, MeasurementLinesGoToTheFirstShowingWindow)
         EXPECT_EQ(FrmMess->AVGMess.count, c.messRows);
         EXPECT_EQ(prompts.shown().size(), c.logRows);
         EXPECT_EQ(prompts.pending(), 0);
-        EXPECT_EQ(CalDensFrm->MessGrid->rowCount(), c.calRows);
+        EXPECT_EQ(CellText(CalDensFrm->MessGrid, 1, 1), c.calRows ? "  1.234" : "");
         EXPECT_FALSE(FrmSettings->WaitResponse) << "a measurement line always ends a wait";
         DestroyWindows();
     }
