@@ -78,10 +78,9 @@ LogReading readLogLine(const QString &line)
     r.b = GetReal(lineField(line, 56, 62));
     r.ref = lineField(line, 64, 65);
     r.dE = GetReal(lineField(line, 69, 74));
-    double X, Y, Z;
-    GetXYZ(r.L, r.a, r.b, X, Y, Z);
     r.rgb = QStringLiteral("%1")
-                .arg(quint32(GetRGBXYZ(X, Y, Z)) & 0xffffff, 6, 16, QLatin1Char('0'))
+                .arg(quint32(core::screenColourOfLab(r.L, r.a, r.b)) & 0xffffff, 6, 16,
+                     QLatin1Char('0'))
                 .toUpper();
     return r;
 }

@@ -78,14 +78,12 @@ void showClosest(QTableWidget *grid, const QList<ClosestColour> &colours)
         QStringList cells(6);
         if (row <= colours.size()) {
             const ClosestColour &c = colours[row - 1];
-            double X, Y, Z;
-            GetXYZ(c.L, c.a, c.b, X, Y, Z);
             cells = {c.name,
                      fixedText(c.L, 2),
                      fixedText(c.a, 2),
                      fixedText(c.b, 2),
                      fixedText(c.dE, 2),
-                     QString::number(GetRGBXYZ(X, Y, Z))};
+                     QString::number(kzr::core::screenColourOfLab(c.L, c.a, c.b))};
         }
         for (int column = 0; column < 6; ++column)
             SetCell(grid, row, column, cells[column]);

@@ -20,9 +20,7 @@ void ColourShape::setColour(const QColor &colour)
 
 void ColourShape::setLab(double L, double a, double b)
 {
-    double X, Y, Z;
-    GetXYZ(L, a, b, X, Y, Z);
-    setColour(SwatchDelegate::ColorOf(GetRGBXYZ(X, Y, Z)));
+    setColour(SwatchDelegate::ColorOf(kzr::core::screenColourOfLab(L, a, b)));
 }
 
 qint32 ColourShape::screenValue() const

@@ -54,9 +54,7 @@ TEST(LogLine, FieldsComeFromTheirPositions)
     EXPECT_DOUBLE_EQ(r.b, 30.5);
     EXPECT_EQ(r.ref, "A3");
     EXPECT_DOUBLE_EQ(r.dE, 1.23);
-    double X, Y, Z;
-    GetXYZ(12.5, -10.2, 30.5, X, Y, Z);
-    const qint32 rgb = GetRGBXYZ(X, Y, Z);
+    const qint32 rgb = kzr::core::screenColourOfLab(12.5, -10.2, 30.5);
     EXPECT_EQ(r.rgb,
               QString::asprintf("%02X%02X%02X", (rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff));
     EXPECT_EQ(readLogLine("L 100.00 a   0.00 b   0.00").rgb.size(), 6) << "a short line";

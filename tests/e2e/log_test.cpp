@@ -132,9 +132,7 @@ TEST_F(LogTest, ChosenJobGoesToBookAAndEveryReadingIsLogged)
     measure("A2", 55.0, -37.5, -50.25, 1);
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     Table *log = GetDataFrm->DATATable;
-    double X, Y, Z;
-    GetXYZ(55.0, -37.5, -50.25, X, Y, Z);
-    const qint32 rgb = GetRGBXYZ(X, Y, Z);
+    const qint32 rgb = kzr::core::screenColourOfLab(55.0, -37.5, -50.25);
     EXPECT_EQ(log->text(0, log->fieldIndex("RGB")),
               QString::asprintf("%06X", quint32(rgb) & 0xffffff));
     EXPECT_DOUBLE_EQ(log->value(0, log->fieldIndex("L")).toDouble(), 55.0);

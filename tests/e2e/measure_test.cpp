@@ -79,9 +79,7 @@ TEST_F(MeasureEndToEndTest, ThreeReadingsAveragedFoundAndSaved)
         colours->field("D-Tol").asString(), colours->field("Descr").asString()};
     EXPECT_EQ(stored, QStringList({"51.1", "61.17", "40.83", "0.06", "1.25", "1.05", "0.1", "3",
                                    "0.05", "press 4"}));
-    double X, Y, Z;
-    GetXYZ(51.1, 61.17, 40.83, X, Y, Z);
-    EXPECT_EQ(colours->field("RGB").asInteger(), GetRGBXYZ(X, Y, Z));
+    EXPECT_EQ(colours->field("RGB").asInteger(), kzr::core::screenColourOfLab(51.1, 61.17, 40.83));
     EXPECT_EQ(w->CountLabel->text(), "# 0");
     EXPECT_EQ(CellText(w->MessGrid, 1, 1), "");
 }

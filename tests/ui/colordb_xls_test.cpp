@@ -30,13 +30,6 @@ QString messages(int entry)
     return GetLanguageString(IndexOf("MESSAGES") + entry);
 }
 
-qint64 rgbOf(double L, double a, double b)
-{
-    double X = 0, Y = 0, Z = 0;
-    GetXYZ(L, a, b, X, Y, Z);
-    return GetRGBXYZ(X, Y, Z);
-}
-
 // The library window over the program folder's working database, shown.
 class ColorDBXlsTest : public ProgramFolderTest
 {
@@ -125,14 +118,14 @@ TEST_F(ColorDBXlsTest, ImportAppendsNewNamesUntilAnEmptyOne)
     for (const auto &[field, value] : cyan)
         EXPECT_DOUBLE_EQ(library.field(field).asDouble(), value) << field;
     EXPECT_EQ(library.field("Descr").asString(), "process");
-    EXPECT_EQ(library.field("RGB").asInteger(), rgbOf(55, -37, -50));
+    EXPECT_EQ(library.field("RGB").asInteger(), kzr::core::screenColourOfLab(55, -37, -50));
     ASSERT_TRUE(library.locate("Name", QString::fromUtf8("Grün")));
     EXPECT_DOUBLE_EQ(library.field("L").asDouble(), 51.2) << "a decimal comma";
     EXPECT_DOUBLE_EQ(library.field("a").asDouble(), 3) << "a per-cent sign";
     EXPECT_DOUBLE_EQ(library.field("b").asDouble(), 4) << "a double quote";
     EXPECT_DOUBLE_EQ(library.field("dE").asDouble(), 0) << "no number";
     EXPECT_EQ(library.field("Descr").asString(), "42") << "a number as a description";
-    EXPECT_EQ(library.field("RGB").asInteger(), rgbOf(51.2, 3, 4));
+    EXPECT_EQ(library.field("RGB").asInteger(), kzr::core::screenColourOfLab(51.2, 3, 4));
     ASSERT_TRUE(library.locate("Name", "Red"));
     EXPECT_EQ(library.field("L").asDouble(), 50) << "an existing colour is not changed";
 
@@ -201,7 +194,8 @@ TEST_F(ColorDBXlsTest, ExportWritesThePageTableAndImportsBackTheSameColours)
     }
     EXPECT_EQ(rows[2][library.fieldIndex("Descr")][1].toString(), "edited");
     EXPECT_EQ(rows[3][library.fieldIndex("Descr")][0].toInt(), 0) << "an empty text, no cell";
-    EXPECT_EQ(rows[1][library.fieldIndex("RGB")][1].toDouble(), double(rgbOf(55, -55 / 3., 7.25)));
+    EXPECT_EQ(rows[1][library.fieldIndex("RGB")][1].toDouble(),
+              double(kzr::core::screenColourOfLab(55, -55 / 3., 7.25)));
     EXPECT_GE(sheet["widths"].toObject()["0"].toInt(), 7 * 256) << "the widest name fits";
 
     ASSERT_TRUE(library.emptyTable());

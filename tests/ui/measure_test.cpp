@@ -31,16 +31,7 @@ namespace {
 
 QColor labColour(double L, double a, double b)
 {
-    double X, Y, Z;
-    GetXYZ(L, a, b, X, Y, Z);
-    return SwatchDelegate::ColorOf(GetRGBXYZ(X, Y, Z));
-}
-
-qint64 screenValue(double L, double a, double b)
-{
-    double X, Y, Z;
-    GetXYZ(L, a, b, X, Y, Z);
-    return GetRGBXYZ(X, Y, Z);
+    return SwatchDelegate::ColorOf(kzr::core::screenColourOfLab(L, a, b));
 }
 
 QString message(int entry)
@@ -166,10 +157,12 @@ TEST_F(MeasureTest, FindListsTheNearestAndLeavesTheCursorOnTheLastRow)
     // Before any reading the reference is black.
     w->FindColorbtn->click();
     EXPECT_EQ(resultRow(w->FindResGrid, 0), QStringList({"Name:", "L", "a", "b", "dE", ""}));
-    EXPECT_EQ(resultRow(w->FindResGrid, 1), QStringList({"DARKER", "6.00", "0.00", "0.00", "6.00",
-                                                         QString::number(screenValue(6, 0, 0))}));
-    EXPECT_EQ(resultRow(w->FindResGrid, 2), QStringList({"DARK", "10.00", "0.00", "0.00", "10.00",
-                                                         QString::number(screenValue(10, 0, 0))}));
+    EXPECT_EQ(resultRow(w->FindResGrid, 1),
+              QStringList({"DARKER", "6.00", "0.00", "0.00", "6.00",
+                           QString::number(kzr::core::screenColourOfLab(6, 0, 0))}));
+    EXPECT_EQ(resultRow(w->FindResGrid, 2),
+              QStringList({"DARK", "10.00", "0.00", "0.00", "10.00",
+                           QString::number(kzr::core::screenColourOfLab(10, 0, 0))}));
     EXPECT_EQ(resultRow(w->FindResGrid, 3), QStringList(6));
     EXPECT_EQ(colours->recNo(), colours->recordCount() - 1);
 
@@ -222,7 +215,7 @@ TEST_F(MeasureTest, SaveStoresTheAverageUnderItsNameAndKeepsTheReadingsOnNo)
                                 "0.053", "0.3", "0.08", "three readings"}));
     // The swatch of the values stored, not of the unrounded average.
     EXPECT_EQ(colours->value(0, colours->fieldIndex("RGB")).toLongLong(),
-              screenValue(51.1, 11.17, -5.01));
+              kzr::core::screenColourOfLab(51.1, 11.17, -5.01));
     EXPECT_EQ(w->CountLabel->text(), "# 0") << "a save starts over";
 
     // The same name, told apart only after the 20th character: No keeps everything.
