@@ -93,9 +93,10 @@ TEST_F(ZrsimControl, FaultSwitchesReachTheSimulator)
 
 TEST_F(ZrsimControl, BadCommandsAreReportedAndChangeNothing)
 {
-    for (const char *bad : {"measure 1 2 3", "measure 1 2 3 4 5 6 x", "density 1 2 3 4 Q",
-                            "adc 1 2 3 4 5 6 7", "patch 1 2", "patch 1 2 3 A0", "sample 1 x 3",
-                            "seed", "seed -1", "silent maybe", "slow fast", "frobnicate"}) {
+    for (const char *bad :
+         {"measure 1 2 3", "measure 1 2 3 4 5 6 x", "density 1 2 3 4 Q", "adc 1 2 3 4 5 6 7",
+          "patch 1 2", "patch 1 2 3 A0", "patch nan 0 0", "sample 1 x 3", "sample 50 inf 0", "seed",
+          "seed -1", "silent maybe", "slow fast", "frobnicate"}) {
         EXPECT_TRUE(run(QString::fromLatin1(bad)).startsWith(u"error:")) << bad;
     }
     EXPECT_EQ(link.readFor(200), QByteArray());

@@ -3,6 +3,8 @@
 #include "zrsim/Simulator.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 #include <tuple>
 
 namespace zrsim {
@@ -116,7 +118,9 @@ QString RunControl(Simulator &sim, const QString &line, bool *quit)
         sim.sendAdc(v);
     } else if (cmd == u"patch" || cmd == u"sample") {
         double v[3];
-        if (!toDoubles(words, 1, 3, v) || (cmd == u"patch" && words.size() > 4))
+        if (!toDoubles(words, 1, 3, v) ||
+            !std::all_of(v, v + 3, [](double x) { return std::isfinite(x); }) ||
+            (cmd == u"patch" && words.size() > 4))
             return bad;
         const Lab patch{v[0], v[1], v[2]};
         if (cmd == u"patch")

@@ -28,8 +28,9 @@ const Readings &darkOffsets();
 // The largest deviation the noise adds to a channel, in counts.
 inline constexpr int SensorNoise = 12;
 
-// The raw readings of a patch: 16-bit signed, saturated. The noise depends on the seed and the
-// patch (to 0.01 of L*, a*, b*) only, so the same patch always reads the same for a seed.
+// The raw readings of a patch (finite L*a*b*): 16-bit signed, saturated. The noise depends on the
+// seed and the patch (to 0.01 of L*, a*, b*) only, so the same patch always reads the same for a
+// seed.
 Readings sensorReadings(const Lab &patch, quint32 seed);
 
 // The table the instrument leaves the factory with: the dark offsets in K, and white factors
