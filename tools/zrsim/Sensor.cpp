@@ -78,7 +78,8 @@ Readings sensorReadings(const Lab &patch, quint32 seed)
     const std::array<double, 3> xyz = xyzOf(patch);
     Readings readings{};
     for (int i = 0; i < SensorChannels; ++i) {
-        // The mean of two uniform draws: most readings near the true value.
+        // Two uniform draws added: most readings near the true value, none further
+        // than SensorNoise.
         const double noise = (unitRandom(state) + unitRandom(state) - 1) * SensorNoise;
         const double counts = darkOffsets()[i] + response(i, xyz) + noise;
         readings[i] = int(std::lround(std::clamp(counts, -32768.0, 32767.0)));
