@@ -97,9 +97,14 @@ DemoWindow::DemoWindow(zrsim::Simulator *simulator, QWidget *parent)
     m_reference->setMaxLength(2);
     m_channel = new QComboBox;
     m_channel->addItems({"none", "C", "M", "Y", "K"});
+    m_patch = new QComboBox;
+    for (const SampleColour &c : sampleColours())
+        m_patch->addItem(c.name);
+    m_patch->setCurrentIndex(-1);
     m_status = new QLabel(QString("Instrument on %1").arg(simulator->devicePath()));
 
     auto *form = new QFormLayout;
+    form->addRow("Patch", m_patch);
     form->addRow("L*", m_L);
     form->addRow("a*", m_a);
     form->addRow("b*", m_b);
@@ -119,15 +124,26 @@ DemoWindow::DemoWindow(zrsim::Simulator *simulator, QWidget *parent)
     connect(libraryButton, &QPushButton::clicked, this, &DemoWindow::measureLibraryColour);
     connect(densityButton, &QPushButton::clicked, this, &DemoWindow::measureDensity);
     connect(seriesButton, &QPushButton::clicked, this, &DemoWindow::measureSeries);
+    connect(m_patch, &QComboBox::activated, this, &DemoWindow::choosePatch);
+    auto *readingsButton = new QPushButton("Send raw readings");
+    auto *sampleButton = new QPushButton("Sample");
+    connect(readingsButton, &QPushButton::clicked, this, &DemoWindow::sendPatchReadings);
+    connect(sampleButton, &QPushButton::clicked, this, &DemoWindow::samplePatch);
     m_series = new QTimer(this);
     m_series->setInterval(SeriesInterval);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {measureButton, libraryButton, densityButton, seriesButton})
         buttons->addWidget(b);
 
+    // The patch under the sensor, for device matching: raw readings, or sampled through the table.
+    auto *sensorButtons = new QHBoxLayout;
+    sensorButtons->addWidget(readingsButton);
+    sensorButtons->addWidget(sampleButton);
+
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    layout->addLayout(sensorButtons);
     layout->addWidget(m_status);
 }
 
@@ -143,6 +159,28 @@ void DemoWindow::measureDensity()
     const QString channel = m_channel->currentText();
     m_simulator->sendDensity(m_C->value(), m_M->value(), m_Y->value(), m_K->value(),
                              channel.size() == 1 ? channel.at(0).toLatin1() : 0);
+}
+
+void DemoWindow::choosePatch(int index)
+{
+    const SampleColour &c = sampleColours().at(index);
+    m_patch->setCurrentIndex(index);
+    m_L->setValue(c.L);
+    m_a->setValue(c.a);
+    m_b->setValue(c.b);
+}
+
+void DemoWindow::sendPatchReadings()
+{
+    m_simulator->sendPatchReadings({m_L->value(), m_a->value(), m_b->value()});
+    m_status->setText("Sent the patch's raw readings");
+}
+
+void DemoWindow::samplePatch()
+{
+    m_simulator->sendSample({m_L->value(), m_a->value(), m_b->value()},
+                            m_reference->text().toLatin1().leftJustified(2, ' '));
+    m_status->setText("Sent the patch's measurement");
 }
 
 bool DemoWindow::measureSeries()

@@ -28,12 +28,21 @@ public:
     // Sends a series of readings around the references of book A, one at a time, so the log and
     // its charts fill as on a press; false when book A holds no reference.
     bool measureSeries();
+    // Makes a colour of the sample library the patch whose L*a*b* the boxes hold; the paper
+    // comes first, the white the device matching starts with.
+    void choosePatch(int index);
+    // The patch under the sensor: its raw readings as an ADC line, for device matching.
+    void sendPatchReadings();
+    // The patch sampled: the measurement the instrument computes from those raw readings with its
+    // stored calibration table, against the reference place in the box.
+    void samplePatch();
 
 private:
     zrsim::Simulator *m_simulator;
     QDoubleSpinBox *m_L, *m_a, *m_b, *m_C, *m_M, *m_Y, *m_K, *m_dE;
     QLineEdit *m_reference;
     QComboBox *m_channel;
+    QComboBox *m_patch;
     QLabel *m_status;
     QTimer *m_series;
 };

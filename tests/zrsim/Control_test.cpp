@@ -3,6 +3,7 @@
 #include "zrsim/Simulator.h"
 
 #include <QProcess>
+#include <functional>
 #include <gtest/gtest.h>
 
 using zrsim::RunControl;
@@ -44,6 +45,30 @@ TEST_F(ZrsimControl, SendCommandsPutTheirLinesOnTheLink)
     }
 }
 
+// The sensor's commands send what the simulator itself sends for the patch.
+TEST_F(ZrsimControl, PatchAndSampleSendThePatchsLinesUnderTheSeed)
+{
+    const zrsim::Lab patch{55.5, -37, -50};
+    EXPECT_EQ(run(QStringLiteral("seed 77")), QString());
+    EXPECT_EQ(sim.sensorSeed(), 77u);
+    struct Case
+    {
+        const char *command;
+        std::function<void()> direct;
+    } cases[] = {
+        {"patch 55.5 -37 -50", [&] { sim.sendPatchReadings(patch); }},
+        {"sample 55.5 -37 -50", [&] { sim.sendSample(patch, "A0"); }},
+        {"sample 55.5 -37 -50 B3", [&] { sim.sendSample(patch, "B3"); }},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(run(QString::fromLatin1(c.command)), QString()) << c.command;
+        const QByteArray line = link.readLines(1).value(0);
+        c.direct();
+        EXPECT_EQ(link.readLines(1).value(0), line) << c.command;
+        EXPECT_FALSE(line.isEmpty()) << c.command;
+    }
+}
+
 TEST_F(ZrsimControl, FaultSwitchesReachTheSimulator)
 {
     run(QStringLiteral("silent on"));
@@ -68,12 +93,15 @@ TEST_F(ZrsimControl, FaultSwitchesReachTheSimulator)
 
 TEST_F(ZrsimControl, BadCommandsAreReportedAndChangeNothing)
 {
-    for (const char *bad : {"measure 1 2 3", "measure 1 2 3 4 5 6 x", "density 1 2 3 4 Q",
-                            "adc 1 2 3 4 5 6 7", "silent maybe", "slow fast", "frobnicate"}) {
+    for (const char *bad :
+         {"measure 1 2 3", "measure 1 2 3 4 5 6 x", "density 1 2 3 4 Q", "adc 1 2 3 4 5 6 7",
+          "patch 1 2", "patch 1 2 3 A0", "patch nan 0 0", "sample 1 x 3", "sample 50 inf 0", "seed",
+          "seed -1", "silent maybe", "slow fast", "frobnicate"}) {
         EXPECT_TRUE(run(QString::fromLatin1(bad)).startsWith(u"error:")) << bad;
     }
     EXPECT_EQ(link.readFor(200), QByteArray());
     EXPECT_FALSE(sim.silent());
+    EXPECT_EQ(sim.sensorSeed(), 1u);
     EXPECT_FALSE(quit);
     run(QStringLiteral("quit"));
     EXPECT_TRUE(quit);
@@ -90,6 +118,11 @@ TEST_F(ZrsimControl, StatusListsStoredReferencesInPlainUnits)
                                 u"Y 0.000 K 0.100 D-Tol 0.150 flag 81"))
         << status.toStdString();
     EXPECT_TRUE(status.contains(u"ISO 11 75.0 50.0 25.0 5.0")) << status.toStdString();
+    EXPECT_TRUE(status.contains(u"calibration W 10000 10000 8400 K 212 187 243 158 301 129 176 "
+                                u"264 X 12000 4000 -2000 0 0 32000 -2000 0 Y -2000 4000 12000 0 0 "
+                                u"-2000 32000 0 Z 0 -2000 -2000 12000 16000 0 -2000 32000, sensor "
+                                u"seed 1\n"))
+        << status.toStdString();
 }
 
 TEST(ZrsimProgram, PrintsItsDeviceAnswersAndQuits)

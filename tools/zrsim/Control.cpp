@@ -3,6 +3,9 @@
 #include "zrsim/Simulator.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <tuple>
 
 namespace zrsim {
 
@@ -62,6 +65,12 @@ QString ControlHelp()
         "measure L a b C M Y K [ref] [dE]  send a measurement line (ref: two characters)\n"
         "density C M Y K [channel]         send a density line, channel C, M, Y or K marks it\n"
         "adc R O G C B X Y Z               send an ADC line of eight whole readings\n"
+        "patch L a b                       send the ADC line of the patch's raw readings\n"
+        "sample L a b [ref]                send the measurement line the instrument computes for\n"
+        "                                  the patch with its stored calibration table; ref, a\n"
+        "                                  book place (A0), gives the colour difference\n"
+        "seed N                            seed the sensor's noise (the same seed, the same\n"
+        "                                  readings)\n"
         "screen                            send a screen dump\n"
         "raw TEXT                          send TEXT followed by CR LF\n"
         "silent on|off                     answer no command at all\n"
@@ -70,7 +79,8 @@ QString ControlHelp()
         "noise on|off                      put bytes 0, 27 and 255 into each line\n"
         "drop                              close the pty: the link disappears\n"
         "reopen                            make a new pty and print its path\n"
-        "status                            print the stored books and ISO entries\n"
+        "status                            print the stored books, ISO entries and calibration\n"
+        "                                  table\n"
         "help                              print this text\n"
         "quit                              end (so does the end of the input)\n");
 }
@@ -106,6 +116,23 @@ QString RunControl(Simulator &sim, const QString &line, bool *quit)
         if (!toInts(words, 1, 8, v.data()))
             return bad;
         sim.sendAdc(v);
+    } else if (cmd == u"patch" || cmd == u"sample") {
+        double v[3];
+        if (!toDoubles(words, 1, 3, v) ||
+            !std::all_of(v, v + 3, [](double x) { return std::isfinite(x); }) ||
+            (cmd == u"patch" && words.size() > 4))
+            return bad;
+        const Lab patch{v[0], v[1], v[2]};
+        if (cmd == u"patch")
+            sim.sendPatchReadings(patch);
+        else
+            sim.sendSample(patch, words.size() > 4 ? words[4].toLatin1() : QByteArray("A0"));
+    } else if (cmd == u"seed") {
+        bool ok = false;
+        const quint32 seed = words.value(1).toUInt(&ok);
+        if (!ok)
+            return bad;
+        sim.setSensorSeed(seed);
     } else if (cmd == u"screen") {
         sim.sendScreenDump();
     } else if (cmd == u"raw") {
@@ -150,6 +177,16 @@ QString StatusText(const Simulator &sim)
                        .arg(sim.serial())
                        .arg(QString::number(sim.typeWord(), 16).toUpper().rightJustified(4, u'0'))
                        .arg(date(sim.productionDate()), date(sim.calibrationDate()));
+    // The table as the Cc lines carry it: W × 10000, K, F[X], F[Y], F[Z].
+    text += QStringLiteral("calibration");
+    for (const auto &[part, first, count] :
+         {std::tuple{'W', 0, 3}, std::tuple{'K', 3, 8}, std::tuple{'X', 11, 8},
+          std::tuple{'Y', 19, 8}, std::tuple{'Z', 27, 8}}) {
+        text += u' ' + QChar::fromLatin1(part);
+        for (int e = first; e < first + count; ++e)
+            text += u' ' + QString::number(qint16(sim.calibrationWord(e)));
+    }
+    text += QStringLiteral(", sensor seed %1\n").arg(sim.sensorSeed());
     for (int book = 0; book < Simulator::Books; ++book)
         for (int entry = 0; entry < Simulator::BookEntries; ++entry) {
             const Reference r = sim.reference(book, entry);

@@ -101,16 +101,6 @@ Simulator::Simulator(QObject *parent) : QObject(parent), m_delay(this)
     m_params[ParamProduction] = 0x126C; // 12 March 2019
     m_params[ParamType] = 0xE000;       // EPLK
     m_params[ParamCalDate] = 0x1CA6;    // 6 May 2024
-    // White factors 1.0, no offsets, and weights that make X, Y, Z of the channels R, O, G,
-    // C, B, x, y, z nearest to them.
-    const std::array<qint16, CalibrationCount> table = {
-        10000, 10000, 10000,                                   // W
-        0,     0,     0,     0,    0,    0,     0,     0,      // K
-        8000,  4000,  0,     0,    0,    16000, 0,     0,      // F[X]
-        0,     4000,  8000,  0,    0,    0,     16000, 0,      // F[Y]
-        0,     0,     0,     8000, 8000, 0,     0,     16000}; // F[Z]
-    for (int e = 0; e < CalibrationCount; ++e)
-        m_calibration[e] = quint16(table[e]);
     drawDisplay(m_display);
     openPty();
 }
@@ -451,13 +441,32 @@ void Simulator::sendDensity(double C, double M, double Y, double K, char channel
     queueLines({line}, 0);
 }
 
-void Simulator::sendAdc(const std::array<int, 8> &readings)
+void Simulator::sendAdc(const Readings &readings)
 {
     static const char letters[] = "ROGCBXYZ";
     QByteArray line;
     for (int i = 0; i < 8; ++i)
         line += letters[i] + QString::asprintf("%6d ", readings[i]).toLatin1();
     queueLines({line}, 0);
+}
+
+void Simulator::sendPatchReadings(const Lab &patch)
+{
+    sendAdc(readings(patch));
+}
+
+void Simulator::sendSample(const Lab &patch, const QByteArray &ref)
+{
+    const Measurement m = sample(patch);
+    double dE = 0;
+    if (ref.size() == 2 && ref[0] >= 'A' && ref[0] < 'A' + Books && ref[1] >= '0' &&
+        ref[1] < '0' + BookEntries) {
+        const Reference &place = m_books[ref[0] - 'A'][ref[1] - '0'];
+        if (place.flag != 0)
+            dE = deltaE(m.lab,
+                        {qint16(place.L) / 10.0, qint16(place.a) / 10.0, qint16(place.b) / 10.0});
+    }
+    sendMeasurement(m.C, m.M, m.Y, m.K, m.lab.L, m.lab.a, m.lab.b, ref, dE);
 }
 
 void Simulator::sendScreenDump()

@@ -34,11 +34,17 @@
 //     C  1.450 M  0.062 Y  0.000 K  0.100 SC
 //     R  1234 O  2345 G  3456 C   456 B  5678 X  6789 Y  7890 Z  8901
 //
+// A patch presented to the sensor (Sensor.h) gives fixed raw readings, sent as an ADC line;
+// sampling it sends the measurement line computed from those readings with the stored
+// calibration table, whose K entries start as the sensor's dark offsets.
+//
 // Faults: silent (commands are neither answered nor carried out, as by an instrument that is
 // switched off; lines sent on request still go out), slow (a delay
 // before each reply), split (each line written in two blocks with a pause), noise (bytes 0,
 // 27 and 255 inserted in the middle of each line), drop (the pty disappears; reopen() makes a
 // new one). The object and its calls belong to one thread; it never blocks that thread.
+
+#include "zrsim/Sensor.h"
 
 #include <QByteArray>
 #include <QList>
@@ -88,7 +94,7 @@ public:
     static constexpr int BookEntries = 8;
     static constexpr int IsoCount = 15;
     static constexpr int ParameterCount = 100;
-    static constexpr int CalibrationCount = 35;
+    static constexpr int CalibrationCount = CalibrationWordCount;
     static constexpr int ParamUnitId = 0, ParamSerial = 1, ParamProduction = 2, ParamType = 3,
                          ParamCalDate = 15;
     static constexpr int DisplayWidth = 200, DisplayHeight = 96;
@@ -121,6 +127,12 @@ public:
     // Entry e of the calibration table (address 20100 + 2e).
     quint16 calibrationWord(int e) const { return m_calibration[e]; }
     void setCalibrationWord(int e, quint16 value) { m_calibration[e] = value; }
+    // The seed of the sensor's noise; the same seed gives the same readings of a patch.
+    quint32 sensorSeed() const { return m_sensorSeed; }
+    void setSensorSeed(quint32 seed) { m_sensorSeed = seed; }
+    Readings readings(const Lab &patch) const { return sensorReadings(patch, m_sensorSeed); }
+    // The patch's measurement through the stored calibration table.
+    Measurement sample(const Lab &patch) const { return measure(readings(patch), m_calibration); }
     // Six characters, shown at positions 11-16 of the identity line.
     QByteArray version() const { return m_version; }
     void setVersion(const QByteArray &version);
@@ -136,7 +148,13 @@ public:
     // channel: 0 for none, else C, M, Y or K.
     void sendDensity(double C, double M, double Y, double K, char channel = 0);
     // Readings of R, O, G, C, B, X, Y, Z.
-    void sendAdc(const std::array<int, 8> &readings);
+    void sendAdc(const Readings &readings);
+    // The ADC line of the patch's raw readings.
+    void sendPatchReadings(const Lab &patch);
+    // The measurement line of sample(patch). ref names a book place ("A0" to "D7"); the line
+    // carries it and the colour difference to its reference (0 for an empty place or another
+    // text).
+    void sendSample(const Lab &patch, const QByteArray &ref = "A0");
     void sendScreenDump();
     // Sent as it stands, without a line end of its own and untouched by split and noise.
     void sendRaw(const QByteArray &bytes);
@@ -193,7 +211,8 @@ private:
     std::array<std::array<Reference, BookEntries>, Books> m_books{};
     std::array<IsoEntry, IsoCount> m_iso{};
     std::array<quint16, ParameterCount> m_params{};
-    std::array<quint16, CalibrationCount> m_calibration{};
+    CalibrationWords m_calibration = factoryCalibration();
+    quint32 m_sensorSeed = 1;
     QByteArray m_version = "V1.23A";
     std::array<std::bitset<DisplayWidth>, DisplayHeight> m_display;
     QList<QByteArray> m_received;
