@@ -89,10 +89,8 @@ double GetReal(const QString &text)
 
 void GetLab(double X, double Y, double Z, double &L, double &a, double &b)
 {
-    const double fx = f(X / Xn), fy = f(Y / Yn), fz = f(Z / Zn);
-    L = 116.0 * fy - 16.0;
-    a = 500.0 * (fx - fy);
-    b = 200.0 * (fy - fz);
+    kzr::core::labOfCompressed(kzr::core::labCompressed(0, X), kzr::core::labCompressed(1, Y),
+                               kzr::core::labCompressed(2, Z), L, a, b);
 }
 
 void GetXYZ(double L, double a, double b, double &X, double &Y, double &Z)
@@ -130,6 +128,12 @@ qint32 screenColourOfLab(double L, double a, double b)
     double X = 0, Y = 0, Z = 0;
     GetXYZ(L, a, b, X, Y, Z);
     return GetRGBXYZ(X, Y, Z);
+}
+
+double labCompressed(int component, double value)
+{
+    constexpr double White[3] = {Xn, Yn, Zn};
+    return f(value / White[component]);
 }
 
 } // namespace kzr::core

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "service/Matching.h"
+
+#include <functional>
+#include <span>
+
+namespace kzr::service {
+
+// Raw value of one component from the sum S of offset-corrected readings times weights and the sum
+// D of the weights.
+inline double rawValue(double s, double d)
+{
+    return d != 0 ? s / (250 * d) : s;
+}
+
+// The matching error for many values of one weight F[c][i], all else held. What such a change
+// leaves alone is taken from the state once: the other two components of every row, compressed,
+// and the terms of S and D before and after channel i. A value then costs one cube root per row
+// instead of three, and gives bit for bit the error matchingError gives with the weight at that
+// value: the sums are added in the same order.
+class WeightCandidates
+{
+public:
+    WeightCandidates(const MatchState &state, int component, int channel);
+
+    // errors[j] := the error with the weight at values[j]. A large batch is shared with a second
+    // thread; `betweenChunks` is called on the calling thread after every few hundred values.
+    void errors(std::span<const double> values, std::span<double> errors,
+                const std::function<void()> &betweenChunks) const;
+
+private:
+    // The terms of S (or of D) of one row: those before channel i summed, the factor of the
+    // weight, and the products after channel i.
+    struct Sum
+    {
+        double before = 0;
+        double factor = 0;
+        std::array<double, Channels - 1> after{};
+    };
+    struct Row
+    {
+        Sum s;
+        std::array<double, 3> compressed{}; // the held components
+        std::array<double, 3> ref{};
+    };
+
+    static Sum termsOf(const std::array<double, Channels> &factors,
+                       const std::array<double, Channels> &weights, int channel);
+    // out[j] := the sum with the weight at values[j].
+    void sumsAt(const Sum &sum, const double *values, double *out, int count) const;
+    void chunk(const double *values, double *errors, int count) const;
+
+    int component_;
+    int afterCount_;
+    Sum d_;
+    Sum white_;
+    double whiteRef_ = 0; // the white reference's value of the component
+    std::array<Row, MaxMatchRows> rows_{};
+    int rowCount_ = 0;
+};
+
+} // namespace kzr::service
