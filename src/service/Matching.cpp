@@ -292,7 +292,7 @@ int doIteration(MatchState &state, int start, int loops, int step, const MatchHo
             for (int i = 0; i < Channels; ++i) {
                 candidateValues(f[i], m, Bounds[c][i], values);
                 errors.resize(values.size());
-                WeightCandidates(state, c, i).errors(values, errors, poll);
+                WeightCandidates(state, c, i).errors(values, e0, errors, poll);
                 // Taken in order, a later value must be strictly better: as if tried one by one.
                 for (size_t j = 0; j < values.size(); ++j) {
                     if (errors[j] < e0) {

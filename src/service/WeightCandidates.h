@@ -24,10 +24,16 @@ class WeightCandidates
 public:
     WeightCandidates(const MatchState &state, int component, int channel);
 
-    // errors[j] := the error with the weight at values[j]. A large batch is shared with a second
-    // thread; `betweenChunks` is called on the calling thread after every few hundred values.
-    void errors(std::span<const double> values, std::span<double> errors,
+    // errors[j] := the error with the weight at values[j] (in increasing order), or infinity
+    // where that error is provably not below `below` or above another value's: taking the
+    // first strict improvements in order ends on the same value and error as with every error.
+    // A large batch is shared with a second thread; `betweenChunks` is called on the calling
+    // thread after every few hundred values.
+    void errors(std::span<const double> values, double below, std::span<double> errors,
                 const std::function<void()> &betweenChunks) const;
+
+    // Values whose error is bounded together.
+    static constexpr int BlockSize = 32;
 
 private:
     // The terms of S (or of D) of one row: those before channel i summed, the factor of the
@@ -49,9 +55,25 @@ private:
                        const std::array<double, Channels> &weights, int channel);
     // out[j] := the sum with the weight at values[j].
     void sumsAt(const Sum &sum, const double *values, double *out, int count) const;
-    void chunk(const double *values, double *errors, int count) const;
+    // X of every row at each value of a block.
+    using Xs = std::array<std::array<double, BlockSize>, MaxMatchRows>;
+    // Bounds of a row's squared difference to its reference with the compressed value anywhere
+    // from lo to hi.
+    struct TermBounds
+    {
+        double least = 0;
+        double most = 0;
+    };
+    TermBounds termBounds(const Row &row, double lo, double hi) const;
+    // A sum of such bounds shows the error above `below`.
+    bool above(double leastSum, double below) const;
+    double exactError(const Xs &x, int j) const;
+    // The errors of a block where they can be below `below` (and below one another), infinity
+    // elsewhere; returns the smallest of `below` and those errors.
+    double block(const double *values, double *errors, int count, double below) const;
 
     int component_;
+    double current_; // the weight's present value
     int afterCount_;
     Sum d_;
     Sum white_;
