@@ -16,9 +16,9 @@ inline double rawValue(double s, double d)
 
 // The matching error for many values of one weight F[c][i], all else held. What such a change
 // leaves alone is taken from the state once: the other two components of every row, compressed,
-// and the terms of S and D before and after channel i. A value then costs one cube root per row
-// instead of three, and gives bit for bit the error matchingError gives with the weight at that
-// value: the sums are added in the same order.
+// and the terms of S and D before and after channel i. Bounds from a near cube root rule out most
+// values; where a value can still win, its error costs one exact cube root per row instead of
+// three and is bit for bit the one matchingError gives: the same sums in the same order.
 class WeightCandidates
 {
 public:
@@ -32,10 +32,10 @@ public:
     void errors(std::span<const double> values, double below, std::span<double> errors,
                 const std::function<void()> &betweenChunks) const;
 
+private:
     // Values whose error is bounded together.
     static constexpr int BlockSize = 32;
 
-private:
     // The terms of S (or of D) of one row: those before channel i summed, the factor of the
     // weight, and the products after channel i.
     struct Sum
