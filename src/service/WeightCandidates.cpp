@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace kzr::service {
@@ -228,8 +229,13 @@ void WeightCandidates::errors(std::span<const double> values, double below,
     };
     static const unsigned cores = std::thread::hardware_concurrency();
     std::optional<std::jthread> helper;
-    if (chunks > 1 && cores > 1 && long(count) * std::max(rowCount_, 1) >= ThreadedWork)
-        helper.emplace(work, false);
+    if (chunks > 1 && cores > 1 && long(count) * std::max(rowCount_, 1) >= ThreadedWork) {
+        try {
+            helper.emplace(work, false);
+        } catch (const std::system_error &) {
+            // No thread to be had: this one does it all.
+        }
+    }
     work(true);
 }
 
