@@ -1,12 +1,14 @@
 // The matching search: one error evaluation and one round at radius 1000 for white and 10, 16
 // and 30 patches, and a full MATCH for white and 10 patches at Loops 1000, each beside the plain
-// evaluation of the same formulas; every pair must end on the same words.
+// evaluation of the same formulas; every pair must end on the same words. The program's search
+// uses both cores where it can: its CPU column is the calling thread's alone, read the time.
 
 #include "BenchMain.h"
 #include "PlainMatching.h"
 
 #include <QCoreApplication>
-#include <cstdio>
+#include <QElapsedTimer>
+#include <algorithm>
 
 using namespace kzr::plainmatch;
 
@@ -76,18 +78,28 @@ int PlainMatch(Fixture &fx, int loops)
     return runs;
 }
 
+// Also the longest time the window would wait for its events: between two calls of the hook.
 void BM_Match(benchmark::State &st)
 {
     for (auto _ : st) {
         st.PauseTiming();
         Fixture fx(10);
+        QElapsedTimer sinceEvents;
+        qint64 longestWait = 0;
+        MatchHooks hooks;
+        hooks.letEventsRun = [&] {
+            longestWait = std::max(longestWait, sinceEvents.nsecsElapsed());
+            sinceEvents.start();
+        };
         st.ResumeTiming();
-        const MatchResult result = matchColor(fx.state, 1000, {});
+        sinceEvents.start();
+        const MatchResult result = matchColor(fx.state, 1000, hooks);
         st.PauseTiming();
         if (PlainMatch(fx, 1000) != result.runs || !SameWords(fx))
             st.SkipWithError("different runs or words");
         st.counters["runs"] = result.runs;
         st.counters["maxdE"] = result.de.max;
+        st.counters["longestWaitMs"] = double(longestWait) / 1e6;
         st.ResumeTiming();
     }
 }

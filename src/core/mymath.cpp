@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -9,13 +10,28 @@ namespace {
 
 constexpr double Xn = 96.422, Yn = 100.0, Zn = 82.521;  // D50
 constexpr double Xw = 95.047, Yw = 100.0, Zw = 108.883; // D65
+constexpr double White[3] = {Xn, Yn, Zn};
 // 7.7867 rather than 7.787: stored colours were computed with this slope.
 constexpr double Slope = 7.7867;
 constexpr double Offset = 16.0 / 116.0;
 
+constexpr double CubeFrom = 0.008856;
+
 double f(double t)
 {
-    return t > 0.008856 ? std::exp(std::log(t) / 3.0) : Slope * t + Offset;
+    return t > CubeFrom ? std::exp(std::log(t) / 3.0) : Slope * t + Offset;
+}
+
+// The cube root of a t from CubeFrom to 1e30: a first guess from the exponent bits (within 4 %),
+// then two Halley steps, each cubing the relative error.
+double nearCubeRoot(double t)
+{
+    double y = std::bit_cast<double>(std::bit_cast<quint64>(t) / 3 + 0x2a9f7893782da1ceULL);
+    for (int step = 0; step < 2; ++step) {
+        const double y3 = y * y * y;
+        y *= (y3 + 2 * t) / (2 * y3 + t);
+    }
+    return y;
 }
 
 double finv(double t)
@@ -89,10 +105,8 @@ double GetReal(const QString &text)
 
 void GetLab(double X, double Y, double Z, double &L, double &a, double &b)
 {
-    const double fx = f(X / Xn), fy = f(Y / Yn), fz = f(Z / Zn);
-    L = 116.0 * fy - 16.0;
-    a = 500.0 * (fx - fy);
-    b = 200.0 * (fy - fz);
+    kzr::core::labOfCompressed(kzr::core::labCompressed(0, X), kzr::core::labCompressed(1, Y),
+                               kzr::core::labCompressed(2, Z), L, a, b);
 }
 
 void GetXYZ(double L, double a, double b, double &X, double &Y, double &Z)
@@ -130,6 +144,17 @@ qint32 screenColourOfLab(double L, double a, double b)
     double X = 0, Y = 0, Z = 0;
     GetXYZ(L, a, b, X, Y, Z);
     return GetRGBXYZ(X, Y, Z);
+}
+
+double labCompressed(int component, double value)
+{
+    return f(value / White[component]);
+}
+
+double labCompressedNear(int component, double value)
+{
+    const double t = value / White[component];
+    return t > CubeFrom && t < 1e30 ? nearCubeRoot(t) : f(t);
 }
 
 } // namespace kzr::core

@@ -1,10 +1,13 @@
 #include "service/Matching.h"
 
 #include "core/mymath.h"
+#include "service/WeightCandidates.h"
 
+#include <QElapsedTimer>
 #include <QStringView>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kzr::service {
 
@@ -80,12 +83,42 @@ bool rescaleRow(std::array<double, Channels> &f, int component)
     return changed;
 }
 
-void report(const MatchHooks &hooks, const RoundProgress &progress)
+// Lets events run after every round and, within a round, whenever 20 ms have passed since they
+// last did, so the window answers while a round at a large radius runs.
+class EventPacer
 {
-    if (hooks.showRound)
-        hooks.showRound(progress);
-    if (hooks.letEventsRun)
-        hooks.letEventsRun();
+public:
+    explicit EventPacer(const MatchHooks &hooks) : hooks_(hooks) { clock_.start(); }
+    void poll()
+    {
+        if (clock_.hasExpired(20))
+            run();
+    }
+    void run()
+    {
+        clock_.restart();
+        if (hooks_.letEventsRun)
+            hooks_.letEventsRun();
+    }
+
+private:
+    const MatchHooks &hooks_;
+    QElapsedTimer clock_;
+};
+
+// The values a weight at v tries within radius m, in order, those within its bounds only: so a
+// huge radius costs nothing.
+void candidateValues(double v, int m, WeightBounds b, std::vector<double> &values)
+{
+    values.clear();
+    const double from = std::max(-double(m), std::ceil(b.lower - v));
+    const double to = std::min(double(m), std::floor(b.upper - v));
+    for (double k = from; k <= to; ++k) {
+        const double u = v + k;
+        // The rounding of v + k can still step past a bound.
+        if (u >= b.lower && u <= b.upper)
+            values.push_back(u);
+    }
 }
 
 bool stopRequested(const MatchHooks &hooks)
@@ -159,7 +192,7 @@ std::array<double, 3> rawXyz(const CalibrationTable &table, const std::array<dou
             s += (adc[i] - table.fxyz[0][i]) * f[i];
             d += f[i];
         }
-        raw[c] = d != 0 ? s / (250 * d) : s;
+        raw[c] = rawValue(s, d);
     }
     return raw;
 }
@@ -244,6 +277,9 @@ int doIteration(MatchState &state, int start, int loops, int step, const MatchHo
 {
     double best = allDe(state).avg;
     double e0 = matchingError(state);
+    EventPacer events(hooks);
+    const auto poll = [&events] { events.poll(); };
+    std::vector<double> values, errors;
     int n = 0;
     for (;;) {
         const double eBefore = e0;
@@ -254,31 +290,24 @@ int doIteration(MatchState &state, int start, int loops, int step, const MatchHo
             if (rescaleRow(f, c))
                 e0 = matchingError(state);
             for (int i = 0; i < Channels; ++i) {
-                const double v = f[i];
-                double keep = v;
-                // Only the candidates within the bounds are tried, so a huge radius costs nothing.
-                const WeightBounds b = Bounds[c][i];
-                const double from = std::max(-double(m), std::ceil(b.lower - v));
-                const double to = std::min(double(m), std::floor(b.upper - v));
-                for (double k = from; k <= to; ++k) {
-                    const double u = v + k;
-                    // The rounding of v + k can still step past a bound.
-                    if (u < b.lower || u > b.upper)
-                        continue;
-                    f[i] = u;
-                    const double e = matchingError(state);
-                    if (e < e0) {
-                        keep = u;
-                        e0 = e;
+                candidateValues(f[i], m, Bounds[c][i], values);
+                errors.resize(values.size());
+                WeightCandidates(state, c, i).errors(values, e0, errors, poll);
+                // Taken in order, a later value must be strictly better: as if tried one by one.
+                for (size_t j = 0; j < values.size(); ++j) {
+                    if (errors[j] < e0) {
+                        f[i] = values[j];
+                        e0 = errors[j];
                     }
                 }
-                f[i] = keep;
             }
         }
         ++n;
         const DeSummary de = allDe(state);
         best = std::min(best, de.avg);
-        report(hooks, {n, e0, de.avg, de.max, best});
+        if (hooks.showRound)
+            hooks.showRound({n, e0, de.avg, de.max, best});
+        events.run();
         if (stopRequested(hooks) || n > loops || eBefore - e0 < 0.00001)
             return n;
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -112,6 +113,22 @@ TEST(GetLab, ZeroAndNegativeStayFinite)
         double L, a, b;
         GetLab(v, v, v, L, a, b);
         EXPECT_TRUE(std::isfinite(L) && std::isfinite(a) && std::isfinite(b)) << v;
+    }
+}
+
+TEST(GetLab, NearCompressionStaysWithinItsBound)
+{
+    // Over the span of the near cube root, on every component; the straight line, values far
+    // beyond and values that are not finite come out exactly.
+    constexpr double Infinity = std::numeric_limits<double>::infinity();
+    for (int c = 0; c < 3; ++c) {
+        for (double t = 0.0088; t < 1e31; t *= 1.00137) {
+            const double exact = kzr::core::labCompressed(c, t * 100);
+            EXPECT_NEAR(kzr::core::labCompressedNear(c, t * 100), exact, 1e-13 * exact) << t;
+        }
+        for (const double v : {-1e6, -3.0, 0.0, 0.5, 0.7, 1e40, 1e300, Infinity, -Infinity})
+            EXPECT_EQ(kzr::core::labCompressedNear(c, v), kzr::core::labCompressed(c, v)) << v;
+        EXPECT_TRUE(std::isnan(kzr::core::labCompressedNear(c, std::nan(""))));
     }
 }
 

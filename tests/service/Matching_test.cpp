@@ -1,6 +1,8 @@
 #include "PlainMatching.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace kzr::service;
 using namespace kzr::plainmatch;
@@ -51,6 +53,77 @@ TEST(Matching, SearchRunsRoundForRoundLikeThePlainSearch)
     EXPECT_EQ(seen, expected);
     EXPECT_GT(expectedRounds, 1);
     ExpectSameWords(fx);
+}
+
+TEST(Matching, WideSearchesRunRoundForRoundLikeThePlainSearch)
+{
+    struct Case
+    {
+        const char *name;
+        int patches;
+        int start;
+        int loops;
+        std::array<double, Channels> fx; // F[X] of both tables, or all 0 to keep the fixture's
+    };
+    const Case cases[] = {
+        {"16 patches at radius 1000", 16, 1000, 0, {}},
+        {"30 patches, three rounds from radius 300", 30, 300, 2, {}},
+        {"10 patches, rounds until no gain", 10, 60, 60, {}},
+        {"only the white", 0, 100, 3, {}},
+        // The weights of X sum to 2000: the R values near -5500 bring that sum to 0.
+        {"weights summing to 0", 5, 2500, 0, {-7500, -7500, -7500, -7500, 0, 32000, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        Fixture fx(c.patches);
+        if (c.fx != std::array<double, Channels>{}) {
+            fx.state.table.fxyz[1] = c.fx;
+            std::copy(c.fx.begin(), c.fx.end(), fx.table.F[0]);
+        }
+        std::vector<double> expected;
+        const int expectedRounds =
+            oracle::DoIteration(fx.table, fx.rows, c.start, c.loops, 1, true, &expected);
+        std::vector<double> seen;
+        MatchHooks hooks;
+        hooks.showRound = [&](const RoundProgress &p) { seen.push_back(p.e0); };
+        EXPECT_EQ(doIteration(fx.state, c.start, c.loops, 1, hooks), expectedRounds) << c.name;
+        EXPECT_EQ(seen, expected) << c.name;
+        SCOPED_TRACE(c.name);
+        ExpectSameWords(fx);
+    }
+}
+
+// A long round lets events run on the caller's thread every 20 ms: the hook sleeps 25 ms when
+// called at the end of a round, so each following round must call it again from within.
+TEST(Matching, EventsRunWithinARoundWithoutChangingItsResults)
+{
+    Fixture fx(10);
+    std::vector<double> expected;
+    const int expectedRounds = oracle::DoIteration(fx.table, fx.rows, 300, 3, 1, true, &expected);
+    ASSERT_GE(expectedRounds, 2);
+
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<double> seen;
+    std::vector<int> withinRound(1, 0);
+    bool roundEnded = false;
+    MatchHooks hooks;
+    hooks.showRound = [&](const RoundProgress &p) {
+        seen.push_back(p.e0);
+        withinRound.push_back(0);
+        roundEnded = true;
+    };
+    hooks.letEventsRun = [&] {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        if (roundEnded)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        else
+            ++withinRound.back();
+        roundEnded = false;
+    };
+    EXPECT_EQ(doIteration(fx.state, 300, 3, 1, hooks), expectedRounds);
+    EXPECT_EQ(seen, expected);
+    ExpectSameWords(fx);
+    for (int round = 2; round <= expectedRounds; ++round)
+        EXPECT_GE(withinRound[round - 1], 1) << "round " << round;
 }
 
 TEST(Matching, MatchRunsLikeThePlainSearchToTheSameWords)
