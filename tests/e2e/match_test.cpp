@@ -255,6 +255,50 @@ TEST_F(MatchTest, ExitDuringMatchStopsAfterTheRound)
     EXPECT_TRUE(FrmMain->MatchDevice1->isEnabled());
 }
 
+// Every way out of a running MATCH ends the search after its current round: EXIT, closing the
+// window, closing the main window or quitting (those two are carried out after the search).
+TEST_F(MatchTest, EveryWayOutEndsTheSearchAfterItsRound)
+{
+    openFromMenu();
+    w->MessGrid->setRowCount(PatchCount + 2);
+    measureReferences();
+    const struct
+    {
+        const char *name;
+        std::function<void()> request;
+        bool closesMain = false;
+    } cases[] = {
+        {"EXIT", [this] { w->Closebtn->click(); }},
+        {"window closed", [this] { w->close(); }},
+        {"main window closed", [] { FrmMain->close(); }, true},
+        {"quit",
+         [] {
+             QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+         }},
+    };
+    for (const auto &c : cases) {
+        FrmMain->show();
+        w->show();
+        w->GetRefLab();
+        MatchState oneRound = w->matchState();
+        MatchHooks stopAtOnce;
+        stopAtOnce.stopRequested = [] { return true; };
+        matchColor(oneRound, 1000, stopAtOnce);
+        bool requested = false, mainShownDuring = false;
+        QTimer::singleShot(0, [&] {
+            c.request();
+            requested = true;
+            mainShownDuring = FrmMain->isVisible();
+        });
+        w->Matchbtn->click();
+        ASSERT_TRUE(requested) << c.name;
+        EXPECT_TRUE(mainShownDuring) << c.name;
+        EXPECT_EQ(FrmMain->isVisible(), !c.closesMain) << c.name;
+        EXPECT_EQ(w->matchState().table.fxyz, oneRound.table.fxyz) << c.name;
+        EXPECT_EQ(w->ITLabel->text(), "READY.") << c.name;
+    }
+}
+
 // CONFIG reports a write the instrument did not confirm instead of beeping, and goes on with
 // the rest; the simulator is silent for the first write only.
 TEST_F(MatchTest, UnconfirmedWriteIsReported)
@@ -273,6 +317,34 @@ TEST_F(MatchTest, UnconfirmedWriteIsReported)
     EXPECT_EQ(sim.calibrationWord(0), wordX) << "not carried out";
     EXPECT_EQ(sim.calibrationWord(1), 12000) << "the others were";
     EXPECT_EQ(sim.receivedCommands().last(), "CX");
+}
+
+// INIT against a slow and against a silent instrument: the window answers meanwhile, and the
+// silent one leaves the table as it was.
+TEST_F(MatchTest, StaysAnswerableWithSlowAndSilentInstrument)
+{
+    connectInstrument();
+    w->show();
+    for (const bool silent : {false, true}) {
+        sim.setSlowMs(silent ? 0 : 300);
+        sim.setSilent(silent);
+        bool answered = false;
+        QTimer::singleShot(50, [&] {
+            w->Loopedit->setText(silent ? "7" : "8");
+            w->SetADCValue(adcLine(White));
+            answered = true;
+        });
+        w->InitBtn->click();
+        EXPECT_TRUE(answered) << silent;
+        EXPECT_EQ(w->Loopedit->text(), silent ? "7" : "8");
+        EXPECT_TRUE(w->matchState().rows.hasReading[0]) << silent;
+        if (!silent) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w->matchState().table.complete(); }, 20000));
+        } else {
+            EXPECT_TRUE(w->matchState().table.complete()) << "the table read before stays";
+            EXPECT_EQ(sim.receivedCommands().last(), "EU3") << "nothing after the failed wait";
+        }
+    }
 }
 
 // Nothing is computed or sent when the white has no reading or the table cannot be written.
