@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <array>
 
+class QBoxLayout;
 class QComboBox;
 class QDateTimeEdit;
 class QLabel;
@@ -103,7 +104,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void buildTopBar(class QBoxLayout *bar);
+    void buildTopBar(QBoxLayout *bar);
     QWidget *buildRightPanel();
     QWidget *buildPages();
     void setRunning(bool running);
