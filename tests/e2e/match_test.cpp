@@ -13,6 +13,7 @@
 #include "service/MatchDisplay.h"
 #include "ui/ColorDB.h"
 #include "ui/ColourGrids.h"
+#include "ui/FDDDBGrid.h"
 #include "ui/GridCells.h"
 #include "ui/MatchZR.h"
 #include "ui/SaveRefDlg.h"
@@ -31,6 +32,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -134,6 +136,13 @@ protected:
                 QTest::qWaitFor([&] { return w->matchState().rows.hasReading[r - 1]; }, 5000))
                 << r;
         }
+    }
+
+    // The text of the last message shown, empty when none was.
+    QString lastPrompt() const
+    {
+        const QStringList texts = prompts.texts();
+        return texts.isEmpty() ? QString() : texts.last();
     }
 
     QStringList rowTexts(int row) const
@@ -354,14 +363,14 @@ TEST_F(MatchTest, MatchAndConfigRefuseWhatTheyCannotDo)
     const QList<QByteArray> before = sim.receivedCommands();
     prompts.expectError();
     w->SetZRbtn->click();
-    EXPECT_EQ(prompts.shown().last().text, messageText(55).arg(0).arg(35));
+    EXPECT_EQ(lastPrompt(), messageText(55).arg(0).arg(35));
 
     SetCell(w->MessGrid, 1, 2, "92");
     SetCell(w->MessGrid, 1, 3, "0");
     SetCell(w->MessGrid, 1, 4, "0");
     prompts.expectError();
     w->Matchbtn->click();
-    EXPECT_EQ(prompts.shown().last().text, messageText(54));
+    EXPECT_EQ(lastPrompt(), messageText(54));
     EXPECT_EQ(w->ITLabel->text(), "0");
 
     // A whole table whose white factor of Y is 0.
@@ -370,7 +379,7 @@ TEST_F(MatchTest, MatchAndConfigRefuseWhatTheyCannotDo)
     ASSERT_TRUE(w->matchState().table.complete());
     prompts.expectError();
     w->SetZRbtn->click();
-    EXPECT_EQ(prompts.shown().last().text, messageText(56));
+    EXPECT_EQ(lastPrompt(), messageText(56));
     QTest::qWait(100); // anything sent would arrive meanwhile
     EXPECT_EQ(sim.receivedCommands(), before);
 }
@@ -425,8 +434,8 @@ TEST_F(MatchTest, ReadingsFileRoundTrip)
     prompts.expectError();
     w->SaveReadingsbtn->click();
     const QString withoutReason = saveFailedMessage(path("MATCHREADINGS.txt"), QString());
-    EXPECT_TRUE(prompts.shown().last().text.startsWith(withoutReason));
-    EXPECT_GT(prompts.shown().last().text.size(), withoutReason.size()) << "the reason is given";
+    EXPECT_TRUE(lastPrompt().startsWith(withoutReason));
+    EXPECT_GT(lastPrompt().size(), withoutReason.size()) << "the reason is given";
 }
 
 // SAVE stores the grid as a set, one transaction; picking it in the list loads it again. A grid
@@ -459,12 +468,22 @@ TEST_F(MatchTest, ReferenceSetSaveLoadAndRefusals)
     EXPECT_EQ(w->matchState().rows.count, 3);
     EXPECT_TRUE(w->matchState().rows.hasReference[2]);
 
+    // An empty name cuts the grid and saves nothing.
+    SetCell(w->MessGrid, 3, 2, "");
+    saveSet("");
+    EXPECT_EQ(w->MessGrid->rowCount(), 3);
+    EXPECT_EQ(kzr::data::loadReferenceSet(*FrmColorDB->KALMIRDB, "Shop \"1\"", 31), stored);
+    EXPECT_EQ(w->RefList->count(), 1);
+    w->MessGrid->setRowCount(4);
+    for (int c = 0; c < 3; ++c)
+        SetCell(w->MessGrid, 3, 2 + c, lab[2][c]);
+
     // Row 2 incomplete, row 3 complete: refused, nothing asked, nothing cut.
     SetCell(w->MessGrid, 2, 3, "");
     prompts.expectError();
     saveSet(std::nullopt);
     QCoreApplication::processEvents(); // the dialog answer that was not needed
-    EXPECT_EQ(prompts.shown().last().text, messageText(58).arg(2));
+    EXPECT_EQ(lastPrompt(), messageText(58).arg(2));
     EXPECT_EQ(w->MessGrid->rowCount(), 4);
     SetCell(w->MessGrid, 2, 3, "1.5");
 
@@ -474,8 +493,7 @@ TEST_F(MatchTest, ReferenceSetSaveLoadAndRefusals)
     ASSERT_TRUE(other.transaction());
     prompts.expectError();
     saveSet("Shop \"1\"");
-    EXPECT_TRUE(prompts.shown().last().text.startsWith(
-        messageText(59).arg("Shop \"1\"").section("%2", 0, 0)));
+    EXPECT_TRUE(lastPrompt().startsWith(messageText(59).arg("Shop \"1\"").section("%2", 0, 0)));
     ASSERT_TRUE(other.rollback());
     const QList<kzr::data::ReferenceTexts> kept =
         kzr::data::loadReferenceSet(*FrmColorDB->KALMIRDB, "Shop \"1\"", 31);
@@ -557,6 +575,14 @@ TEST_F(MatchTest, ReferencesFromBooksIsoTableAndColourList)
     w->resize(1200, 700);
     w->show();
     QCoreApplication::processEvents();
+    w->PageControl1->setCurrentWidget(w->ColorsPage);
+    QCoreApplication::processEvents();
+    {
+        RecordedDrags drags;
+        dragFrom(w->SelColGrid,
+                 w->SelColGrid->visualRect(w->SelColGrid->model()->index(0, 0)).center());
+        EXPECT_EQ(drags.codes, QList<qint32>{DragCode::ColourList}) << "the colour list's drag";
+    }
     QTableWidget *grid = w->MessGrid;
     const int h = grid->verticalHeader()->defaultSectionSize();
     ASSERT_TRUE(dropOn(grid->viewport(), DragCode::ColourList, QPoint(5, 3 * h + h / 2)));
