@@ -428,6 +428,13 @@ TEST_F(MatchTest, ReadingsFileRoundTrip)
     EXPECT_EQ(loaded.adc[2][0], 3);
     EXPECT_EQ(loaded.adc[30][0], 31) << "the last row takes line 31, lines 32 and 33 are not taken";
     EXPECT_EQ(w->MessGrid->currentRow(), 31);
+    w->SaveReadingsbtn->click();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> all = file.readAll().split('\n');
+    file.close();
+    ASSERT_EQ(all.size(), 32) << "rows 1 to 31 and the last line end";
+    EXPECT_EQ(all[1], measured.adcStrings[1].toLatin1() + "\r") << "row 2 kept its line";
+    EXPECT_EQ(all[30], adcLine({31, 0, 0, 0, 0, 0, 0, 0}).toLatin1() + "\r") << "row 31 too";
 
     ASSERT_TRUE(file.remove());
     ASSERT_TRUE(QDir(home.path()).mkdir("MATCHREADINGS.txt"));
