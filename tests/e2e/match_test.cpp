@@ -110,9 +110,16 @@ protected:
         w->ensureBuilt();
     }
 
-    // Match Device from the main window: CLEAR, INIT against the instrument, the white row.
+    // Match Device from the main window: CLEAR, INIT against the instrument, the white row. The
+    // instrument starts from a table of its own: white factors 1.0, no offsets, each of X, Y, Z
+    // weighted towards its nearest channels.
     void openFromMenu()
     {
+        const qint16 table[35] = {
+            10000, 10000, 10000, 0,    0, 0, 0, 0,     0, 0, 0, 8000, 4000, 0,    0, 0, 16000, 0,
+            0,     0,     4000,  8000, 0, 0, 0, 16000, 0, 0, 0, 0,    8000, 8000, 0, 0, 16000};
+        for (int e = 0; e < 35; ++e)
+            sim.setCalibrationWord(e, quint16(table[e]));
         connectInstrument();
         FrmMain->MatchDevice1->trigger();
         ASSERT_TRUE(w->isVisible());
@@ -172,8 +179,12 @@ protected:
 // table the window holds into the instrument, offsets excepted.
 TEST_F(MatchTest, InitMeasureMatchAndConfigure)
 {
-    sim.setCalibrationWord(3, quint16(-12));
     openFromMenu();
+    sim.setCalibrationWord(3, quint16(-12));
+    w->InitBtn->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w->matchState().table.complete() && CellText(w->CALTable, 1, 2) == "-12"; },
+        5000));
     EXPECT_EQ(rowTexts(1).mid(0, 5), QStringList({"", "16777215", "92.0", "0.0", "2.6"}));
     EXPECT_EQ(w->MessGrid->rowCount(), 2) << "the books are empty: the white only";
     EXPECT_EQ(CellText(w->CALTable, 2, 1), "10000") << "W of X";
@@ -182,7 +193,7 @@ TEST_F(MatchTest, InitMeasureMatchAndConfigure)
     EXPECT_EQ(CellText(w->CALTable, 4, 9), "16000") << "F[Z] of z";
     EXPECT_EQ(w->matchState().table.fxyz[0][0], -12);
     const QList<QByteArray> init = sim.receivedCommands();
-    EXPECT_EQ(init.mid(init.indexOf("EU3")), QList<QByteArray>({"EU3", "EN1", "Cc"}));
+    EXPECT_EQ(init.mid(init.lastIndexOf("EU3")), QList<QByteArray>({"EU3", "EN1", "Cc"}));
 
     w->MessGrid->setRowCount(PatchCount + 2);
     measureReferences();
