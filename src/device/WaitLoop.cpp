@@ -111,6 +111,18 @@ void WaitLoop::delay(quint32 ms)
     run([] { return false; }, ms);
 }
 
+void WaitLoop::hold(const std::function<void()> &work)
+{
+    const Nesting nesting;
+    work();
+}
+
+void WaitLoop::runPending()
+{
+    const Nesting nesting;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 void WaitLoop::setCloseDeferred(std::function<bool(QObject *)> deferred)
 {
     State().closeDeferred = std::move(deferred);

@@ -21,6 +21,11 @@ public:
     static bool run(const std::function<bool()> &done, qint64 timeoutMs);
     // Dispatches events for ms milliseconds.
     static void delay(quint32 ms);
+    // Runs work as one wait: close and quit requests taken while it runs (work that lets events
+    // run between its steps through runPending) are carried out once it ends.
+    static void hold(const std::function<void()> &work);
+    // Dispatches the events already pending once, without waiting for more.
+    static void runPending();
 
     // Which objects' closes a wait holds back (none without a predicate).
     static void setCloseDeferred(std::function<bool(QObject *target)> deferred);

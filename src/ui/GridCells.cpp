@@ -32,13 +32,14 @@ QList<QStringList> CellTexts(const QTableWidget *table)
     return rows;
 }
 
-void AppendLineRow(QTableWidget *table, const QString &text)
+int RowAtHeight(const QTableWidget *table, int Y)
 {
-    if (table->columnCount() == 0)
-        table->setColumnCount(1);
-    const int row = table->rowCount();
-    table->setRowCount(row + 1);
-    SetCell(table, row, 0, text);
+    return Y / table->verticalHeader()->defaultSectionSize();
+}
+
+int ContentHeight(const QTableWidget *table, QPoint at)
+{
+    return at.y() + table->verticalHeader()->offset();
 }
 
 BookRow BookRowOf(const QTableWidget *table, int row)

@@ -2,6 +2,7 @@
 
 #include "device/Records.h"
 
+#include <QPoint>
 #include <QString>
 
 class QTableWidget;
@@ -13,9 +14,11 @@ namespace kzr::ui {
 // empty text and is created on write.
 void SetCell(QTableWidget *table, int row, int column, const QString &text);
 QString CellText(const QTableWidget *table, int row, int column);
-// Adds a row at the end holding the text in its first column (the windows that have not got
-// their own reading of a received line yet show it this way).
-void AppendLineRow(QTableWidget *table, const QString &text);
+// The row at pixel height Y of a table's content: whole rows of the default height.
+int RowAtHeight(const QTableWidget *table, int Y);
+// The pixel height in a table's content of a point of its viewport, counting the rows
+// scrolled out of view at the top.
+int ContentHeight(const QTableWidget *table, QPoint at);
 
 // Every cell's text, row by row (what the documents take from a grid).
 QList<QStringList> CellTexts(const QTableWidget *table);

@@ -1,25 +1,129 @@
 #include "ui/MatchZR.h"
 
-#include "ui/GridCells.h"
-
+#include "core/Home.h"
 #include "core/Language.h"
+#include "core/NumberText.h"
+#include "core/SaveFile.h"
+#include "core/mymath.h"
+#include "data/ColourLibrary.h"
+#include "data/ReferenceSets.h"
+#include "data/Table.h"
+#include "data/TableModel.h"
+#include "device/Lines.h"
+#include "device/Protocol.h"
+#include "device/WaitLoop.h"
+#include "reports/CreatePDF.h"
+#include "reports/ReadingsFile.h"
+#include "service/MatchDisplay.h"
+#include "ui/ColorDB.h"
+#include "ui/ColourGrids.h"
+#include "ui/ColourShape.h"
+#include "ui/DragDrop.h"
+#include "ui/FDDDBGrid.h"
 #include "ui/FormEvents.h"
+#include "ui/Glyphs.h"
+#include "ui/GridCells.h"
+#include "ui/Prompt.h"
+#include "ui/SaveRefDlg.h"
+#include "ui/Settings.h"
+#include "ui/SwatchDelegate.h"
 
-#include <QGridLayout>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QVBoxLayout>
+#include <cmath>
+#include <utility>
 
 using namespace kzr::core;
+using namespace kzr::data;
 using namespace kzr::device;
+using namespace kzr::service;
 using namespace kzr::ui;
 
 TMatchFrm *MatchFrm = nullptr;
 
+namespace {
+
+const QStringList GridTitles = {"Name", "RGB", "L-Ref", "a-Ref", "b-Ref",
+                                "dE",   "RGB", "L",     "a",     "b"};
+const QStringList TableTitles = {"", "W", "R", "O", "G", "C", "B", "x", "y", "z"};
+const QStringList ComponentTitles = {"K", "X", "Y", "Z"};
+constexpr int GridRows = MaxMatchRows + 1;
+enum GridColumn { NameColumn, RefRgbColumn, LRefColumn, DeColumn = 5, RgbColumn, LColumn };
+constexpr int DesignRowHeight = 16;
+constexpr int DesignButton = 75;
+constexpr int DesignShape = 70;
+constexpr int ProgressMaximum = 24;
+const char *const CertificateTextFile = "DENSCALTEXT.txt";
+// MESSAGES entries.
+constexpr int NoWhiteReadingText = 54;
+constexpr int TableIncompleteText = 55;
+constexpr int WordDoesNotFitText = 56;
+constexpr int UnconfirmedText = 57;
+constexpr int IncompleteRowText = 58;
+constexpr int SetNotSavedText = 59;
+constexpr int SetNotReadText = 60;
+
+QPushButton *topButton(const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setFixedSize(DesignButton, DesignButton);
+    return b;
+}
+
+QLabel *largeLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 1.6);
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+// A string grid whose row 0 holds the titles as fixed cells.
+void setTitleRow(QTableWidget *grid, const QStringList &titles)
+{
+    for (int c = 0; c < titles.size(); ++c) {
+        SetCell(grid, 0, c, titles[c]);
+        QTableWidgetItem *title = grid->item(0, c);
+        title->setFlags(title->flags() & ~Qt::ItemIsEditable);
+        title->setBackground(QColor(Qt::lightGray));
+    }
+}
+
+QString avgDeText(double avg)
+{
+    return "avg. dE " + deText(avg);
+}
+
+QColor grey(double avgDe)
+{
+    const int g = greyLevel(avgDe);
+    return QColor(g, g, g);
+}
+
+} // namespace
+
 TMatchFrm::TMatchFrm(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle("KALMIR ZR Connect");
-    OnActivation(this, [this] { SetLanguage(); });
+    RGBVAlues.fill(-1);
+    OnActivation(this, [this] {
+        SetLanguage();
+        UpdateRefList();
+    });
 }
 
 void TMatchFrm::setVisible(bool visible)
@@ -33,38 +137,138 @@ void TMatchFrm::ensureBuilt()
 {
     if (MessGrid)
         return;
-    MessGrid = new QTableWidget(this);
-    DeviceIDCard = MakeIdentityCard(150, this);
-    CALTable = new QTableWidget(this);
-    ADCGrid = new QTableWidget(this);
-    Connectbtn = new QPushButton("CONNECT", this);
-    ClearTabbtn = new QPushButton("CLEAR", this);
-    Initbtn = new QPushButton("INIT", this);
-    Matchbtn = new QPushButton("MATCH", this);
-    Savebtn = new QPushButton(this);
-    Closebtn = new QPushButton("EXIT", this);
-    RefNameLabel = new QLabel("Reference", this);
-    connect(Closebtn, &QPushButton::clicked, this, &QWidget::close);
+    MessGrid = new QTableWidget(GridRows, int(GridTitles.size()), this);
+    MessGrid->horizontalHeader()->hide();
+    MessGrid->verticalHeader()->hide();
+    const int rowHeight = std::max(DesignRowHeight, fontMetrics().height() + 4);
+    MessGrid->verticalHeader()->setMinimumSectionSize(rowHeight);
+    MessGrid->verticalHeader()->setDefaultSectionSize(rowHeight);
+    MessGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    auto *swatches = new SwatchDelegate(MessGrid);
+    MessGrid->setItemDelegateForColumn(RefRgbColumn, swatches);
+    MessGrid->setItemDelegateForColumn(RgbColumn, swatches);
+    new DropTarget(
+        MessGrid->viewport(),
+        [this](qint32 code, QPoint) { return code == DragCode::ColourList && !m_running; },
+        [this](qint32, QPoint at) { MessGridDragDrop(at); });
 
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(DeviceIDCard, 0, 0, 1, 6);
-    grid->addWidget(RefNameLabel, 1, 0, 1, 6);
-    grid->addWidget(MessGrid, 2, 0, 1, 6);
-    grid->addWidget(CALTable, 4, 0, 1, 3);
-    grid->addWidget(ADCGrid, 4, 3, 1, 3);
-    int column = 0;
-    for (QPushButton *b : {Connectbtn, ClearTabbtn, Initbtn, Matchbtn, Savebtn, Closebtn})
-        grid->addWidget(b, 3, column++);
+    auto *bar = new QHBoxLayout;
+    buildTopBar(bar);
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(MessGrid, 1);
+    middle->addWidget(buildRightPanel());
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addLayout(middle, 3);
+    layout->addWidget(buildPages(), 2);
     InitMessGrid();
 }
 
-// Header row and the reference columns that the main window fills before matching.
-void TMatchFrm::InitMessGrid()
+void TMatchFrm::buildTopBar(QBoxLayout *bar)
 {
-    ensureBuilt();
-    MessGrid->setColumnCount(5);
-    MessGrid->setRowCount(2);
-    MessGrid->setHorizontalHeaderLabels({"", "RGB", "L-Ref", "a-Ref", "b-Ref"});
+    ClearTabbtn = topButton("CLEAR", this);
+    ClearTabbtn->setIcon(GlyphIcon(Glyph::ClearTable));
+    Savebtn = topButton("SAVE", this);
+    Connectbtn = topButton("CONNECT", this);
+    Connectbtn->setIcon(GlyphIcon(Glyph::Connect));
+    InitBtn = topButton("INIT", this);
+    Matchbtn = topButton("MATCH", this);
+    SetZRbtn = topButton("CONFIG", this);
+    Certifybtn = topButton("CERTIFY", this);
+    Closebtn = topButton("EXIT", this);
+    Closebtn->setIcon(GlyphIcon(Glyph::Exit));
+    for (QPushButton *b :
+         {ClearTabbtn, Savebtn, Connectbtn, InitBtn, Matchbtn, SetZRbtn, Certifybtn, Closebtn})
+        bar->addWidget(b);
+    bar->addStretch(1);
+    connect(ClearTabbtn, &QPushButton::clicked, this, &TMatchFrm::ClearTabbtnClick);
+    connect(Savebtn, &QPushButton::clicked, this, &TMatchFrm::SavebtnClick);
+    connect(Connectbtn, &QPushButton::clicked, this, &TMatchFrm::ConnectbtnClick);
+    connect(InitBtn, &QPushButton::clicked, this, &TMatchFrm::InitBtnClick);
+    connect(Matchbtn, &QPushButton::clicked, this, &TMatchFrm::MatchbtnClick);
+    connect(SetZRbtn, &QPushButton::clicked, this, &TMatchFrm::SetZRbtnClick);
+    connect(Certifybtn, &QPushButton::clicked, this, &TMatchFrm::CertifybtnClick);
+    connect(Closebtn, &QPushButton::clicked, this, &TMatchFrm::ClosebtnClick);
+}
+
+QWidget *TMatchFrm::buildRightPanel()
+{
+    auto *panel = new QWidget(this);
+    PRGBar = new QProgressBar(panel);
+    PRGBar->setRange(0, ProgressMaximum);
+    PRGBar->setValue(0);
+    RefLabel = new QLabel("Reference", panel);
+    RefList = new QComboBox(panel);
+    RefList->setEditable(false);
+    connect(RefList, &QComboBox::activated, this, &TMatchFrm::RefListChange);
+    DateTimePicker1 = new QDateTimeEdit(QDateTime::currentDateTime(), panel);
+    DateTimePicker1->setCalendarPopup(true);
+    ColShape = new ColourShape(panel);
+    ColShape->setFixedSize(DesignShape, DesignShape);
+    dELabel = largeLabel("dE 0.0", panel);
+    AVGdELabel = largeLabel("avg. dE 0.0", panel);
+    ITLabel = largeLabel("0", panel);
+    SaveReadingsbtn = new QPushButton("Save Readings", panel);
+    LoadReadingsbtn = new QPushButton("Load Readings", panel);
+    connect(SaveReadingsbtn, &QPushButton::clicked, this, &TMatchFrm::SaveReadingsbtnClick);
+    connect(LoadReadingsbtn, &QPushButton::clicked, this, &TMatchFrm::LoadReadingsbtnClick);
+    Loopedit = new QLineEdit("1000", panel);
+    LoopLabel = new QLabel("Loops", panel);
+
+    auto *labels = new QVBoxLayout;
+    for (QLabel *label : {dELabel, AVGdELabel, ITLabel})
+        labels->addWidget(label);
+    auto *shape = new QHBoxLayout;
+    shape->addWidget(ColShape);
+    shape->addLayout(labels, 1);
+    auto *readings = new QHBoxLayout;
+    readings->addWidget(SaveReadingsbtn);
+    readings->addWidget(LoadReadingsbtn);
+    auto *loops = new QHBoxLayout;
+    loops->addWidget(Loopedit);
+    loops->addWidget(LoopLabel);
+    auto *column = new QVBoxLayout(panel);
+    column->addWidget(PRGBar);
+    column->addWidget(RefLabel);
+    column->addWidget(RefList);
+    column->addWidget(DateTimePicker1);
+    column->addLayout(shape);
+    column->addLayout(readings);
+    column->addLayout(loops);
+    column->addStretch(1);
+    return panel;
+}
+
+QWidget *TMatchFrm::buildPages()
+{
+    PageControl1 = new QTabWidget(this);
+    DevicePage = new QWidget;
+    DeviceIDCard = MakeIdentityCard(150, DevicePage);
+    CalRepMemo = new QPlainTextEdit(DevicePage);
+    CALTable =
+        new QTableWidget(int(ComponentTitles.size()) + 1, int(TableTitles.size()), DevicePage);
+    CALTable->horizontalHeader()->hide();
+    CALTable->verticalHeader()->hide();
+    CALTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QFont small = CALTable->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    CALTable->setFont(small);
+    auto *device = new QHBoxLayout(DevicePage);
+    device->addWidget(DeviceIDCard);
+    device->addWidget(CalRepMemo, 1);
+    device->addWidget(CALTable, 2);
+    PageControl1->addTab(DevicePage, "Device");
+
+    ColorsPage = new QWidget;
+    SelColGrid = new TDDDBGrid(ColorsPage);
+    SelColGrid->setModel(FrmColorDB->COLORLIBSRC);
+    // Name and RGB; the RGB cells are painted in their colour.
+    SelColGrid->setItemDelegateForColumn(1, new SwatchDelegate(SelColGrid));
+    new DragSource(SelColGrid, DragCode::ColourList);
+    auto *colors = new QVBoxLayout(ColorsPage);
+    colors->addWidget(SelColGrid);
+    PageControl1->addTab(ColorsPage, "Colors");
+    return PageControl1;
 }
 
 void TMatchFrm::SetLanguage()
@@ -72,21 +276,419 @@ void TMatchFrm::SetLanguage()
     ensureBuilt();
     const int p = IndexOf("MAINPANEL");
     Closebtn->setText(GetLanguageString(p + 3));
-    Savebtn->setText(GetLanguageString(p + 10));
     ClearTabbtn->setText(GetLanguageString(p + 13));
-    Initbtn->setText(GetLanguageString(p + 22));
+    InitBtn->setText(GetLanguageString(p + 22));
     Matchbtn->setText(GetLanguageString(p + 23));
-    RefNameLabel->setText(GetLanguageString(p + 34));
+    SetZRbtn->setText(GetLanguageString(p + 10));
+    RefLabel->setText(GetLanguageString(p + 34));
+}
+
+void TMatchFrm::UpdateRefList()
+{
+    ensureBuilt();
+    RefList->clear();
+    RefList->addItems(referenceSetNames(*FrmColorDB->KALMIRDB));
+}
+
+void TMatchFrm::InitMessGrid()
+{
+    ensureBuilt();
+    // The readings go, the raw lines stay (Save Readings still writes them).
+    MatchRows &rows = m_state.rows;
+    rows.adc = {};
+    rows.hasReading = {};
+    rows.lab = {};
+    rows.refLab = {};
+    rows.hasReference = {};
+    rows.dE = {};
+    rows.count = MaxMatchRows;
+    RGBVAlues.fill(-1);
+    dELabel->setText("dE 0.0");
+    AVGdELabel->setText("avg dE 0.0");
+    setTitleRow(CALTable, TableTitles);
+    for (int r = 1; r <= int(ComponentTitles.size()); ++r)
+        SetCell(CALTable, r, 0, ComponentTitles[r - 1]);
+    MessGrid->setRowCount(GridRows);
+    setTitleRow(MessGrid, GridTitles);
+    for (int r = 1; r < GridRows; ++r)
+        for (int c = 0; c < MessGrid->columnCount(); ++c)
+            SetCell(MessGrid, r, c, QString());
+}
+
+void TMatchFrm::GetRefLab()
+{
+    ensureBuilt();
+    QList<QStringList> lab;
+    for (int r = 1; r < MessGrid->rowCount(); ++r)
+        lab.append({CellText(MessGrid, r, LRefColumn), CellText(MessGrid, r, LRefColumn + 1),
+                    CellText(MessGrid, r, LRefColumn + 2)});
+    readReferences(m_state.rows, lab);
+}
+
+void TMatchFrm::GetXYZADC(int k, double &X, double &Y, double &Z) const
+{
+    const std::array<double, 3> raw = rawXyz(m_state.table, m_state.rows.adc[k]);
+    X = raw[0];
+    Y = raw[1];
+    Z = raw[2];
+}
+
+void TMatchFrm::NormWhite(double &X, double &Y, double &Z) const
+{
+    X *= m_state.table.w[0];
+    Y *= m_state.table.w[1];
+    Z *= m_state.table.w[2];
+}
+
+void TMatchFrm::SetADCToGrid(int adc, int row, bool redraw)
+{
+    ensureBuilt();
+    if (!MatchRows::isRow(adc))
+        return;
+    updateRow(m_state, adc);
+    if (!redraw)
+        return;
+    // Only a row with both a reading and a reference has a colour difference to show.
+    if (!m_state.rows.takesPart(adc)) {
+        RGBVAlues[adc] = -1;
+        for (int c = DeColumn; c < MessGrid->columnCount(); ++c)
+            SetCell(MessGrid, row, c, QString());
+        return;
+    }
+    const std::array<double, 3> &lab = m_state.rows.lab[adc];
+    const QString de = deText(m_state.rows.dE[adc]);
+    dELabel->setText("dE " + de);
+    SetCell(MessGrid, row, DeColumn, de);
+    for (int i = 0; i < 3; ++i)
+        SetCell(MessGrid, row, LColumn + i, deText(lab[i]));
+    double X = 0, Y = 0, Z = 0;
+    GetXYZADC(adc, X, Y, Z);
+    NormWhite(X, Y, Z);
+    RGBVAlues[adc] = GetRGBXYZ(X, Y, Z);
+    SetCell(MessGrid, row, RgbColumn, QString::number(RGBVAlues[adc]));
+    ColShape->setColour(SwatchDelegate::ColorOf(RGBVAlues[adc]));
+}
+
+double TMatchFrm::SetAVGdELabel()
+{
+    return shownDe(m_state.rows).avg;
+}
+
+double TMatchFrm::GetAllDE(bool redraw)
+{
+    ensureBuilt();
+    const double avg = allDe(m_state).avg;
+    if (redraw)
+        showTable();
+    for (int row = 1; row < MessGrid->rowCount(); ++row)
+        SetADCToGrid(row - 1, row, redraw);
+    return avg;
+}
+
+// W (× 10000) and the weights, rounded, in the coefficient display.
+void TMatchFrm::showTable()
+{
+    const CalibrationTable &table = m_state.table;
+    for (int c = 0; c < 3; ++c) {
+        SetCell(CALTable, c + 2, 1, QString::number(std::lround(table.w[c] * 10000)));
+        for (int i = 0; i < Channels; ++i)
+            SetCell(CALTable, c + 2, i + 2, QString::number(std::lround(table.fxyz[c + 1][i])));
+    }
 }
 
 void TMatchFrm::SetCAlTAble(const QString &s)
 {
     ensureBuilt();
-    AppendLineRow(CALTable, s);
+    if (m_running) {
+        m_deferredLines.append({true, s});
+        return;
+    }
+    const std::optional<CalibrationEntry> entry = readCalibrationLine(s);
+    if (!entry || !m_state.table.setEntry(entry->entry, entry->value))
+        return;
+    const QString value = QString::number(qint16(quint16(entry->value)));
+    if (entry->entry < 3) {
+        SetCell(CALTable, entry->entry + 2, 1, value);
+    } else {
+        const int q = entry->entry - 3;
+        SetCell(CALTable, q / Channels + 1, q % Channels + 2, value);
+    }
 }
 
 void TMatchFrm::SetADCValue(const QString &s)
 {
     ensureBuilt();
-    AppendLineRow(ADCGrid, s);
+    if (m_running) {
+        m_deferredLines.append({false, s});
+        return;
+    }
+    if (MessGrid->rowCount() < 2)
+        return;
+    const int r = std::clamp(MessGrid->currentRow(), 1, MessGrid->rowCount() - 1);
+    // A line that is not an ADC line (from the readings file) leaves the row's readings.
+    if (isAdcLine(s))
+        m_state.rows.setReading(r - 1, s);
+    SetADCToGrid(r - 1, r, true);
+    AVGdELabel->setText(avgDeText(SetAVGdELabel()));
+    if (r < MessGrid->rowCount() - 1)
+        MessGrid->setCurrentCell(r + 1, std::max(MessGrid->currentColumn(), 0));
+}
+
+void TMatchFrm::MatchColor()
+{
+    ensureBuilt();
+    if (m_running)
+        return;
+    GetRefLab();
+    if (!whiteUsable(m_state)) {
+        reportMessage(messageText(NoWhiteReadingText));
+        return;
+    }
+    dELabel->setText("dE " + deText(GetAllDE(true)));
+    CALSTOP = false;
+    PRGBar->setValue(0);
+
+    MatchHooks hooks;
+    hooks.showRound = [this](const RoundProgress &round) {
+        AVGdELabel->setText(avgDeText(round.avgDe) + " (" + fixedText(round.bestDe, 2) + ")");
+        ITLabel->setText(QString::number(round.round));
+        ColShape->setColour(grey(round.avgDe));
+    };
+    hooks.showRun = [this](int run) {
+        PRGBar->setValue(int(std::lround(double(ProgressMaximum) * run / 1000)));
+    };
+    hooks.letEventsRun = [] { WaitLoop::runPending(); };
+    hooks.stopRequested = [this] { return CALSTOP; };
+    // Closing the main window or quitting during the search is carried out after it.
+    WaitLoop::hold([&] {
+        setRunning(true);
+        matchColor(m_state, loopsFromText(Loopedit->text()), hooks);
+        PRGBar->setValue(ProgressMaximum);
+        GetAllDE(true);
+        const DeSummary de = shownDe(m_state.rows);
+        ColShape->setColour(grey(de.avg));
+        dELabel->setText("dE " + fixedText(de.max, 2));
+        ITLabel->setText("READY.");
+        AVGdELabel->setText(avgDeText(de.avg));
+        setRunning(false);
+        // The lines that came during the search, in the order they came.
+        for (const auto &[calibration, line] : std::exchange(m_deferredLines, {})) {
+            if (calibration)
+                SetCAlTAble(line);
+            else
+                SetADCValue(line);
+        }
+    });
+}
+
+void TMatchFrm::setRunning(bool running)
+{
+    m_running = running;
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             ClearTabbtn, Savebtn, Connectbtn, InitBtn, Matchbtn, SetZRbtn, Certifybtn, MessGrid,
+             RefList, DateTimePicker1, SaveReadingsbtn, LoadReadingsbtn, Loopedit, PageControl1})
+        control->setEnabled(!running);
+    emit matchRunningChanged(running);
+}
+
+void TMatchFrm::ClearTabbtnClick()
+{
+    InitMessGrid();
+    loadCertificateText();
+}
+
+void TMatchFrm::loadCertificateText()
+{
+    ensureBuilt();
+    CalRepMemo->setPlainText(kzr::reports::readReportText(CertificateTextFile).join('\n'));
+}
+
+void TMatchFrm::ConnectbtnClick()
+{
+    ensureBuilt();
+    FrmSettings->ConnectAndIdentify(DeviceIDCard);
+}
+
+void TMatchFrm::InitBtnClick()
+{
+    if (FrmSettings->RSSendWaitStr(cmdEU3(), AwaitEU3.text, AwaitEU3.timeoutMs)) {
+        FrmSettings->delay(200);
+        if (FrmSettings->RSSendWaitStr(cmdEN1(), AwaitEN1.text, AwaitEN1.timeoutMs)) {
+            FrmSettings->delay(200);
+            // The table counts as read once all its entries have come again.
+            m_state.table.arrived.reset();
+            FrmSettings->RSSendString(cmdCalTable());
+        }
+    }
+    GetRefLab();
+}
+
+void TMatchFrm::SetZRbtnClick()
+{
+    ensureBuilt();
+    if (!m_state.table.complete()) {
+        reportMessage(messageText(TableIncompleteText)
+                          .arg(m_state.table.arrived.count())
+                          .arg(CalibrationEntries));
+        return;
+    }
+    const std::optional<ConfigWords> words = configWords(m_state.table);
+    if (!words) {
+        reportMessage(messageText(WordDoesNotFitText));
+        return;
+    }
+    // For each of X, Y, Z the white factor, then the eight weights.
+    QStringList unconfirmed;
+    const QStringList commands = configCommands(*words);
+    for (int i = 0; i < commands.size(); ++i) {
+        const Awaited awaited = i % 2 == 0 ? AwaitEepromPutMatching : AwaitEepromPut;
+        if (!FrmSettings->RSSendWaitStr(commandLine(commands[i].left(2), commands[i].mid(3)),
+                                        awaited.text, awaited.timeoutMs))
+            unconfirmed << commands[i];
+        FrmSettings->delay(200);
+    }
+    FrmSettings->RSSendWaitStr(cmdEN1(), AwaitEN1.text, AwaitEN1.timeoutMs);
+    FrmSettings->delay(200);
+    FrmSettings->RSSendString(cmdCalExit());
+    if (unconfirmed.isEmpty())
+        QApplication::beep();
+    else
+        reportMessage(messageText(UnconfirmedText).arg(unconfirmed.join(", ")));
+    for (int row = 1; row < MessGrid->rowCount(); ++row)
+        SetADCToGrid(row - 1, row, true);
+}
+
+void TMatchFrm::CertifybtnClick()
+{
+    loadCertificateText();
+    FrmSettings->ensureBuilt();
+    const QString memo = CalRepMemo->toPlainText();
+    const kzr::reports::PdfOutcome outcome = kzr::reports::CreatePDFReport(
+        certificateRows(CellTexts(MessGrid), m_state.rows), DateTimePicker1->date(),
+        memo.isEmpty() ? QStringList() : memo.split('\n'), 1,
+        dELabel->text() + " / " + AVGdELabel->text(), CellTexts(FrmSettings->DeviceIDCard));
+    if (!outcome.ok())
+        reportMessage(saveFailedMessage(outcome.path, outcome.error));
+}
+
+void TMatchFrm::ClosebtnClick()
+{
+    CALSTOP = true;
+    FrmSettings->RSSendString(cmdCalExit());
+    close();
+}
+
+void TMatchFrm::closeEvent(QCloseEvent *event)
+{
+    CALSTOP = true;
+    QWidget::closeEvent(event);
+}
+
+void TMatchFrm::RefListChange()
+{
+    const QString name = RefList->currentText();
+    InitMessGrid();
+    QString error;
+    const QList<ReferenceTexts> references =
+        loadReferenceSet(*FrmColorDB->KALMIRDB, name, MaxMatchRows, &error);
+    if (!error.isEmpty())
+        reportMessage(messageText(SetNotReadText).arg(name, error));
+    // A set with no rows leaves the grid's empty rows.
+    if (!references.isEmpty())
+        MessGrid->setRowCount(int(references.size()) + 1);
+    for (int r = 1; r <= references.size(); ++r)
+        for (int c = 0; c < int(references[r - 1].size()); ++c)
+            SetCell(MessGrid, r, c, references[r - 1][c]);
+    GetRefLab();
+}
+
+QList<ReferenceTexts> TMatchFrm::gridReferences() const
+{
+    QList<ReferenceTexts> references;
+    for (int r = 1; r < MessGrid->rowCount(); ++r) {
+        ReferenceTexts &reference = references.emplace_back();
+        for (int c = 0; c < int(reference.size()); ++c)
+            reference[c] = CellText(MessGrid, r, c);
+    }
+    return references;
+}
+
+void TMatchFrm::SavebtnClick()
+{
+    ensureBuilt();
+    const QList<ReferenceTexts> references = gridReferences();
+    const ReferenceCut cut = referenceCut(references);
+    // Saving up to the first incomplete row would silently drop complete ones after it.
+    if (cut.drops) {
+        reportMessage(messageText(IncompleteRowText).arg(cut.rows + 1));
+        return;
+    }
+    QString saved;
+    if (SaveCalFrm->exec() == QDialog::Accepted) {
+        MessGrid->setRowCount(cut.rows + 1);
+        GetRefLab();
+        const QString name = SaveCalFrm->Edit1->text();
+        if (!name.isEmpty()) {
+            const QString error =
+                saveReferenceSet(*FrmColorDB->KALMIRDB, name, references.mid(0, cut.rows));
+            if (error.isEmpty())
+                saved = name;
+            else
+                reportMessage(messageText(SetNotSavedText).arg(name, error));
+        }
+    }
+    UpdateRefList();
+    // The list is in name order: the set just saved, else the last one, is shown (not loaded).
+    const int index = RefList->findText(saved);
+    RefList->setCurrentIndex(index >= 0 ? index : RefList->count() - 1);
+}
+
+void TMatchFrm::SaveReadingsbtnClick()
+{
+    ensureBuilt();
+    QStringList lines;
+    for (int r = 1; r < MessGrid->rowCount(); ++r)
+        lines << m_state.rows.adcStrings[r - 1];
+    const QString path = HomeDir + kzr::reports::ReadingsFileName;
+    const QString failure = saveFile(path, kzr::reports::readingsFileBytes(lines));
+    if (!failure.isEmpty())
+        reportMessage(saveFailedMessage(path, failure));
+}
+
+void TMatchFrm::LoadReadingsbtnClick()
+{
+    ensureBuilt();
+    const std::optional<QStringList> lines =
+        kzr::reports::readReadingsFile(HomeDir + kzr::reports::ReadingsFileName);
+    if (!lines)
+        return;
+    MessGrid->setCurrentCell(1, 0);
+    // One line per data row; lines beyond the grid are not taken.
+    for (int i = 0; i < lines->size() && i + 1 < MessGrid->rowCount(); ++i)
+        SetADCValue(lines->at(i));
+}
+
+void TMatchFrm::MessGridDragDrop(QPoint at)
+{
+    int r = std::max(RowAtHeight(MessGrid, ContentHeight(MessGrid, at)), 1);
+    if (r >= MessGrid->rowCount()) {
+        if (MessGrid->rowCount() < GridRows) {
+            r = MessGrid->rowCount();
+            MessGrid->setRowCount(r + 1);
+        } else {
+            r = GridRows - 1;
+        }
+    }
+    const std::optional<BookRow> colour = bookRowOfColour(*FrmColorDB->COLORLIBTAB);
+    if (!colour)
+        return;
+    const int columns[] = {ColName, ColDisplay, ColL, Cola, Colb};
+    for (int c = 0; c < int(std::size(columns)); ++c)
+        SetCell(MessGrid, r, c, (*colour)[columns[c]]);
+    GetRefLab();
+}
+
+void TMatchFrm::reportMessage(const QString &text)
+{
+    prompt().error(this, MessageTitle, text);
 }

@@ -3,9 +3,10 @@
 #include "core/Language.h"
 #include "ui/FormEvents.h"
 
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace kzr::core;
@@ -15,15 +16,20 @@ TSaveCalFrm *SaveCalFrm = nullptr;
 
 TSaveCalFrm::TSaveCalFrm(QWidget *parent) : QDialog(parent)
 {
-    RefLabel = new QLabel("Reference", this);
-    Edit1 = new QLineEdit(this);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    RefNameLabel = new QLabel("Reference", this);
+    Edit1 = new QLineEdit("aReference", this);
+    Savebtn = new QPushButton("SAVE", this);
+    Savebtn->setDefault(true);
+    Closebtn = new QPushButton("EXIT", this);
+    connect(Savebtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Closebtn, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(Savebtn);
+    buttons->addWidget(Closebtn);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(RefLabel);
+    layout->addWidget(RefNameLabel);
     layout->addWidget(Edit1);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
     OnActivation(this, [this] { SetLanguage(); });
 }
 
@@ -31,5 +37,5 @@ void TSaveCalFrm::SetLanguage()
 {
     const int p = IndexOf("MAINPANEL");
     setWindowTitle(GetLanguageString(p + 33));
-    RefLabel->setText(GetLanguageString(p + 34));
+    RefNameLabel->setText(GetLanguageString(p + 34));
 }

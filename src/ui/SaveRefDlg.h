@@ -4,8 +4,10 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
-// Name dialog of the matching window for saving a calibration reference set.
+// Name dialog of the matching window for saving a reference set: SAVE ends it with Accepted,
+// EXIT with Rejected; the name typed stays for the next use.
 class TSaveCalFrm : public QDialog
 {
     Q_OBJECT
@@ -14,8 +16,9 @@ public:
 
     void SetLanguage();
 
-    QLabel *RefLabel;
+    QLabel *RefNameLabel;
     QLineEdit *Edit1;
+    QPushButton *Savebtn, *Closebtn;
 };
 
 extern TSaveCalFrm *SaveCalFrm;

@@ -72,6 +72,9 @@ void deferClosesDuringWaits()
     WaitLoop::setDeferredHandler([] {
         if (FrmSettings)
             FrmSettings->hide();
+        // A running MATCH ends after its round, so the close or quit comes soon.
+        if (MatchFrm)
+            MatchFrm->requestStop();
     });
     WaitLoop::setCloseReplay([](QObject *target) {
         if (auto *widget = qobject_cast<QWidget *>(target))
@@ -101,6 +104,11 @@ void CreateWindows()
     FrmAcceptColor = new TFrmAcceptColor(FrmMain);
     routeLines(*Session);
     deferClosesDuringWaits();
+    // The service windows wait while a MATCH runs.
+    QObject::connect(MatchFrm, &TMatchFrm::matchRunningChanged, FrmMain, [](bool running) {
+        FrmMain->CalibrateDensity1->setEnabled(!running);
+        FrmMain->MatchDevice1->setEnabled(!running);
+    });
 }
 
 void DestroyWindows()

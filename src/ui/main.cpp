@@ -13,6 +13,7 @@
 #include "data/TableModel.h"
 #include "device/BookExchange.h"
 #include "device/Records.h"
+#include "service/MatchGrid.h"
 #include "ui/AboutFrm.h"
 #include "ui/CalDens.h"
 #include "ui/ColorDB.h"
@@ -24,6 +25,7 @@
 #include "ui/GetData.h"
 #include "ui/Glyphs.h"
 #include "ui/GridCells.h"
+#include "ui/MatchZR.h"
 #include "ui/Prompt.h"
 #include "ui/Settings.h"
 #include "ui/SwatchDelegate.h"
@@ -54,6 +56,7 @@
 using namespace kzr::core;
 using namespace kzr::device;
 using namespace kzr::data;
+using namespace kzr::service;
 using namespace kzr::ui;
 
 TFrmMain *FrmMain = nullptr;
@@ -131,19 +134,6 @@ QTableWidget *stringGrid(int columns, int rows, bool editable, int rowHeight, QW
     return t;
 }
 
-// The row at pixel height Y of a table's content: whole rows of the default height.
-int rowAtHeight(const QTableWidget *table, int Y)
-{
-    return Y / table->verticalHeader()->defaultSectionSize();
-}
-
-// The pixel height in a table's content of a point of its viewport, counting the rows
-// scrolled out of view at the top.
-int contentHeight(const QTableWidget *table, QPoint at)
-{
-    return at.y() + table->verticalHeader()->offset();
-}
-
 bool isDataRow(int row, int rows)
 {
     return row >= 1 && row <= rows;
@@ -207,7 +197,7 @@ void TFrmMain::buildMenus()
     Clear1 = Device1->addAction("Clear", this, &TFrmMain::ZRClearbtnClick);
     CalibrateDensity1 =
         Device1->addAction("Calibrate Density", this, &TFrmMain::CalibrateDensity1Click);
-    MatchDevice1 = Device1->addAction("Match Device");
+    MatchDevice1 = Device1->addAction("Match Device", this, &TFrmMain::MatchDevice1Click);
 
     Help1 = menuBar()->addMenu("Help");
     About1 = Help1->addAction("About", this, &TFrmMain::About1Click);
@@ -353,22 +343,22 @@ void TFrmMain::buildDragDrop()
             [table](qint32 code, QPoint at) {
                 return code == DragCode::JobList ||
                        (code == DragCode::ColourList &&
-                        isDataRow(rowAtHeight(table, contentHeight(table, at)), BookPlaces));
+                        isDataRow(RowAtHeight(table, ContentHeight(table, at)), BookPlaces));
             },
             [this, table](qint32 code, QPoint at) {
                 if (code == DragCode::JobList)
                     CopyRefFromJob(table);
                 else
-                    CopyRefFromDB(table, contentHeight(table, at));
+                    CopyRefFromDB(table, ContentHeight(table, at));
             });
     }
     new DropTarget(
         ISOTable->viewport(),
         [this](qint32 code, QPoint at) {
             return code == DragCode::ColourList &&
-                   isDataRow(rowAtHeight(ISOTable, contentHeight(ISOTable, at)), IsoRows);
+                   isDataRow(RowAtHeight(ISOTable, ContentHeight(ISOTable, at)), IsoRows);
         },
-        [this](qint32, QPoint at) { CopyISOFromDB(contentHeight(ISOTable, at)); });
+        [this](qint32, QPoint at) { CopyISOFromDB(ContentHeight(ISOTable, at)); });
     new DropTarget(
         SelColGrid->viewport(),
         [](qint32 code, QPoint) {
@@ -515,7 +505,7 @@ void TFrmMain::LoadISOfromINI()
 
 void TFrmMain::CopyRefFromDB(QTableWidget *ZRRefGrid, int Y)
 {
-    const int row = rowAtHeight(ZRRefGrid, Y);
+    const int row = RowAtHeight(ZRRefGrid, Y);
     if (!isDataRow(row, BookPlaces))
         return;
     // The row's lock stays as it is.
@@ -525,7 +515,7 @@ void TFrmMain::CopyRefFromDB(QTableWidget *ZRRefGrid, int Y)
 
 void TFrmMain::CopyISOFromDB(int Y)
 {
-    const int row = rowAtHeight(ISOTable, Y);
+    const int row = RowAtHeight(ISOTable, Y);
     if (!isDataRow(row, IsoRows))
         return;
     const std::optional<BookRow> cells = bookRowOfColour(*FrmColorDB->COLORLIBTAB);
@@ -743,6 +733,40 @@ void TFrmMain::CalibrateDensity1Click()
     // Modal without blocking: the other windows stay in view but take no input until it closes.
     CalDensFrm->setWindowModality(Qt::ApplicationModal);
     CalDensFrm->show();
+}
+
+void TFrmMain::MatchDevice1Click()
+{
+    MatchFrm->ClearTabbtnClick();
+    MatchFrm->InitBtnClick();
+    // Display colour, L, a, b of each reference: from the four books whichever book page is
+    // shown, or the ISO table's rows.
+    QList<MatchReference> rows;
+    if (isoPageActive()) {
+        QList<MatchReference> isoRows;
+        for (int r = 1; r <= IsoRows; ++r)
+            isoRows.append({CellText(ISOTable, r, 0), CellText(ISOTable, r, 1),
+                            CellText(ISOTable, r, 2), CellText(ISOTable, r, 3)});
+        rows = matchRowsFromIso(isoRows);
+    } else {
+        QList<MatchReference> places;
+        for (int book = 0; book < BookCount; ++book)
+            for (int r = 1; r <= BookPlaces; ++r) {
+                const BookRow cells = BookRowOf(bookTable(book), r);
+                places.append({cells[ColDisplay], cells[ColL], cells[Cola], cells[Colb]});
+            }
+        rows = matchRowsFromBooks(places);
+    }
+    QTableWidget *grid = MatchFrm->MessGrid;
+    grid->setRowCount(matchGridRowCount(rows));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < int(rows[r].size()); ++c)
+            SetCell(grid, r + 1, c + 1, rows[r][c]);
+    MatchFrm->GetRefLab();
+    grid->setCurrentCell(1, 0);
+    MatchFrm->show();
+    MatchFrm->raise();
+    MatchFrm->activateWindow();
 }
 
 void TFrmMain::ColorDBbtnClick()

@@ -94,6 +94,7 @@ public:
     void ZRClearbtnClick();
     void ClearTabbtnClick();
     void CalibrateDensity1Click();
+    void MatchDevice1Click();
 
 protected:
     void showEvent(QShowEvent *event) override;

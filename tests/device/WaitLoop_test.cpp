@@ -217,4 +217,29 @@ TEST_F(WaitLoopTest, OnlyTheNamedObjectsClosesAreHeldBack)
     EXPECT_EQ(replays, 1) << "carried out after the wait";
 }
 
+// Work held as one wait lets the pending events run between its steps; a close taken meanwhile
+// is carried out once the work has ended.
+TEST_F(WaitLoopTest, HeldWorkRunsPendingEventsAndDefersCloses)
+{
+    Receiver window;
+    WaitLoop::setCloseDeferred([&](QObject *target) { return target == &window; });
+    int replays = 0;
+    WaitLoop::setCloseReplay([&](QObject *) { ++replays; });
+    int posted = 0;
+    WaitLoop::hold([&] {
+        EXPECT_EQ(WaitLoop::depth(), 1);
+        for (int step = 0; step < 3; ++step) {
+            QTimer::singleShot(0, [&] { ++posted; });
+            if (step == 1)
+                QCoreApplication::postEvent(&window, new QEvent(QEvent::Close));
+            WaitLoop::runPending();
+            EXPECT_EQ(posted, step + 1) << "the pending timer ran";
+            EXPECT_EQ(WaitLoop::depth(), 1);
+        }
+        EXPECT_EQ(replays, 0) << "held until the work ends";
+    });
+    EXPECT_EQ(replays, 1);
+    EXPECT_EQ(window.closes, 0);
+}
+
 } // namespace

@@ -89,10 +89,14 @@ TEST_F(MainWindowTest, HiddenWindowsAreBuiltWhenNeeded)
     EXPECT_EQ(FrmMess->MessGrid->item(1, 3)->text(), "  1.234");
     EXPECT_EQ(FrmMess->AVGMess.count, 1);
     EXPECT_FALSE(FrmMess->isVisible());
-    MatchFrm->SetADCValue("AD 1");
-    ASSERT_NE(MatchFrm->ADCGrid, nullptr);
-    EXPECT_EQ(MatchFrm->ADCGrid->rowCount(), 1);
-    EXPECT_EQ(MatchFrm->MessGrid->columnCount(), 5) << "its creation work is done when built";
+    const QString adc = "R  1234 O  2345 G  3456 C   456 B  5678 X  6789 Y  7890 Z  8901 ";
+    MatchFrm->SetADCValue(adc);
+    ASSERT_NE(MatchFrm->MessGrid, nullptr);
+    EXPECT_EQ(MatchFrm->matchState().rows.adcStrings[0], adc);
+    EXPECT_EQ(MatchFrm->matchState().rows.adc[0][3], 456);
+    EXPECT_EQ(MatchFrm->MessGrid->currentRow(), 2) << "the next row takes the next reading";
+    EXPECT_EQ(MatchFrm->MessGrid->rowCount(), 32) << "its creation work is done when built";
+    EXPECT_EQ(MatchFrm->MessGrid->columnCount(), 10);
     FrmAcceptColor->SetLanguage();
     EXPECT_EQ(FrmAcceptColor->FindColorbtn->text(), GetLanguageString(IndexOf("MAINPANEL") + 32));
 

@@ -231,7 +231,8 @@ TEST_F(SettingsTest, NinetySeventhLineIsDispatchedNormally)
     EXPECT_EQ(FrmSettings->ZRScreenOn, 0);
     FrmSettings->RSReceiveData("EC 0100 0200\r\n");
     ASSERT_NE(MatchFrm->CALTable, nullptr) << "built for the line";
-    EXPECT_EQ(MatchFrm->CALTable->rowCount(), 1) << "hidden matching window still gets it";
+    EXPECT_EQ(CellText(MatchFrm->CALTable, 1, 9), "200") << "hidden matching window still gets it";
+    EXPECT_EQ(MatchFrm->matchState().table.fxyz[0][7], 200) << "entry 10 is the offset of z";
     EXPECT_FALSE(MatchFrm->isVisible());
     EXPECT_EQ(FrmSettings->Response, "EC 0100 0200[13][10]");
 }
