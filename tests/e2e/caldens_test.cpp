@@ -1,3 +1,4 @@
+#include "Certificate.h"
 #include "SimulatedInstrument.h"
 #include "core/Language.h"
 #include "core/SaveFile.h"
@@ -159,16 +160,9 @@ TEST_F(CalDensTest, ReadingsAgainstTargetsMakeTheCertificate)
         SetCell(w->MessGrid, n + 1, 2, targets[n]);
     w->CalRepMemo->setPlainText("Calibrated by the service desk");
     w->DateTimePicker1->setDate(QDate(2026, 5, 7));
-    QStringList opened;
-    kzr::reports::setDocumentOpener([&](const QString &file) { opened << file; });
-    w->Certifybtn->click();
-    kzr::reports::setDocumentOpener({});
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0], path("CERTIFICATE/ZR_CERTIFICATE_" + serial + "_26-05-07.pdf"));
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {"-layout", opened[0], "-"});
-    ASSERT_TRUE(pdftotext.waitForFinished());
-    const QString document = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    QString file;
+    const QString document = certifyAndRead(w->Certifybtn, &file);
+    EXPECT_EQ(file, path("CERTIFICATE/ZR_CERTIFICATE_" + serial + "_26-05-07.pdf"));
     EXPECT_TRUE(document.contains("Calibrated by the service desk"));
     EXPECT_TRUE(document.contains(serial));
     EXPECT_EQ(document.count("PASS"), 3) << document.toStdString();

@@ -1,3 +1,4 @@
+#include "Certificate.h"
 #include "Drags.h"
 #include "SimulatedInstrument.h"
 #include "core/Home.h"
@@ -536,17 +537,10 @@ TEST_F(MatchTest, CertificateIsWritten)
     w->GetRefLab();
     w->CalRepMemo->setPlainText("edited");
     w->DateTimePicker1->setDate(QDate(2026, 5, 7));
-    QStringList opened;
-    kzr::reports::setDocumentOpener([&](const QString &file) { opened << file; });
-    w->Certifybtn->click();
-    kzr::reports::setDocumentOpener({});
+    QString file;
+    const QString document = certifyAndRead(w->Certifybtn, &file);
     EXPECT_EQ(w->CalRepMemo->toPlainText(), "Matched by the service desk");
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0], path("CERTIFICATE/ZR_CERTIFICATE_" + serial + "_26-05-07.pdf"));
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {"-layout", opened[0], "-"});
-    ASSERT_TRUE(pdftotext.waitForFinished());
-    const QString document = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_EQ(file, path("CERTIFICATE/ZR_CERTIFICATE_" + serial + "_26-05-07.pdf"));
     EXPECT_TRUE(document.contains("Matched by the service desk"));
     // Runs of blanks read back as one.
     EXPECT_TRUE(document.simplified().contains(

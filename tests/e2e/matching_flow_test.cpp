@@ -1,8 +1,8 @@
+#include "SimulatorSession.h"
 #include "core/mymath.h"
 #include "data/MeasurementLog.h"
 #include "device/Lines.h"
 #include "device/Protocol.h"
-#include "device/SerialLink.h"
 #include "device/Session.h"
 #include "device/WaitLoop.h"
 #include "service/Matching.h"
@@ -41,15 +41,14 @@ constexpr double RoundingMargin = 0.05;
 
 // The program's service computations on a session of their own against the simulated
 // instrument, without any window: the lines arrive through the session's signals.
-class MatchingAgainstSimulator : public ::testing::Test
+class MatchingAgainstSimulator : public SimulatorSessionTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sim.isOpen());
-        SerialLink::setPortOverride(1, sim.devicePath());
-        session.link().setPortNumber(1);
-        ASSERT_TRUE(session.link().open(QString()));
+        SimulatorSessionTest::SetUp();
+        if (HasFatalFailure())
+            return;
         QObject::connect(&session, &InstrumentSession::calibrationTableLine,
                          [this](const QString &line) {
                              if (const auto entry = readCalibrationLine(line))
@@ -61,8 +60,6 @@ protected:
         QObject::connect(&session, &InstrumentSession::measurementLine,
                          [this](const QString &line) { measurements.append(line); });
     }
-    void TearDown() override { SerialLink::setPortOverride(1, QString()); }
-
     // "Cc", and every entry of the table has arrived.
     bool readTable()
     {
@@ -106,8 +103,6 @@ protected:
         return readings;
     }
 
-    zrsim::Simulator sim;
-    InstrumentSession session;
     MatchState state;
     int selectedRow = 0;
     QList<QString> measurements;

@@ -1,4 +1,5 @@
 #include "SimulatedInstrument.h"
+#include "SimulatorSession.h"
 #include "device/Protocol.h"
 #include "device/SerialLink.h"
 #include "device/Session.h"
@@ -26,23 +27,11 @@ namespace {
 using kzr::device::InstrumentSession;
 
 // A session of its own on the simulated instrument, and no window at all.
-class SessionTest : public ::testing::Test
+class SessionTest : public SimulatorSessionTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(sim.isOpen());
-        SerialLink::setPortOverride(1, sim.devicePath());
-        session.link().setPortNumber(1);
-        ASSERT_TRUE(session.link().open(QString()));
-    }
-    void TearDown() override { SerialLink::setPortOverride(1, QString()); }
-
     // Runs the event loop until done() holds or a few seconds have passed.
     static bool pumpUntil(const std::function<bool()> &done) { return WaitLoop::run(done, 5000); }
-
-    zrsim::Simulator sim;
-    InstrumentSession session;
 };
 
 TEST_F(SessionTest, EachKindOfLineReachesItsSignal)
