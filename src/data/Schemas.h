@@ -4,6 +4,8 @@
 
 namespace kzr::data {
 
+class Database;
+
 // Tables of the colour database and of the measurement database.
 namespace TableName {
 inline const QString ColorLib = QStringLiteral("COLORLIB");
@@ -31,5 +33,9 @@ QList<FieldDef> dataTabFields(); // RGB must stay first: the job report paints i
 bool createColorDatabase(const QString &path, QString *error);
 // A new file holding DATATAB, empty. Refuses to overwrite a file.
 bool createMeasurementDatabase(const QString &path, QString *error);
+// The same tables made in a database that holds none yet (a server's new database), connecting
+// it first when needed; refuses a database that holds any table.
+bool createColorTables(Database &database, QString *error);
+bool createMeasurementTables(Database &database, QString *error);
 
 } // namespace kzr::data
