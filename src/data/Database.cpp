@@ -209,6 +209,17 @@ bool Database::tableExists(const QString &name) const
     return query.exec() && query.next();
 }
 
+QString Database::storedTableName(const QString &name) const
+{
+    if (!m_server || !isConnected())
+        return name;
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = "
+                                 "current_schema() AND lower(tablename) = lower(?)"));
+    query.addBindValue(name);
+    return query.exec() && query.next() ? query.value(0).toString() : name;
+}
+
 bool Database::transaction()
 {
     if (m_readOnly)

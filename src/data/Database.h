@@ -64,6 +64,9 @@ public:
 
     QStringList tableNames() const;
     bool tableExists(const QString &name) const;
+    // The name of the table as stored, found without regard to case; the name itself when there
+    // is no such table.
+    QString storedTableName(const QString &name) const;
 
     // A write transaction around bulk work; posts inside it become savepoints. They nest. One
     // writer at a time per database, on either engine.

@@ -170,6 +170,11 @@ bool createMeasurementDatabase(const QString &path, QString *error)
     return createDatabase(path, measurementTables(), error);
 }
 
+bool createEmptyDatabase(const QString &path, QString *error)
+{
+    return createDatabase(path, {}, error);
+}
+
 bool createColorTables(Database &database, QString *error)
 {
     return createTablesInEmpty(database, colorTables(), error);

@@ -173,6 +173,15 @@ bool Table::connectedAndNamed(const QString &name)
     return true;
 }
 
+bool Table::connectedAndNamed()
+{
+    if (!connectedAndNamed(m_name))
+        return false;
+    // A file finds a table by its name without regard to case; a server by the name as stored.
+    m_name = m_database->storedTableName(m_name);
+    return true;
+}
+
 void Table::setTableName(const QString &name)
 {
     close();
@@ -375,7 +384,7 @@ std::optional<Table::Failure> Table::addRowKey()
 
 bool Table::create(const QList<FieldDef> &fields, const QList<IndexDef> &indexes)
 {
-    if (!connectedAndNamed(m_name) || !checkWritable())
+    if (!connectedAndNamed() || !checkWritable())
         return false;
     if (m_database->tableExists(m_name))
         return fail(tr("Table already exists: %1").arg(m_name));
@@ -384,7 +393,7 @@ bool Table::create(const QList<FieldDef> &fields, const QList<IndexDef> &indexes
 
 bool Table::emptyTable()
 {
-    if (!connectedAndNamed(m_name) || !checkWritable())
+    if (!connectedAndNamed() || !checkWritable())
         return false;
     cancel();
     const auto failure = writeRow([&]() -> std::optional<Failure> {
@@ -410,7 +419,7 @@ bool Table::copyDefinitionTo(const QString &newName)
 
 bool Table::copyTable(const QString &newName, bool withRows)
 {
-    if (!connectedAndNamed(m_name) || !connectedAndNamed(newName) || !checkWritable())
+    if (!connectedAndNamed() || !connectedAndNamed(newName) || !checkWritable())
         return false;
     if (m_database->tableExists(newName))
         return fail(tr("Table already exists: %1").arg(newName));
@@ -434,6 +443,54 @@ bool Table::copyTable(const QString &newName, bool withRows)
     return m_database->commit() || fail(m_database->lastError());
 }
 
+bool Table::copyInto(Database &target)
+{
+    if (!connectedAndNamed())
+        return false;
+    QList<FieldDef> fields;
+    QList<IndexDef> indexes;
+    if (!readDefinition(m_name, &fields, &indexes))
+        return false;
+    Table copy(&target);
+    copy.setTableName(m_name);
+    if (!copy.create(fields, indexes))
+        return fail(copy.lastError());
+    if (!target.transaction())
+        return fail(target.lastError());
+    // Rows keep their keys, so the copy keeps the natural order and the identities of rows.
+    const QString columns = rowColumns(fields);
+    QStringList placeholders;
+    for (int i = 0; i <= fields.size(); ++i)
+        placeholders << QStringLiteral("?");
+    QSqlQuery read(connection());
+    read.setForwardOnly(true);
+    QSqlQuery insert(target.connection());
+    bool ok =
+        exec(
+            read,
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columns, sql::quoted(m_name))) &&
+        (insert.prepare(
+             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(sql::quoted(m_name), columns, placeholders.join(QStringLiteral(", ")))) ||
+         fail(sql::message(insert.lastError())));
+    while (ok && read.next()) {
+        for (int i = 0; i <= fields.size(); ++i)
+            insert.bindValue(i, normalized(read.value(i)));
+        ok = insert.exec() || fail(sql::message(insert.lastError()));
+    }
+    if (ok && read.lastError().isValid())
+        ok = fail(sql::message(read.lastError()));
+    read.finish();
+    insert.finish();
+    if (ok && !copy.continueRowKeys(m_name))
+        ok = fail(copy.lastError());
+    if (!ok) {
+        target.rollback();
+        return false;
+    }
+    return target.commit() || fail(target.lastError());
+}
+
 bool Table::continueRowKeys(const QString &name)
 {
     // SQLite's AUTOINCREMENT follows keys inserted as they are; the server's sequence does not.
@@ -450,7 +507,7 @@ bool Table::continueRowKeys(const QString &name)
 bool Table::readFields(QList<FieldDef> *fields)
 {
     QList<IndexDef> indexes;
-    return connectedAndNamed(m_name) && readDefinition(m_name, fields, &indexes);
+    return connectedAndNamed() && readDefinition(m_name, fields, &indexes);
 }
 
 QStringList Table::fieldNames() const
@@ -614,7 +671,7 @@ bool Table::open()
 {
     if (isActive())
         return true;
-    if (!connectedAndNamed(m_name))
+    if (!connectedAndNamed())
         return false;
     QList<FieldDef> fields;
     QList<IndexDef> indexes;

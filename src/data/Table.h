@@ -105,6 +105,10 @@ public:
     bool copyTo(const QString &newName);
     // The same without the rows: an empty table of the same definition.
     bool copyDefinitionTo(const QString &newName);
+    // Copies definition, indexes and rows with their keys into a table of the same name in
+    // another database (a file or a server), which must not hold it yet. Inside the target's
+    // transaction, when one is open.
+    bool copyInto(Database &target);
     // The fields of the named table as the file defines them, without opening it.
     bool readFields(QList<FieldDef> *fields);
 
@@ -217,6 +221,8 @@ private:
     sql::Engine engine() const;
     bool fail(const QString &message);
     bool connectedAndNamed(const QString &name);
+    // The same for this table, whose name then takes the case the database stores it in.
+    bool connectedAndNamed();
     bool exec(QSqlQuery &query, const QString &statement, const QVariantList &params = {});
     bool readDefinition(const QString &name, QList<FieldDef> *fields, QList<IndexDef> *indexes,
                         bool *hasRowKey = nullptr);

@@ -432,6 +432,35 @@ TEST_P(DataTable, CopyUnderAStrangeNameThenEmptyTheCopy)
     EXPECT_EQ(table->recordCount(), 2);
 }
 
+// A server cuts identifiers at 63 bytes without an error, which could make two tables one; such
+// names are refused there, whole names of up to 63 bytes taken.
+TEST_P(DataTable, NamesTheServerWouldCutAreRefusedThere)
+{
+    const bool server = GetParam() == Engine::Server;
+    const QString longest(63, u'J');
+    const struct
+    {
+        QString name;
+        bool taken;
+    } cases[] = {{longest, true},
+                 {longest + "1", !server},
+                 {longest + "2", !server},
+                 {QString(32, u'Ä'), !server}, // 64 bytes
+                 {QString(31, u'Ä') + "J", true}};
+    Table pattern(&dataDb);
+    pattern.setTableName(TableName::DataTab);
+    for (const auto &c : cases) {
+        EXPECT_EQ(pattern.copyDefinitionTo(c.name), c.taken) << c.name.toStdString();
+        if (!c.taken) {
+            EXPECT_TRUE(pattern.lastError().contains("63 bytes"));
+        }
+        Table table(&dataDb);
+        table.setTableName(c.name);
+        EXPECT_EQ(table.open(), c.taken);
+    }
+    EXPECT_EQ(dataDb.tableNames().size(), server ? 3 : 6);
+}
+
 INSTANTIATE_TEST_SUITE_P(Data, DataTable, BothEngines, engineTestName);
 
 } // namespace
