@@ -6,6 +6,7 @@
 #include "ui/Prompt.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 namespace kzr::ui {
 
@@ -54,7 +55,9 @@ std::optional<QString> askServerDatabase(QWidget *parent, const QString &caption
         return std::nullopt;
     const auto server = data::serverLocationOf(typed->trimmed());
     if (!server) {
-        prompt().error(parent, MessageTitle, messageText(73).arg(*typed));
+        // A password typed into the text is never shown back.
+        prompt().error(parent, MessageTitle,
+                       messageText(73).arg(QUrl(*typed).toString(QUrl::RemovePassword)));
         return std::nullopt;
     }
     return data::serverLocationText(*server);
