@@ -172,6 +172,8 @@ void Database::disconnect()
         return;
     emit aboutToDisconnect();
     m_transactionDepth = 0;
+    m_withoutSavepoint.clear();
+    m_failedWithoutSavepoint = false;
     m_db.close(); // the last connection to close checkpoints the WAL into the file
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
@@ -240,8 +242,14 @@ bool Database::rollback()
     return endWrite(false, &error) || fail(sql::message(error));
 }
 
-bool Database::beginWrite(QSqlError *error)
+bool Database::beginWrite(QSqlError *error, bool savepoint)
 {
+    // On a server a savepoint costs two round trips. A write that does without one is undone,
+    // if it fails, with the whole enclosing transaction, which then can only be rolled back.
+    if (m_transactionDepth > 0 && m_server && !savepoint) {
+        m_withoutSavepoint.insert(m_transactionDepth++);
+        return true;
+    }
     // IMMEDIATE takes the write lock at once (waiting up to the busy time-out), so a writer
     // never finds half-way that another connection has written in the meantime. The server
     // gets the same single writer from a lock of the transaction (released at its end).
@@ -276,8 +284,20 @@ bool Database::endWrite(bool commit, QSqlError *error)
         return false;
     }
     const int level = --m_transactionDepth;
+    if (m_withoutSavepoint.remove(level)) {
+        m_failedWithoutSavepoint = m_failedWithoutSavepoint || !commit;
+        return true;
+    }
     const QString savepoint = QStringLiteral("kzr_%1").arg(level);
     QSqlQuery query(m_db);
+    if (level == 0 && commit && m_failedWithoutSavepoint) {
+        m_failedWithoutSavepoint = false;
+        query.exec(QStringLiteral("ROLLBACK"));
+        *error = QSqlError(tr("A write inside the transaction failed: nothing was written"));
+        return false;
+    }
+    if (level == 0)
+        m_failedWithoutSavepoint = false;
     if (commit) {
         if (query.exec(level == 0 ? QStringLiteral("COMMIT")
                                   : QStringLiteral("RELEASE ") + savepoint))

@@ -4,6 +4,7 @@
 #include "data/Sql.h"
 
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStringList>
@@ -91,7 +92,7 @@ private:
     bool connectFile();
     bool connectServer();
     // Write transactions of tables; nested in an open transaction as savepoints.
-    bool beginWrite(QSqlError *error);
+    bool beginWrite(QSqlError *error, bool savepoint = true);
     bool endWrite(bool commit, QSqlError *error);
 
     QString m_alias;
@@ -106,6 +107,8 @@ private:
     QSqlDatabase m_db;
     QString m_lastError;
     int m_transactionDepth = 0;
+    QSet<int> m_withoutSavepoint;          // nested levels begun without a savepoint
+    bool m_failedWithoutSavepoint = false; // the transaction can only be rolled back
 };
 
 } // namespace kzr::data

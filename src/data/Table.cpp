@@ -976,10 +976,11 @@ std::optional<Table::Failure> Table::checkUnchanged(const Row &row, bool onDelet
                    tr("The row has been changed by another user since it was read")};
 }
 
-std::optional<Table::Failure> Table::writeRow(const std::function<std::optional<Failure>()> &write)
+std::optional<Table::Failure> Table::writeRow(const std::function<std::optional<Failure>()> &write,
+                                              bool savepoint)
 {
     QSqlError error;
-    if (!m_database->beginWrite(&error))
+    if (!m_database->beginWrite(&error, savepoint))
         return failureOf(error);
     const bool hadRowKey = m_hasRowKey;
     auto failure = addRowKey();
@@ -1004,28 +1005,33 @@ bool Table::post()
         m_beforePost(*this);
     const bool inserting = m_state == State::Insert;
     qint64 rowid = inserting ? -1 : m_rows[m_current].rowid;
-    const auto failure = writeRow([&]() -> std::optional<Failure> {
-        if (!inserting && m_database->isMultiUser()) {
-            if (auto changed = checkUnchanged(m_rows[m_current], false))
-                return changed;
-        }
-        QSqlQuery &query = inserting ? m_statements.insert : m_statements.update;
-        for (int i = 0; i < m_buffer.size(); ++i)
-            query.bindValue(i, m_buffer[i]);
-        if (!inserting)
-            query.bindValue(int(m_buffer.size()), rowid);
-        if (!query.exec())
-            return failureOf(query.lastError());
-        if (inserting && engine() == sql::Engine::PostgreSQL) {
-            rowid = query.next() ? query.value(0).toLongLong() : -1;
-            query.finish();
-        } else if (inserting) {
-            rowid = query.lastInsertId().toLongLong();
-        } else if (query.numRowsAffected() == 0)
-            return Failure{EngineError::DeletedByOther,
-                           tr("The row has been deleted by another user")};
-        return std::nullopt;
-    });
+    // Rows appended in a batch inside a bulk transaction need no savepoint each: the bulk
+    // callers undo everything when one row fails.
+    const bool savepoint = !inserting || m_batchDepth == 0;
+    const auto failure = writeRow(
+        [&]() -> std::optional<Failure> {
+            if (!inserting && m_database->isMultiUser()) {
+                if (auto changed = checkUnchanged(m_rows[m_current], false))
+                    return changed;
+            }
+            QSqlQuery &query = inserting ? m_statements.insert : m_statements.update;
+            for (int i = 0; i < m_buffer.size(); ++i)
+                query.bindValue(i, m_buffer[i]);
+            if (!inserting)
+                query.bindValue(int(m_buffer.size()), rowid);
+            if (!query.exec())
+                return failureOf(query.lastError());
+            if (inserting && engine() == sql::Engine::PostgreSQL) {
+                rowid = query.next() ? query.value(0).toLongLong() : -1;
+                query.finish();
+            } else if (inserting) {
+                rowid = query.lastInsertId().toLongLong();
+            } else if (query.numRowsAffected() == 0)
+                return Failure{EngineError::DeletedByOther,
+                               tr("The row has been deleted by another user")};
+            return std::nullopt;
+        },
+        savepoint);
     if (failure)
         return handleFailure(Operation::Post, *failure);
     unlockRow();

@@ -251,7 +251,8 @@ private:
     // deleted last row; such a table is rebuilt with its key before it is first written.
     std::optional<Failure> addRowKey();
     // One write transaction (a savepoint inside a bulk transaction), after addRowKey().
-    std::optional<Failure> writeRow(const std::function<std::optional<Failure>()> &write);
+    std::optional<Failure> writeRow(const std::function<std::optional<Failure>()> &write,
+                                    bool savepoint = true);
     bool isVisible(qint64 rowid);
     void placePosted(qint64 rowid, bool inserted);
     void removeViewRow(int row, bool cached);
