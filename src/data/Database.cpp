@@ -135,13 +135,12 @@ bool Database::connectServer()
     m_db.setPort(m_server->port);
     m_db.setDatabaseName(m_server->database);
     m_db.setUserName(m_server->user);
-    m_db.setPassword(m_password);
     m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     bool ok = m_db.open();
     QSqlError error = m_db.lastError();
     if (ok) {
-        // A statement waits for another user's lock as long as a file would; text compares and
-        // sorts by code point as in a file; a read-only database refuses every write.
+        // A statement waits for another user's lock as long as a file would; the server's
+        // notices stay out of the program's output; a read-only database refuses every write.
         QSqlQuery query(m_db);
         ok = query.exec(QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeout)) &&
              query.exec(QStringLiteral("SET client_min_messages = warning")) &&

@@ -42,9 +42,8 @@ public:
     QString location() const;
     // What messages and the status bar name: the file name, or "host/database".
     QString shownName() const;
-    // Only for connecting, when the user typed it; never stored or shown.
-    void setPassword(const QString &password) { m_password = password; }
-    // After a failed connect: the server asked for a password that was not given or wrong.
+    // After a failed connect: the server asked for a password that was not given or wrong. The
+    // program never takes one: libpq reads it from the user's password file (or PGPASSWORD).
     bool needsPassword() const { return m_needsPassword; }
     // Whether a table or index may have this name here (the server cuts long names).
     bool isValidName(const QString &name) const { return sql::isValidName(engine(), name); }
@@ -100,7 +99,6 @@ private:
     bool m_readOnly = false;
     QString m_fileName;
     std::optional<ServerLocation> m_server;
-    QString m_password;
     bool m_needsPassword = false;
     QString m_connectionName;
     int m_busyTimeout = 3000;
