@@ -150,31 +150,39 @@ void PostgresServer::start()
         return;
     }
 
+    // Another test program may take the free port first: then another port.
+    for (int attempt = 0; attempt < 3 && m_pid < 0; ++attempt)
+        if (!startServer(bin, data, user, log))
+            return;
+    if (m_pid < 0)
+        m_error = QStringLiteral("postgres ended at start: ") + logText(log);
+}
+
+bool PostgresServer::startServer(const QString &bin, const QString &data, const passwd *user,
+                                 const QString &log)
+{
     m_port = freePort();
     // Durability is not what the tests look at; TCP on the loopback only, no socket file.
-    m_pid =
+    const pid_t pid =
         spawn({bin + QStringLiteral("/postgres"), QStringLiteral("-D"), data, QStringLiteral("-p"),
                QString::number(m_port), QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
                QStringLiteral("-k"), QString(), QStringLiteral("-c"), QStringLiteral("fsync=off"),
                QStringLiteral("-c"), QStringLiteral("synchronous_commit=off"), QStringLiteral("-c"),
                QStringLiteral("full_page_writes=off")},
               user, log);
-    if (m_pid < 0) {
+    if (pid < 0) {
         m_error = QStringLiteral("Cannot start postgres");
-        return;
+        return false;
     }
 
-    // Ready when it takes a connection.
+    // Ready when it takes a connection while it still runs (a connection alone could be another
+    // program's server on the same port).
     QElapsedTimer clock;
     clock.start();
     const QString probe = QStringLiteral("kzr-pg-probe");
-    bool ready = false;
-    while (!ready && clock.elapsed() < 60000) {
-        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_pid = -1;
-            m_error = QStringLiteral("postgres ended at start: ") + logText(log);
-            return;
-        }
+    int status = 0;
+    while (clock.elapsed() < 60000) {
+        bool ready = false;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), probe);
             db.setHostName(QStringLiteral("127.0.0.1"));
@@ -188,12 +196,19 @@ void PostgresServer::start()
         }
         QSqlDatabase::removeDatabase(probe);
         if (!m_error.isEmpty())
-            return;
-        if (!ready)
-            QThread::msleep(50);
+            return false;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return true; // ended: try another port
+        if (ready) {
+            m_pid = pid;
+            return true;
+        }
+        QThread::msleep(50);
     }
-    if (!ready)
-        m_error = QStringLiteral("postgres did not take connections: ") + logText(log);
+    ::kill(pid, SIGINT);
+    ::waitpid(pid, &status, 0);
+    m_error = QStringLiteral("postgres did not take connections: ") + logText(log);
+    return false;
 }
 
 void PostgresServer::stop()

@@ -7,6 +7,8 @@
 #include <memory>
 #include <sys/types.h>
 
+struct passwd;
+
 namespace kzr::test {
 
 // A throwaway PostgreSQL server of the test run: Debian's postgresql binaries, initdb in a
@@ -32,6 +34,9 @@ public:
 private:
     PostgresServer();
     void start();
+    // Starts postgres on a free port; false on an error that another port would not mend.
+    bool startServer(const QString &bin, const QString &data, const passwd *user,
+                     const QString &log);
     void stop();
 
     std::unique_ptr<QTemporaryDir> m_dir;
