@@ -599,14 +599,7 @@ void TGetDataFrm::CreateServerDatabase1Click()
     if (!chosen)
         return;
     // The database in use stays until the new one has its tables.
-    Database fresh;
-    fresh.setLocation(*chosen);
-    QString reason;
-    if (!fresh.connect())
-        reason = openFailure(fresh);
-    else
-        createMeasurementTables(fresh, &reason);
-    fresh.disconnect();
+    const QString reason = createServerTables(*chosen, createMeasurementTables);
     if (!reason.isEmpty()) {
         message(50, {reason});
         return;

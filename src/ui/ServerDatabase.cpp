@@ -63,6 +63,19 @@ std::optional<QString> askServerDatabase(QWidget *parent, const QString &caption
     return data::serverLocationText(*server);
 }
 
+QString createServerTables(const QString &location,
+                           bool (*createTables)(data::Database &, QString *))
+{
+    data::Database fresh;
+    fresh.setLocation(location);
+    QString reason;
+    if (!fresh.connect())
+        reason = openFailure(fresh);
+    else
+        createTables(fresh, &reason);
+    return reason;
+}
+
 QString openFailure(const data::Database &database)
 {
     return database.needsPassword() ? messageText(74).arg(database.shownName())

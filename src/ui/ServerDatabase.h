@@ -30,6 +30,11 @@ QString storedLocation(const QString &location);
 std::optional<QString> askServerDatabase(QWidget *parent, const QString &caption,
                                          const QString &configured);
 
+// Makes the tables of a new database (createColorTables or createMeasurementTables) in the
+// empty server database; empty on success, else why not.
+QString createServerTables(const QString &location,
+                           bool (*createTables)(data::Database &, QString *));
+
 // Why the database could not be opened, as the user reads it: a server that asks for a password
 // is told where the password belongs (it is never typed into the program).
 QString openFailure(const data::Database &database);

@@ -857,14 +857,7 @@ void TFrmMain::CreateServerDatabase1Click()
                           GetPrivateProfileString("KALMIRDB", "DATABASE", "", 255, cf_inifile));
     if (!chosen)
         return;
-    Database fresh;
-    fresh.setLocation(*chosen);
-    QString reason;
-    if (!fresh.connect())
-        reason = openFailure(fresh);
-    else
-        createColorTables(fresh, &reason);
-    fresh.disconnect();
+    const QString reason = createServerTables(*chosen, createColorTables);
     if (!reason.isEmpty()) {
         prompt().error(this, windowTitle(), "No database was created: " + reason);
         return;
