@@ -3,6 +3,8 @@
 #include "app/Demo.h"
 #include "core/Home.h"
 #include "core/Language.h"
+#include "data/DatabaseCopy.h"
+#include "ui/ServerDatabase.h"
 #include "ui/Windows.h"
 #include "ui/main.h"
 
@@ -45,13 +47,19 @@ struct commandLine
     const QCommandLineOption exitAfterStart{
         "exit-after-start", "End at once when the main window is shown and its databases are "
                             "open (for start-up measurements)."};
+    const QCommandLineOption copyDatabase{
+        "copy-database",
+        "Copy the colour database FROM into TO and exit, to move a library between a file and a "
+        "server. Each is a file name or postgresql://user@host:port/database (the password comes "
+        "from the PostgreSQL password file); TO must be a new file or an empty database.",
+        "FROM> <TO"};
 
     commandLine()
     {
         parser.setApplicationDescription(
             "KALMIR ZR Connect: colour library, reference books and measurement log for the "
             "KALMIR ZR colour-measuring instrument.");
-        parser.addOptions({help, version, home, demo, exitAfterStart});
+        parser.addOptions({help, version, home, demo, exitAfterStart, copyDatabase});
     }
 };
 
@@ -71,6 +79,36 @@ void answerHelpAndVersion(int argc, char **argv)
             std::exit(0);
         }
     }
+}
+
+// --copy-database FROM TO runs without windows and without a display.
+void answerCopyDatabase(int argc, char **argv)
+{
+    bool asked = false;
+    for (int i = 1; i < argc && !asked; ++i)
+        asked = QString::fromLocal8Bit(argv[i]) == "--copy-database";
+    if (!asked)
+        return;
+    QCoreApplication app(argc, argv);
+    commandLine line;
+    line.parser.addPositionalArgument("TO", "The new file or empty database of the copy.");
+    const QStringList positional = line.parser.parse(QCoreApplication::arguments())
+                                       ? line.parser.positionalArguments()
+                                       : QStringList();
+    if (positional.size() != 1) {
+        std::fprintf(stderr, "--copy-database needs FROM and TO\n%s",
+                     qPrintable(line.parser.helpText()));
+        std::exit(2);
+    }
+    const QString from = storedLocation(line.parser.value(line.copyDatabase));
+    const QString to = storedLocation(positional[0]);
+    QString error;
+    if (!kzr::data::copyDatabase(from, to, &error)) {
+        std::fprintf(stderr, "The colour database was not copied: %s\n", qPrintable(error));
+        std::exit(1);
+    }
+    std::printf("Copied %s to %s\n", qPrintable(from), qPrintable(to));
+    std::exit(0);
 }
 
 Options parseOptions(const QStringList &arguments)
@@ -94,6 +132,7 @@ Options parseOptions(const QStringList &arguments)
 int main(int argc, char **argv)
 {
     answerHelpAndVersion(argc, argv);
+    answerCopyDatabase(argc, argv);
     QApplication app(argc, argv);
     const Options options = parseOptions(QCoreApplication::arguments());
     QApplication::setApplicationName("KALMIRZR Connect");

@@ -11,6 +11,10 @@ namespace kzr::data {
 
 namespace {
 
+// The server's lock that one writer at a time holds ("KZR" + "W"); the locks of rows being
+// edited are keyed by table and row, a key space of their own.
+constexpr qint64 WriterLockKey = 0x4b5a5257;
+
 QString uniqueConnectionName()
 {
     static std::atomic<int> counter{0};
@@ -43,11 +47,47 @@ bool Database::fail(const QString &message)
     return false;
 }
 
+void Database::setFileName(const QString &fileName)
+{
+    m_fileName = fileName;
+    m_server.reset();
+}
+
+void Database::setServer(const ServerLocation &server)
+{
+    m_server = server;
+    m_fileName.clear();
+}
+
+void Database::setLocation(const QString &location)
+{
+    if (const auto server = serverLocationOf(location))
+        setServer(*server);
+    else
+        setFileName(location);
+}
+
+QString Database::location() const
+{
+    return m_server ? serverLocationText(*m_server) : m_fileName;
+}
+
+QString Database::shownName() const
+{
+    return m_server ? shownServerName(*m_server) : m_fileName;
+}
+
 bool Database::connect()
 {
     if (isConnected())
         return true;
     m_lastError.clear();
+    m_needsPassword = false;
+    return m_server ? connectServer() : connectFile();
+}
+
+bool Database::connectFile()
+{
     const QFileInfo info(m_fileName);
     if (m_fileName.isEmpty() || !info.isFile())
         return fail(tr("Database file not found: %1").arg(m_fileName));
@@ -71,10 +111,10 @@ bool Database::connect()
     if (ok)
         return true;
 
-    const int code = sql::resultCode(error);
-    if (code == sql::NotADatabase)
+    const sql::Failure failure = sql::failureKind(sql::Engine::SQLite, error);
+    if (failure == sql::Failure::NotADatabase)
         m_lastError = tr("File is not a database: %1").arg(m_fileName);
-    else if (sql::isBusy(error))
+    else if (failure == sql::Failure::Busy)
         m_lastError = tr("Database file is locked by another program: %1").arg(m_fileName);
     else
         m_lastError = tr("Cannot open database %1: %2").arg(m_fileName, sql::message(error));
@@ -82,6 +122,39 @@ bool Database::connect()
     disconnect();
     m_lastError = message;
     return false;
+}
+
+bool Database::connectServer()
+{
+    const QString shown = shownName();
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        return fail(tr("Cannot open database %1: Qt's PostgreSQL driver (QPSQL) is not installed")
+                        .arg(shown));
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+    m_db.setHostName(m_server->host);
+    m_db.setPort(m_server->port);
+    m_db.setDatabaseName(m_server->database);
+    m_db.setUserName(m_server->user);
+    m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    bool ok = m_db.open();
+    QSqlError error = m_db.lastError();
+    if (ok) {
+        // A statement waits for another user's lock as long as a file would; the server's
+        // notices stay out of the program's output; a read-only database refuses every write.
+        QSqlQuery query(m_db);
+        ok = query.exec(QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeout)) &&
+             query.exec(QStringLiteral("SET client_min_messages = warning")) &&
+             query.exec(QStringLiteral("SET default_transaction_read_only = %1")
+                            .arg(m_readOnly ? QStringLiteral("on") : QStringLiteral("off")));
+        error = query.lastError();
+    }
+    if (ok)
+        return true;
+    const QString reason = sql::message(error);
+    m_needsPassword = reason.contains(QLatin1String("no password supplied")) ||
+                      reason.contains(QLatin1String("password authentication failed"));
+    disconnect();
+    return fail(tr("Cannot open database %1: %2").arg(shown, reason.trimmed()));
 }
 
 bool Database::useWriteAheadLog()
@@ -98,6 +171,8 @@ void Database::disconnect()
         return;
     emit aboutToDisconnect();
     m_transactionDepth = 0;
+    m_withoutSavepoint.clear();
+    m_failedWithoutSavepoint = false;
     m_db.close(); // the last connection to close checkpoints the WAL into the file
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
@@ -110,9 +185,11 @@ QStringList Database::tableNames() const
         return names;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (query.exec(
-            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name "
-                           "NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name COLLATE NOCASE")))
+    if (query.exec(m_server ? QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = "
+                                             "current_schema() ORDER BY lower(tablename)")
+                            : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                             "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                             "ORDER BY name COLLATE NOCASE")))
         while (query.next())
             names << query.value(0).toString();
     return names;
@@ -120,20 +197,34 @@ QStringList Database::tableNames() const
 
 bool Database::tableExists(const QString &name) const
 {
-    // SQLite compares table names without regard to (ASCII) case.
+    // SQLite compares table names without regard to (ASCII) case; so does the server here, so
+    // that two names a file could not hold side by side are one name on either engine.
     if (!isConnected())
         return false;
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral(
-        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    query.prepare(m_server ? QStringLiteral("SELECT 1 FROM pg_tables WHERE schemaname = "
+                                            "current_schema() AND lower(tablename) = lower(?)")
+                           : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' "
+                                            "AND name = ? COLLATE NOCASE"));
     query.addBindValue(name);
     return query.exec() && query.next();
+}
+
+QString Database::storedTableName(const QString &name) const
+{
+    if (!m_server || !isConnected())
+        return name;
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = "
+                                 "current_schema() AND lower(tablename) = lower(?)"));
+    query.addBindValue(name);
+    return query.exec() && query.next() ? query.value(0).toString() : name;
 }
 
 bool Database::transaction()
 {
     if (m_readOnly)
-        return fail(tr("The database is read-only: %1").arg(m_fileName));
+        return fail(tr("The database is read-only: %1").arg(shownName()));
     QSqlError error;
     return beginWrite(&error) || fail(sql::message(error));
 }
@@ -150,14 +241,34 @@ bool Database::rollback()
     return endWrite(false, &error) || fail(sql::message(error));
 }
 
-bool Database::beginWrite(QSqlError *error)
+bool Database::beginWrite(QSqlError *error, bool savepoint)
 {
+    // On a server a savepoint costs two round trips. A write that does without one is undone,
+    // if it fails, with the whole enclosing transaction, which then can only be rolled back.
+    if (m_transactionDepth > 0 && m_server && !savepoint) {
+        m_withoutSavepoint.insert(m_transactionDepth++);
+        return true;
+    }
     // IMMEDIATE takes the write lock at once (waiting up to the busy time-out), so a writer
-    // never finds half-way that another connection has written in the meantime.
+    // never finds half-way that another connection has written in the meantime. The server
+    // gets the same single writer from a lock of the transaction (released at its end).
     QSqlQuery query(m_db);
-    if (!query.exec(m_transactionDepth == 0
-                        ? QStringLiteral("BEGIN IMMEDIATE")
-                        : QStringLiteral("SAVEPOINT kzr_%1").arg(m_transactionDepth))) {
+    if (m_transactionDepth > 0) {
+        if (!query.exec(QStringLiteral("SAVEPOINT kzr_%1").arg(m_transactionDepth))) {
+            *error = query.lastError();
+            return false;
+        }
+    } else if (m_server) {
+        if (!query.exec(QStringLiteral("BEGIN"))) {
+            *error = query.lastError();
+            return false;
+        }
+        if (!query.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(WriterLockKey))) {
+            *error = query.lastError();
+            query.exec(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+    } else if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
         *error = query.lastError();
         return false;
     }
@@ -172,8 +283,20 @@ bool Database::endWrite(bool commit, QSqlError *error)
         return false;
     }
     const int level = --m_transactionDepth;
+    if (m_withoutSavepoint.remove(level)) {
+        m_failedWithoutSavepoint = m_failedWithoutSavepoint || !commit;
+        return true;
+    }
     const QString savepoint = QStringLiteral("kzr_%1").arg(level);
     QSqlQuery query(m_db);
+    if (level == 0 && commit && m_failedWithoutSavepoint) {
+        m_failedWithoutSavepoint = false;
+        query.exec(QStringLiteral("ROLLBACK"));
+        *error = QSqlError(tr("A write inside the transaction failed: nothing was written"));
+        return false;
+    }
+    if (level == 0)
+        m_failedWithoutSavepoint = false;
     if (commit) {
         if (query.exec(level == 0 ? QStringLiteral("COMMIT")
                                   : QStringLiteral("RELEASE ") + savepoint))

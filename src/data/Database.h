@@ -1,14 +1,19 @@
 #pragma once
 
+#include "data/ServerLocation.h"
+#include "data/Sql.h"
+
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStringList>
 
 namespace kzr::data {
 
-// One database file of the embedded engine (SQLite through QSQLITE). Each Database has its own
-// connection, so two Database objects on one file behave like two program instances sharing it.
+// One database: a file of the embedded engine (SQLite through QSQLITE) or a database on a
+// PostgreSQL server (QPSQL), for several workstations on one library. Each Database has its own
+// connection, so two Database objects on one database behave like two program instances sharing it.
 class Database : public QObject
 {
     Q_OBJECT
@@ -26,12 +31,27 @@ public:
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }
 
-    void setFileName(const QString &fileName) { m_fileName = fileName; }
+    // The database is either a file or a server database; setting one forgets the other.
+    void setFileName(const QString &fileName);
     QString fileName() const { return m_fileName; }
+    void setServer(const ServerLocation &server);
+    std::optional<ServerLocation> server() const { return m_server; }
+    bool isServer() const { return m_server.has_value(); }
+    // What the configuration keeps: the file name or the server's location text.
+    void setLocation(const QString &location);
+    QString location() const;
+    // What messages and the status bar name: the file name, or "host/database".
+    QString shownName() const;
+    // After a failed connect: the server asked for a password that was not given or wrong. The
+    // program never takes one: libpq reads it from the user's password file (or PGPASSWORD).
+    bool needsPassword() const { return m_needsPassword; }
+    // Whether a table or index may have this name here (the server cuts long names).
+    bool isValidName(const QString &name) const { return sql::isValidName(engine(), name); }
     // How long a statement waits for another connection's lock; takes effect on connect.
     void setBusyTimeout(int milliseconds) { m_busyTimeout = milliseconds; }
 
-    // Opens the existing file; never creates one and never changes a file it cannot use.
+    // Opens the existing file or server database; never creates one and never changes a file it
+    // cannot use.
     // Does nothing while connected.
     bool connect();
     // Closes every table of this database first.
@@ -44,8 +64,12 @@ public:
 
     QStringList tableNames() const;
     bool tableExists(const QString &name) const;
+    // The name of the table as stored, found without regard to case; the name itself when there
+    // is no such table.
+    QString storedTableName(const QString &name) const;
 
-    // A write transaction around bulk work; posts inside it become savepoints. They nest.
+    // A write transaction around bulk work; posts inside it become savepoints. They nest. One
+    // writer at a time per database, on either engine.
     bool transaction();
     bool commit();
     bool rollback();
@@ -59,20 +83,30 @@ signals:
 
 private:
     friend class Table;
+    sql::Engine engine() const
+    {
+        return isServer() ? sql::Engine::PostgreSQL : sql::Engine::SQLite;
+    }
     bool fail(const QString &message);
+    bool connectFile();
+    bool connectServer();
     // Write transactions of tables; nested in an open transaction as savepoints.
-    bool beginWrite(QSqlError *error);
+    bool beginWrite(QSqlError *error, bool savepoint = true);
     bool endWrite(bool commit, QSqlError *error);
 
     QString m_alias;
     bool m_multiUser;
     bool m_readOnly = false;
     QString m_fileName;
+    std::optional<ServerLocation> m_server;
+    bool m_needsPassword = false;
     QString m_connectionName;
     int m_busyTimeout = 3000;
     QSqlDatabase m_db;
     QString m_lastError;
     int m_transactionDepth = 0;
+    QSet<int> m_withoutSavepoint;          // nested levels begun without a savepoint
+    bool m_failedWithoutSavepoint = false; // the transaction can only be rolled back
 };
 
 } // namespace kzr::data

@@ -41,6 +41,8 @@ JobTableCheck checkJobTable(Database &database, const QString &jobId, const QStr
     if (name.compare(TableName::DataTab, Qt::CaseInsensitive) == 0 ||
         name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
         return {JobTableRefusal::Reserved, {}};
+    if (!database.isValidName(name))
+        return {JobTableRefusal::NameTooLong, {}};
     for (const QString &other : allJobIds)
         if (other != jobId && jobTableName(other).compare(name, Qt::CaseInsensitive) == 0)
             return {JobTableRefusal::SharedWithJob, other};

@@ -20,6 +20,7 @@ enum class JobTableRefusal {
     Reserved,      // the template's name or one the engine keeps for itself
     SharedWithJob, // another job's table has the same name (names compared without case)
     ForeignFields, // a table of that name exists with fields other than the template's
+    NameTooLong,   // longer than the server's identifiers: it would be cut, maybe onto another's
 };
 
 struct JobTableCheck

@@ -35,6 +35,17 @@ struct TableSchema
     QList<IndexDef> indexes;
 };
 
+QString createTables(Database &database, const QList<TableSchema> &tables)
+{
+    for (const TableSchema &schema : tables) {
+        Table table(&database);
+        table.setTableName(schema.name);
+        if (!table.create(schema.fields, schema.indexes))
+            return table.lastError();
+    }
+    return {};
+}
+
 bool createDatabase(const QString &path, const QList<TableSchema> &tables, QString *error)
 {
     QString message;
@@ -49,12 +60,8 @@ bool createDatabase(const QString &path, const QList<TableSchema> &tables, QStri
         database.setFileName(path);
         if (!database.connect() || !database.useWriteAheadLog())
             message = database.lastError();
-        for (const TableSchema &schema : tables) {
-            Table table(&database);
-            table.setTableName(schema.name);
-            if (message.isEmpty() && !table.create(schema.fields, schema.indexes))
-                message = table.lastError();
-        }
+        else
+            message = createTables(database, tables);
         database.disconnect(); // checkpoints the WAL, so the file alone holds everything
         if (!message.isEmpty()) {
             for (const char *suffix : {"", "-wal", "-shm"})
@@ -64,6 +71,42 @@ bool createDatabase(const QString &path, const QList<TableSchema> &tables, QStri
     if (error)
         *error = message;
     return message.isEmpty();
+}
+
+bool createTablesInEmpty(Database &database, const QList<TableSchema> &tables, QString *error)
+{
+    QString message;
+    if (!database.isConnected() && !database.connect())
+        message = database.lastError();
+    else if (!database.tableNames().isEmpty())
+        message = QStringLiteral("Database is not empty: %1").arg(database.shownName());
+    else if (!database.transaction())
+        message = database.lastError();
+    else {
+        // All tables or none: a half-made database would pass for a used one.
+        message = createTables(database, tables);
+        if (!message.isEmpty())
+            database.rollback();
+        else if (!database.commit())
+            message = database.lastError();
+    }
+    if (error)
+        *error = message;
+    return message.isEmpty();
+}
+
+const QList<TableSchema> &colorTables()
+{
+    static const QList<TableSchema> tables = {{TableName::ColorLib, colorLibFields(), {}},
+                                              {TableName::JobLib, jobLibFields(), jobLibIndexes()},
+                                              {TableName::Customer, customerFields(), {}}};
+    return tables;
+}
+
+const QList<TableSchema> &measurementTables()
+{
+    static const QList<TableSchema> tables = {{TableName::DataTab, dataTabFields(), {}}};
+    return tables;
 }
 
 } // namespace
@@ -119,16 +162,27 @@ QList<FieldDef> dataTabFields()
 
 bool createColorDatabase(const QString &path, QString *error)
 {
-    return createDatabase(path,
-                          {{TableName::ColorLib, colorLibFields(), {}},
-                           {TableName::JobLib, jobLibFields(), jobLibIndexes()},
-                           {TableName::Customer, customerFields(), {}}},
-                          error);
+    return createDatabase(path, colorTables(), error);
 }
 
 bool createMeasurementDatabase(const QString &path, QString *error)
 {
-    return createDatabase(path, {{TableName::DataTab, dataTabFields(), {}}}, error);
+    return createDatabase(path, measurementTables(), error);
+}
+
+bool createEmptyDatabase(const QString &path, QString *error)
+{
+    return createDatabase(path, {}, error);
+}
+
+bool createColorTables(Database &database, QString *error)
+{
+    return createTablesInEmpty(database, colorTables(), error);
+}
+
+bool createMeasurementTables(Database &database, QString *error)
+{
+    return createTablesInEmpty(database, measurementTables(), error);
 }
 
 } // namespace kzr::data

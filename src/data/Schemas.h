@@ -4,6 +4,8 @@
 
 namespace kzr::data {
 
+class Database;
+
 // Tables of the colour database and of the measurement database.
 namespace TableName {
 inline const QString ColorLib = QStringLiteral("COLORLIB");
@@ -29,7 +31,14 @@ QList<FieldDef> dataTabFields(); // RGB must stay first: the job report paints i
 
 // A new file holding COLORLIB, JOBLIB and CUSTOMER, empty. Refuses to overwrite a file.
 bool createColorDatabase(const QString &path, QString *error);
+// A new database file without tables (WAL mode, as every file the program makes). Refuses to
+// overwrite a file.
+bool createEmptyDatabase(const QString &path, QString *error);
 // A new file holding DATATAB, empty. Refuses to overwrite a file.
 bool createMeasurementDatabase(const QString &path, QString *error);
+// The same tables made in a database that holds none yet (a server's new database), connecting
+// it first when needed; refuses a database that holds any table.
+bool createColorTables(Database &database, QString *error);
+bool createMeasurementTables(Database &database, QString *error);
 
 } // namespace kzr::data

@@ -11,49 +11,66 @@ namespace kzr::data {
 
 namespace {
 
-QString declaredType(const FieldDef &field)
+// The server has no type names of its own for truth values and date-times as the engine stores
+// them (0/1 and sortable text), so they are domains, whose names the definition reads back.
+const QString ServerBoolean = QStringLiteral("kzr_boolean");
+const QString ServerDateTime = QStringLiteral("kzr_datetime");
+
+QString declaredType(sql::Engine engine, const FieldDef &field)
 {
+    const bool server = engine == sql::Engine::PostgreSQL;
+    // Text sorts by code point on the server as it does in a file.
+    const QString collation = server ? QStringLiteral(" COLLATE \"C\"") : QString();
     switch (field.type) {
     case FieldType::Text:
-        return field.size > 0 ? QStringLiteral("VARCHAR(%1)").arg(field.size)
-                              : QStringLiteral("TEXT");
+        return (field.size > 0 ? QStringLiteral("VARCHAR(%1)").arg(field.size)
+                               : QStringLiteral("TEXT")) +
+               collation;
     case FieldType::Integer:
         return QStringLiteral("INTEGER");
     case FieldType::LargeInt:
         return QStringLiteral("BIGINT");
     case FieldType::Double:
-        return QStringLiteral("DOUBLE");
+        return server ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("DOUBLE");
     case FieldType::Boolean:
-        return QStringLiteral("BOOLEAN");
+        return server ? ServerBoolean : QStringLiteral("BOOLEAN");
     case FieldType::DateTime:
-        return QStringLiteral("DATETIME");
+        return server ? ServerDateTime : QStringLiteral("DATETIME");
     }
     return {};
 }
 
 FieldDef fieldOfDeclaration(const QString &name, const QString &declared, bool required)
 {
-    static const QRegularExpression varchar(QStringLiteral("^VARCHAR\\((\\d+)\\)$"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    // The file's declarations and the server's type names.
+    static const QRegularExpression varchar(
+        QStringLiteral("^(VARCHAR|character varying)\\((\\d+)\\)$"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QList<std::pair<QString, FieldType>> types = {
         {QStringLiteral("INTEGER"), FieldType::Integer},
         {QStringLiteral("BIGINT"), FieldType::LargeInt},
         {QStringLiteral("DOUBLE"), FieldType::Double},
+        {QStringLiteral("double precision"), FieldType::Double},
         {QStringLiteral("BOOLEAN"), FieldType::Boolean},
-        {QStringLiteral("DATETIME"), FieldType::DateTime}};
+        {ServerBoolean, FieldType::Boolean},
+        {QStringLiteral("DATETIME"), FieldType::DateTime},
+        {ServerDateTime, FieldType::DateTime}};
     FieldDef field{name, FieldType::Text, 0, required};
     const QString type = declared.trimmed();
     if (const auto match = varchar.match(type); match.hasMatch())
-        field.size = match.captured(1).toInt();
+        field.size = match.captured(2).toInt();
     for (const auto &[typeName, fieldType] : types)
         if (type.compare(typeName, Qt::CaseInsensitive) == 0)
             field.type = fieldType;
     return field;
 }
 
+// The stored form: the server reads INTEGER as int, SQLite as qlonglong.
 QVariant normalized(const QVariant &value)
 {
-    return value.isNull() ? QVariant() : value;
+    if (value.isNull())
+        return {};
+    return value.typeId() == QMetaType::Int ? QVariant(value.toLongLong()) : value;
 }
 
 QString quotedList(const QStringList &names)
@@ -138,12 +155,30 @@ bool Table::fail(const QString &message)
     return false;
 }
 
+sql::Engine Table::engine() const
+{
+    return m_database ? m_database->engine() : sql::Engine::SQLite;
+}
+
 bool Table::connectedAndNamed(const QString &name)
 {
     if (!m_database || !m_database->isConnected())
         return fail(tr("The database is not connected"));
-    if (!sql::isValidName(name))
-        return fail(tr("Invalid table name: %1").arg(name));
+    if (!m_database->isValidName(name))
+        return fail(name.isEmpty() || name.contains(QChar(0))
+                        ? tr("Invalid table name: %1").arg(name)
+                        : tr("Table name longer than the server's %1 bytes: %2")
+                              .arg(sql::MaxServerNameBytes)
+                              .arg(name));
+    return true;
+}
+
+bool Table::connectedAndNamed()
+{
+    if (!connectedAndNamed(m_name))
+        return false;
+    // A file finds a table by its name without regard to case; a server by the name as stored.
+    m_name = m_database->storedTableName(m_name);
     return true;
 }
 
@@ -161,6 +196,9 @@ bool Table::exists() const
 
 bool Table::exec(QSqlQuery &query, const QString &statement, const QVariantList &params)
 {
+    // The server prepares only queries and data changes, never definitions.
+    if (params.isEmpty())
+        return query.exec(statement) || fail(sql::message(query.lastError()));
     if (!query.prepare(statement))
         return fail(sql::message(query.lastError()));
     for (int i = 0; i < params.size(); ++i)
@@ -171,18 +209,31 @@ bool Table::exec(QSqlQuery &query, const QString &statement, const QVariantList 
 bool Table::readDefinition(const QString &name, QList<FieldDef> *fields, QList<IndexDef> *indexes,
                            bool *hasRowKey)
 {
-    // The table name is a bound parameter of the pragma functions, never part of the text.
+    // The table name is a bound parameter of the pragma functions, never part of the text; the
+    // server takes it as a quoted identifier.
+    const bool server = engine() == sql::Engine::PostgreSQL;
+    const auto nameParam = [server](const QString &stored) {
+        return server ? sql::quoted(stored) : stored;
+    };
     QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (!exec(query,
-              QStringLiteral(
-                  "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?) ORDER BY cid"),
-              {name}))
+              server
+                  ? QStringLiteral(
+                        "SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+                        "coalesce(a.attnum = ANY (p.indkey::int2[]), false) "
+                        "FROM pg_attribute a LEFT JOIN pg_index p "
+                        "ON p.indrelid = a.attrelid AND p.indisprimary "
+                        "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 "
+                        "AND NOT a.attisdropped ORDER BY a.attnum")
+                  : QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?) "
+                                   "ORDER BY cid"),
+              {nameParam(name)}))
         return false;
     bool rowKey = false;
     while (query.next()) {
         const QString column = query.value(0).toString();
-        if (query.value(3).toInt() > 0 && column.compare(sql::RowKey, Qt::CaseInsensitive) == 0)
+        if (query.value(3).toBool() && column.compare(sql::RowKey, Qt::CaseInsensitive) == 0)
             rowKey = true;
         else
             fields->append(
@@ -195,9 +246,13 @@ bool Table::readDefinition(const QString &name, QList<FieldDef> *fields, QList<I
 
     // Index names are unique per file, so they are stored as table + ":" + name.
     if (!exec(query,
-              QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?) "
-                             "WHERE origin = 'c' ORDER BY name"),
-              {name}))
+              server ? QStringLiteral("SELECT c.relname, i.indisunique FROM pg_index i "
+                                      "JOIN pg_class c ON c.oid = i.indexrelid "
+                                      "WHERE i.indrelid = to_regclass(?) AND NOT i.indisprimary "
+                                      "ORDER BY c.relname")
+                     : QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?) "
+                                      "WHERE origin = 'c' ORDER BY name"),
+              {nameParam(name)}))
         return false;
     QStringList storedNames;
     QList<bool> unique;
@@ -212,8 +267,15 @@ bool Table::readDefinition(const QString &name, QList<FieldDef> *fields, QList<I
                                                                       : stored,
                        {},
                        unique[i]};
-        if (!exec(query, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"),
-                  {stored}))
+        if (!exec(query,
+                  server ? QStringLiteral(
+                               "SELECT a.attname FROM pg_index i "
+                               "CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY "
+                               "AS k(attnum, position) JOIN pg_attribute a "
+                               "ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
+                               "WHERE i.indexrelid = to_regclass(?) ORDER BY k.position")
+                         : QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"),
+                  {nameParam(stored)}))
             return false;
         while (query.next())
             index.fields << query.value(0).toString();
@@ -229,13 +291,17 @@ bool Table::tableStatements(const QString &name, const QList<FieldDef> &fields,
         return fail(tr("A table needs at least one field"));
     // Every table has a key of its own that is never handed out twice (AUTOINCREMENT), so a row
     // that another user deleted can never come back under the same identity.
-    QStringList columns{sql::quoted(sql::RowKey) +
-                        QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT")};
+    const sql::Engine engine = this->engine();
+    QStringList columns{
+        sql::quoted(sql::RowKey) +
+        (engine == sql::Engine::PostgreSQL
+             ? QStringLiteral(" BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+             : QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT"))};
     for (const FieldDef &field : fields) {
-        if (!sql::isValidName(field.name) ||
+        if (!m_database->isValidName(field.name) ||
             field.name.compare(sql::RowKey, Qt::CaseInsensitive) == 0)
             return fail(tr("Invalid field name: %1").arg(field.name));
-        columns << sql::quoted(field.name) + QLatin1Char(' ') + declaredType(field) +
+        columns << sql::quoted(field.name) + QLatin1Char(' ') + declaredType(engine, field) +
                        (field.required ? QStringLiteral(" NOT NULL") : QString());
     }
     const QStringList names = namesOf(fields);
@@ -246,10 +312,15 @@ bool Table::tableStatements(const QString &name, const QList<FieldDef> &fields,
         for (const QString &field : index.fields)
             if (!names.contains(field, Qt::CaseInsensitive))
                 return fail(tr("Index %1 names an unknown field: %2").arg(index.name, field));
+        const QString indexName = name + QLatin1Char(':') + index.name;
+        if (!m_database->isValidName(indexName))
+            return fail(tr("Index name longer than the server's %1 bytes: %2")
+                            .arg(sql::MaxServerNameBytes)
+                            .arg(indexName));
         *statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                            .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
-                                sql::quoted(name + QLatin1Char(':') + index.name),
-                                sql::quoted(name), quotedList(index.fields));
+                                sql::quoted(indexName), sql::quoted(name),
+                                quotedList(index.fields));
     }
     return true;
 }
@@ -260,6 +331,13 @@ bool Table::createTable(const QString &name, const QList<FieldDef> &fields,
     QStringList statements;
     if (!tableStatements(name, fields, indexes, &statements))
         return false;
+    if (engine() == sql::Engine::PostgreSQL)
+        statements.prepend(
+            QStringLiteral("DO $$ BEGIN "
+                           "IF to_regtype('%1') IS NULL THEN CREATE DOMAIN %1 AS SMALLINT; END IF; "
+                           "IF to_regtype('%2') IS NULL THEN "
+                           "CREATE DOMAIN %2 AS TEXT COLLATE \"C\"; END IF; END $$")
+                .arg(ServerBoolean, ServerDateTime));
     if (!m_database->transaction())
         return fail(m_database->lastError());
     QSqlQuery query(connection());
@@ -306,7 +384,7 @@ std::optional<Table::Failure> Table::addRowKey()
 
 bool Table::create(const QList<FieldDef> &fields, const QList<IndexDef> &indexes)
 {
-    if (!connectedAndNamed(m_name) || !checkWritable())
+    if (!connectedAndNamed() || !checkWritable())
         return false;
     if (m_database->tableExists(m_name))
         return fail(tr("Table already exists: %1").arg(m_name));
@@ -315,7 +393,7 @@ bool Table::create(const QList<FieldDef> &fields, const QList<IndexDef> &indexes
 
 bool Table::emptyTable()
 {
-    if (!connectedAndNamed(m_name) || !checkWritable())
+    if (!connectedAndNamed() || !checkWritable())
         return false;
     cancel();
     const auto failure = writeRow([&]() -> std::optional<Failure> {
@@ -341,7 +419,7 @@ bool Table::copyDefinitionTo(const QString &newName)
 
 bool Table::copyTable(const QString &newName, bool withRows)
 {
-    if (!connectedAndNamed(m_name) || !connectedAndNamed(newName) || !checkWritable())
+    if (!connectedAndNamed() || !connectedAndNamed(newName) || !checkWritable())
         return false;
     if (m_database->tableExists(newName))
         return fail(tr("Table already exists: %1").arg(newName));
@@ -357,17 +435,79 @@ bool Table::copyTable(const QString &newName, bool withRows)
     QSqlQuery query(connection());
     if (!createTable(newName, fields, indexes) ||
         !exec(query, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
-                         .arg(sql::quoted(newName), columns, sql::quoted(m_name)))) {
+                         .arg(sql::quoted(newName), columns, sql::quoted(m_name))) ||
+        !continueRowKeys(newName)) {
         m_database->rollback();
         return false;
     }
     return m_database->commit() || fail(m_database->lastError());
 }
 
+bool Table::copyInto(Database &target)
+{
+    if (!connectedAndNamed())
+        return false;
+    QList<FieldDef> fields;
+    QList<IndexDef> indexes;
+    if (!readDefinition(m_name, &fields, &indexes))
+        return false;
+    Table copy(&target);
+    copy.setTableName(m_name);
+    if (!copy.create(fields, indexes))
+        return fail(copy.lastError());
+    if (!target.transaction())
+        return fail(target.lastError());
+    // Rows keep their keys, so the copy keeps the natural order and the identities of rows.
+    const QString columns = rowColumns(fields);
+    QStringList placeholders;
+    for (int i = 0; i <= fields.size(); ++i)
+        placeholders << QStringLiteral("?");
+    QSqlQuery read(connection());
+    read.setForwardOnly(true);
+    QSqlQuery insert(target.connection());
+    bool ok =
+        exec(
+            read,
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columns, sql::quoted(m_name))) &&
+        (insert.prepare(
+             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(sql::quoted(m_name), columns, placeholders.join(QStringLiteral(", ")))) ||
+         fail(sql::message(insert.lastError())));
+    while (ok && read.next()) {
+        for (int i = 0; i <= fields.size(); ++i)
+            insert.bindValue(i, normalized(read.value(i)));
+        ok = insert.exec() || fail(sql::message(insert.lastError()));
+    }
+    if (ok && read.lastError().isValid())
+        ok = fail(sql::message(read.lastError()));
+    read.finish();
+    insert.finish();
+    if (ok && !copy.continueRowKeys(m_name))
+        ok = fail(copy.lastError());
+    if (!ok) {
+        target.rollback();
+        return false;
+    }
+    return target.commit() || fail(target.lastError());
+}
+
+bool Table::continueRowKeys(const QString &name)
+{
+    // SQLite's AUTOINCREMENT follows keys inserted as they are; the server's sequence does not.
+    if (engine() != sql::Engine::PostgreSQL)
+        return true;
+    QSqlQuery query(connection());
+    return exec(query,
+                QStringLiteral("SELECT setval(pg_get_serial_sequence(?, 'rowid'), "
+                               "coalesce((SELECT max(rowid) FROM %1), 0) + 1, false)")
+                    .arg(sql::quoted(name)),
+                {sql::quoted(name)});
+}
+
 bool Table::readFields(QList<FieldDef> *fields)
 {
     QList<IndexDef> indexes;
-    return connectedAndNamed(m_name) && readDefinition(m_name, fields, &indexes);
+    return connectedAndNamed() && readDefinition(m_name, fields, &indexes);
 }
 
 QStringList Table::fieldNames() const
@@ -408,7 +548,11 @@ bool Table::filterActive() const
 
 bool Table::filterCondition(QString *condition, QVariantList *params)
 {
-    static const char *const operators[] = {" IS ", " IS NOT ", " < ", " <= ", " > ", " >= "};
+    // Equal and not equal hold for an empty field, too.
+    static const char *const fileOperators[] = {" IS ", " IS NOT ", " < ", " <= ", " > ", " >= "};
+    static const char *const serverOperators[] = {
+        " IS NOT DISTINCT FROM ", " IS DISTINCT FROM ", " < ", " <= ", " > ", " >= "};
+    const auto operators = engine() == sql::Engine::PostgreSQL ? serverOperators : fileOperators;
     QStringList terms;
     for (const FilterTerm &term : std::as_const(m_filter)) {
         const int index = fieldIndex(term.field);
@@ -431,10 +575,13 @@ bool Table::load()
     QVariantList params;
     if (filterActive() && !filterCondition(&condition, &params))
         return false;
+    // The server would sort empty fields last.
+    const QString nulls =
+        engine() == sql::Engine::PostgreSQL ? QStringLiteral(" NULLS FIRST") : QString();
     QStringList order;
     if (const IndexDef *index = findIndex(m_indexName))
         for (const QString &field : index->fields)
-            order << sql::quoted(field);
+            order << sql::quoted(field) + nulls;
     order << QStringLiteral("rowid");
     QString statement = QStringLiteral("SELECT rowid, %1 FROM %2")
                             .arg(quotedList(fieldNames()), sql::quoted(m_name));
@@ -493,15 +640,26 @@ bool Table::prepareStatements()
         assignments << sql::quoted(field.name) + QStringLiteral(" = ?");
         placeholders << QStringLiteral("?");
     }
-    const std::pair<QSqlQuery *, QString> statements[] = {
+    const bool server = engine() == sql::Engine::PostgreSQL;
+    // The server's lock of a row being edited is keyed by the table's identity and the row key.
+    const QString rowLock =
+        QStringLiteral("SELECT %1(to_regclass(?)::oid::integer, (? % 2147483648)::integer)");
+    QList<std::pair<QSqlQuery *, QString>> statements = {
         {&m_statements.readRow,
          QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columns, table)},
-        {&m_statements.insert, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(table, columns, placeholders.join(QStringLiteral(", ")))},
+        {&m_statements.insert,
+         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(table, columns, placeholders.join(QStringLiteral(", "))) +
+             (server ? QStringLiteral(" RETURNING rowid") : QString())},
         {&m_statements.update, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
                                    .arg(table, assignments.join(QStringLiteral(", ")))},
         {&m_statements.remove, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table)}};
-    for (const auto &[query, statement] : statements) {
+    if (server && m_database->isMultiUser())
+        statements << std::pair{&m_statements.lockRow,
+                                rowLock.arg(QStringLiteral("pg_try_advisory_lock"))}
+                   << std::pair{&m_statements.unlockRow,
+                                rowLock.arg(QStringLiteral("pg_advisory_unlock"))};
+    for (const auto &[query, statement] : std::as_const(statements)) {
         *query = QSqlQuery(connection());
         if (!query->prepare(statement))
             return fail(sql::message(query->lastError()));
@@ -513,7 +671,7 @@ bool Table::open()
 {
     if (isActive())
         return true;
-    if (!connectedAndNamed(m_name))
+    if (!connectedAndNamed())
         return false;
     QList<FieldDef> fields;
     QList<IndexDef> indexes;
@@ -545,6 +703,7 @@ void Table::close()
 {
     if (!isActive())
         return;
+    unlockRow();
     m_buffer.clear();
     m_rows.clear();
     m_fields.clear();
@@ -608,7 +767,7 @@ bool Table::setFiltered(bool on)
 bool Table::checkWritable()
 {
     return !m_database || !m_database->isReadOnly() ||
-           fail(tr("The database is read-only: %1").arg(m_database->fileName()));
+           fail(tr("The database is read-only: %1").arg(m_database->shownName()));
 }
 
 bool Table::checkBrowseMode()
@@ -737,8 +896,16 @@ bool Table::edit()
     if (m_rows.isEmpty())
         return append();
     if (m_database->isMultiUser()) {
-        if (const auto failure = checkUnchanged(m_rows[m_current], false))
+        // The server's lock keeps other users from editing or deleting the row until this edit
+        // is posted or cancelled; a file has no row locks.
+        const Row &row = m_rows[m_current];
+        auto failure = lockRow(row.rowid);
+        if (!failure)
+            failure = checkUnchanged(row, false);
+        if (failure) {
+            unlockRow();
             return handleFailure(Operation::Edit, *failure);
+        }
     }
     m_buffer = m_rows[m_current].values;
     setState(State::Edit);
@@ -747,12 +914,45 @@ bool Table::edit()
 
 Table::Failure Table::failureOf(const QSqlError &error) const
 {
-    const int code = sql::resultCode(error);
-    if (sql::isBusy(error))
+    switch (sql::failureKind(engine(), error)) {
+    case sql::Failure::Busy:
         return {EngineError::TableLocked, tr("Table %1 is locked by another user").arg(m_name)};
-    if (code == sql::Constraint)
+    case sql::Failure::Constraint:
         return {EngineError::ConstraintFailed, sql::message(error)};
+    case sql::Failure::NotADatabase:
+    case sql::Failure::Other:
+        break;
+    }
     return {EngineError::Other, sql::message(error)};
+}
+
+std::optional<Table::Failure> Table::lockRow(qint64 rowid)
+{
+    if (engine() != sql::Engine::PostgreSQL || !m_database->isMultiUser())
+        return std::nullopt;
+    QSqlQuery &query = m_statements.lockRow;
+    query.bindValue(0, sql::quoted(m_name));
+    query.bindValue(1, rowid);
+    if (!query.exec() || !query.next())
+        return failureOf(query.lastError());
+    const bool locked = query.value(0).toBool();
+    query.finish();
+    if (!locked)
+        return Failure{EngineError::RowLocked, tr("The row is being edited by another user")};
+    m_lockedRowid = rowid;
+    return std::nullopt;
+}
+
+void Table::unlockRow()
+{
+    if (m_lockedRowid < 0)
+        return;
+    QSqlQuery &query = m_statements.unlockRow;
+    query.bindValue(0, sql::quoted(m_name));
+    query.bindValue(1, m_lockedRowid);
+    query.exec();
+    query.finish();
+    m_lockedRowid = -1;
 }
 
 std::optional<Table::Failure> Table::checkUnchanged(const Row &row, bool onDelete)
@@ -776,10 +976,11 @@ std::optional<Table::Failure> Table::checkUnchanged(const Row &row, bool onDelet
                    tr("The row has been changed by another user since it was read")};
 }
 
-std::optional<Table::Failure> Table::writeRow(const std::function<std::optional<Failure>()> &write)
+std::optional<Table::Failure> Table::writeRow(const std::function<std::optional<Failure>()> &write,
+                                              bool savepoint)
 {
     QSqlError error;
-    if (!m_database->beginWrite(&error))
+    if (!m_database->beginWrite(&error, savepoint))
         return failureOf(error);
     const bool hadRowKey = m_hasRowKey;
     auto failure = addRowKey();
@@ -804,27 +1005,36 @@ bool Table::post()
         m_beforePost(*this);
     const bool inserting = m_state == State::Insert;
     qint64 rowid = inserting ? -1 : m_rows[m_current].rowid;
-    const auto failure = writeRow([&]() -> std::optional<Failure> {
-        if (!inserting && m_database->isMultiUser()) {
-            if (auto changed = checkUnchanged(m_rows[m_current], false))
-                return changed;
-        }
-        QSqlQuery &query = inserting ? m_statements.insert : m_statements.update;
-        for (int i = 0; i < m_buffer.size(); ++i)
-            query.bindValue(i, m_buffer[i]);
-        if (!inserting)
-            query.bindValue(int(m_buffer.size()), rowid);
-        if (!query.exec())
-            return failureOf(query.lastError());
-        if (inserting)
-            rowid = query.lastInsertId().toLongLong();
-        else if (query.numRowsAffected() == 0)
-            return Failure{EngineError::DeletedByOther,
-                           tr("The row has been deleted by another user")};
-        return std::nullopt;
-    });
+    // Rows appended in a batch inside a bulk transaction need no savepoint each: the bulk
+    // callers undo everything when one row fails.
+    const bool savepoint = !inserting || m_batchDepth == 0;
+    const auto failure = writeRow(
+        [&]() -> std::optional<Failure> {
+            if (!inserting && m_database->isMultiUser()) {
+                if (auto changed = checkUnchanged(m_rows[m_current], false))
+                    return changed;
+            }
+            QSqlQuery &query = inserting ? m_statements.insert : m_statements.update;
+            for (int i = 0; i < m_buffer.size(); ++i)
+                query.bindValue(i, m_buffer[i]);
+            if (!inserting)
+                query.bindValue(int(m_buffer.size()), rowid);
+            if (!query.exec())
+                return failureOf(query.lastError());
+            if (inserting && engine() == sql::Engine::PostgreSQL) {
+                rowid = query.next() ? query.value(0).toLongLong() : -1;
+                query.finish();
+            } else if (inserting) {
+                rowid = query.lastInsertId().toLongLong();
+            } else if (query.numRowsAffected() == 0)
+                return Failure{EngineError::DeletedByOther,
+                               tr("The row has been deleted by another user")};
+            return std::nullopt;
+        },
+        savepoint);
     if (failure)
         return handleFailure(Operation::Post, *failure);
+    unlockRow();
     placePosted(rowid, inserting);
     return true;
 }
@@ -888,6 +1098,7 @@ void Table::cancel()
         removeViewRow(m_current, false);
         setCursor(m_currentBeforeInsert, false, false);
     } else if (m_state == State::Edit) {
+        unlockRow();
         m_buffer.clear();
         setState(State::Browse);
         emit rowChanged(m_current);
@@ -909,20 +1120,23 @@ bool Table::remove()
     if (m_rows.isEmpty())
         return fail(tr("Table %1 is empty").arg(m_name));
     const Row row = m_rows[m_current];
-    const auto failure = writeRow([&]() -> std::optional<Failure> {
-        if (m_database->isMultiUser()) {
-            if (auto changed = checkUnchanged(row, true))
-                return changed;
-        }
-        QSqlQuery &query = m_statements.remove;
-        query.bindValue(0, row.rowid);
-        if (!query.exec())
-            return failureOf(query.lastError());
-        if (query.numRowsAffected() == 0)
-            return Failure{EngineError::DeletedBeforeDelete,
-                           tr("The row has been deleted by another user")};
-        return std::nullopt;
-    });
+    auto failure = lockRow(row.rowid);
+    if (!failure)
+        failure = writeRow([&]() -> std::optional<Failure> {
+            if (m_database->isMultiUser()) {
+                if (auto changed = checkUnchanged(row, true))
+                    return changed;
+            }
+            QSqlQuery &query = m_statements.remove;
+            query.bindValue(0, row.rowid);
+            if (!query.exec())
+                return failureOf(query.lastError());
+            if (query.numRowsAffected() == 0)
+                return Failure{EngineError::DeletedBeforeDelete,
+                               tr("The row has been deleted by another user")};
+            return std::nullopt;
+        });
+    unlockRow();
     if (failure)
         return handleFailure(Operation::Delete, *failure);
     const int removed = m_current;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/FieldDef.h"
+#include "data/Sql.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -23,7 +24,7 @@ constexpr int ChangedBeforeDelete = -5; // delete: the same
 constexpr int DeletedByOther = -6;      // edit or post: row deleted by another user
 constexpr int DeletedBeforeDelete = -7; // delete: the same
 constexpr int ConstraintFailed = -8;    // post: a required field is empty or a unique key repeats
-constexpr int RowLocked = -12;   // another user locks the row; SQLite has no row locks: never sent
+constexpr int RowLocked = -12; // another user is editing the row (a server's lock; a file has none)
 constexpr int TableLocked = -13; // another user holds the table's write lock
 } // namespace EngineError
 
@@ -104,6 +105,10 @@ public:
     bool copyTo(const QString &newName);
     // The same without the rows: an empty table of the same definition.
     bool copyDefinitionTo(const QString &newName);
+    // Copies definition, indexes and rows with their keys into a table of the same name in
+    // another database (a file or a server), which must not hold it yet. Inside the target's
+    // transaction, when one is open.
+    bool copyInto(Database &target);
     // The fields of the named table as the file defines them, without opening it.
     bool readFields(QList<FieldDef> *fields);
 
@@ -209,11 +214,15 @@ private:
     struct Statements
     {
         QSqlQuery readRow, insert, update, remove;
+        QSqlQuery lockRow, unlockRow; // only on a server, for several users
     };
 
     QSqlDatabase connection() const;
+    sql::Engine engine() const;
     bool fail(const QString &message);
     bool connectedAndNamed(const QString &name);
+    // The same for this table, whose name then takes the case the database stores it in.
+    bool connectedAndNamed();
     bool exec(QSqlQuery &query, const QString &statement, const QVariantList &params = {});
     bool readDefinition(const QString &name, QList<FieldDef> *fields, QList<IndexDef> *indexes,
                         bool *hasRowKey = nullptr);
@@ -222,6 +231,8 @@ private:
     bool createTable(const QString &name, const QList<FieldDef> &fields,
                      const QList<IndexDef> &indexes);
     bool copyTable(const QString &newName, bool withRows);
+    // After rows were written with their keys: new rows get keys after them.
+    bool continueRowKeys(const QString &name);
     const IndexDef *findIndex(const QString &name) const;
     bool filterActive() const;
     bool filterCondition(QString *condition, QVariantList *params);
@@ -240,11 +251,15 @@ private:
     // deleted last row; such a table is rebuilt with its key before it is first written.
     std::optional<Failure> addRowKey();
     // One write transaction (a savepoint inside a bulk transaction), after addRowKey().
-    std::optional<Failure> writeRow(const std::function<std::optional<Failure>()> &write);
+    std::optional<Failure> writeRow(const std::function<std::optional<Failure>()> &write,
+                                    bool savepoint = true);
     bool isVisible(qint64 rowid);
     void placePosted(qint64 rowid, bool inserted);
     void removeViewRow(int row, bool cached);
     bool handleFailure(Operation operation, const Failure &failure);
+    // The server's lock of a row against other users' edits and deletes (nothing on a file).
+    std::optional<Failure> lockRow(qint64 rowid);
+    void unlockRow();
     bool setCurrentValue(int index, const QVariant &value);
 
     QPointer<Database> m_database;
@@ -258,6 +273,7 @@ private:
     bool m_hasRowKey = false; // the table has its own never-reused key (else: not yet known)
     QList<Row> m_rows;
     Statements m_statements;
+    qint64 m_lockedRowid = -1;
     QVariantList m_buffer; // the row being edited or appended, as it will be stored
     int m_current = -1;
     int m_currentBeforeInsert = -1;

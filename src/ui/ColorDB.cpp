@@ -18,6 +18,7 @@
 #include "ui/Messung.h"
 #include "ui/Navigator.h"
 #include "ui/Prompt.h"
+#include "ui/ServerDatabase.h"
 #include "ui/SwatchDelegate.h"
 
 #include <QFileInfo>
@@ -370,11 +371,11 @@ TFrmColorDB::~TFrmColorDB()
 bool TFrmColorDB::OpenWorkingDatabase(const QString &path, QString *error)
 {
     KALMIRDB->disconnect();
-    KALMIRDB->setFileName(path);
+    KALMIRDB->setLocation(path);
     const bool opened =
         KALMIRDB->connect() && COLORLIBTAB->open() && JOBTAB->open() && CUSTOMERTAB->open();
     if (!opened) {
-        *error = !KALMIRDB->isConnected()   ? KALMIRDB->lastError()
+        *error = !KALMIRDB->isConnected()   ? openFailure(*KALMIRDB)
                  : !COLORLIBTAB->isActive() ? COLORLIBTAB->lastError()
                  : !JOBTAB->isActive()      ? JOBTAB->lastError()
                                             : CUSTOMERTAB->lastError();

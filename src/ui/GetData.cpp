@@ -8,6 +8,7 @@
 #include "data/Database.h"
 #include "data/FieldValue.h"
 #include "data/MeasurementLog.h"
+#include "data/Schemas.h"
 #include "data/Table.h"
 #include "data/TableModel.h"
 #include "reports/CreatePDF.h"
@@ -20,6 +21,7 @@
 #include "ui/GridCells.h"
 #include "ui/Navigator.h"
 #include "ui/Prompt.h"
+#include "ui/ServerDatabase.h"
 #include "ui/Settings.h"
 #include "ui/SwatchDelegate.h"
 #include "ui/main.h"
@@ -127,6 +129,10 @@ void TGetDataFrm::ensureBuilt()
     File1 = menuBar()->addMenu("File");
     OpenDatabase1 = File1->addAction("Open Database", this, &TGetDataFrm::OpenDatabase1Click);
     CreateDatabase1 = File1->addAction("Create Database", this, &TGetDataFrm::CreateDatabase1Click);
+    OpenServerDatabase1 =
+        File1->addAction("Open Server Database", this, &TGetDataFrm::OpenServerDatabase1Click);
+    CreateServerDatabase1 =
+        File1->addAction("Create Server Database", this, &TGetDataFrm::CreateServerDatabase1Click);
     Exit1 = File1->addAction("Exit", this, &QWidget::close);
 
     auto *central = new QWidget(this);
@@ -263,12 +269,12 @@ TGetDataFrm::~TGetDataFrm()
 bool TGetDataFrm::OpenMeasurementDatabase(const QString &path, QString *error)
 {
     KALMIRDBData->disconnect();
-    KALMIRDBData->setFileName(path);
+    KALMIRDBData->setLocation(path);
     if (KALMIRDBData->connect()) {
         m_reportedDatabase.clear();
         return true;
     }
-    *error = KALMIRDBData->lastError();
+    *error = openFailure(*KALMIRDBData);
     // The caller reports it; the activations that follow do not again.
     m_reportedDatabase = path;
     return false;
@@ -276,15 +282,15 @@ bool TGetDataFrm::OpenMeasurementDatabase(const QString &path, QString *error)
 
 void TGetDataFrm::connectDatabase()
 {
-    const QString file = KALMIRDBData->fileName();
-    if (file.isEmpty() || KALMIRDBData->connect()) {
+    const QString location = KALMIRDBData->location();
+    if (location.isEmpty() || KALMIRDBData->connect()) {
         m_reportedDatabase.clear();
         return;
     }
-    if (m_reportedDatabase == file)
+    if (m_reportedDatabase == location)
         return;
-    m_reportedDatabase = file;
-    message(49, {QDir::toNativeSeparators(file), KALMIRDBData->lastError()});
+    m_reportedDatabase = location;
+    message(49, {QDir::toNativeSeparators(KALMIRDBData->shownName()), openFailure(*KALMIRDBData)});
 }
 
 void TGetDataFrm::message(int entry, const QStringList &args)
@@ -303,6 +309,9 @@ void TGetDataFrm::SetLanguage()
     Exit1->setText(GetLanguageString(m + 6));
     OpenDatabase1->setText(GetLanguageString(m + 8));
     CreateDatabase1->setText(GetLanguageString(m + 9));
+    const int messages = IndexOf("MESSAGES");
+    OpenServerDatabase1->setText(GetLanguageString(messages + 70));
+    CreateServerDatabase1->setText(GetLanguageString(messages + 71));
     const int p = IndexOf("MAINPANEL");
     Closebtn->setText(GetLanguageString(p + 3));
     ClearTabbtn->setText(GetLanguageString(p + 13));
@@ -393,6 +402,9 @@ bool TGetDataFrm::useJobTable(const QString &jobId)
         return false;
     case JobTableRefusal::ForeignFields:
         message(47, {name, jobId});
+        return false;
+    case JobTableRefusal::NameTooLong:
+        message(69, {jobId, name});
         return false;
     }
     QString error;
@@ -531,8 +543,9 @@ void TGetDataFrm::OpenDatabase1Click()
     postPending();
     KALMIRDBData->disconnect();
     m_jobId.clear();
-    const QString configured =
-        GetPrivateProfileString("KALMIRDBDATA", "DATABASE", "ZRDATADB.abs", 255, cf_inifile);
+    const QString configured = configuredFile(
+        GetPrivateProfileString("KALMIRDBDATA", "DATABASE", "ZRDATADB.abs", 255, cf_inifile),
+        "ZRDATADB.abs");
     const QFileInfo info(configured);
     const QString dir = hasDirectoryPart(configured) ? info.path() : HomeDir + "DATABASEM/";
     const QString chosen = prompt().openFile(this, {.caption = OpenDatabase1->text(),
@@ -565,12 +578,44 @@ void TGetDataFrm::CreateDatabase1Click()
     useDatabaseFile(chosen);
 }
 
+void TGetDataFrm::OpenServerDatabase1Click()
+{
+    const auto chosen =
+        askServerDatabase(this, OpenServerDatabase1->text(),
+                          GetPrivateProfileString("KALMIRDBDATA", "DATABASE", "", 255, cf_inifile));
+    if (!chosen)
+        return;
+    postPending();
+    KALMIRDBData->disconnect();
+    m_jobId.clear();
+    useDatabaseFile(*chosen);
+}
+
+void TGetDataFrm::CreateServerDatabase1Click()
+{
+    const auto chosen =
+        askServerDatabase(this, CreateServerDatabase1->text(),
+                          GetPrivateProfileString("KALMIRDBDATA", "DATABASE", "", 255, cf_inifile));
+    if (!chosen)
+        return;
+    // The database in use stays until the new one has its tables.
+    const QString reason = createServerTables(*chosen, createMeasurementTables);
+    if (!reason.isEmpty()) {
+        message(50, {reason});
+        return;
+    }
+    postPending();
+    KALMIRDBData->disconnect();
+    m_jobId.clear();
+    useDatabaseFile(*chosen);
+}
+
 void TGetDataFrm::useDatabaseFile(const QString &path)
 {
-    const QString full = QFileInfo(path).absoluteFilePath();
-    WritePrivateProfileString("KALMIRDBDATA", "DATABASE", full, cf_inifile);
-    ShowDatabaseName(QFileInfo(full).fileName());
-    KALMIRDBData->setFileName(full);
+    const QString location = storedLocation(path);
+    WritePrivateProfileString("KALMIRDBDATA", "DATABASE", location, cf_inifile);
+    ShowDatabaseName(shownDatabaseName(location));
+    KALMIRDBData->setLocation(location);
     m_reportedDatabase.clear();
     connectDatabase();
 }

@@ -61,6 +61,8 @@ public:
     void PDFbtnClick();
     void OpenDatabase1Click();
     void CreateDatabase1Click();
+    void OpenServerDatabase1Click();
+    void CreateServerDatabase1Click();
     void FormActivate();
 
     kzr::data::Database *KALMIRDBData;
@@ -84,6 +86,7 @@ public:
                        *DensityChart = nullptr;
     QMenu *File1 = nullptr;
     QAction *OpenDatabase1 = nullptr, *CreateDatabase1 = nullptr, *Exit1 = nullptr;
+    QAction *OpenServerDatabase1 = nullptr, *CreateServerDatabase1 = nullptr;
     // The one status bar panel: file name of the measurement database.
     QLabel *StatusPanel0 = nullptr;
 

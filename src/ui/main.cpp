@@ -9,6 +9,8 @@
 #include "core/QtTranslation.h"
 #include "data/ColourLibrary.h"
 #include "data/Database.h"
+#include "data/DatabaseCopy.h"
+#include "data/Schemas.h"
 #include "data/Table.h"
 #include "data/TableModel.h"
 #include "device/BookExchange.h"
@@ -27,6 +29,7 @@
 #include "ui/GridCells.h"
 #include "ui/MatchZR.h"
 #include "ui/Prompt.h"
+#include "ui/ServerDatabase.h"
 #include "ui/Settings.h"
 #include "ui/SwatchDelegate.h"
 #include "ui/Windows.h"
@@ -188,6 +191,11 @@ void TFrmMain::buildMenus()
     Settings1 = File1->addAction("Settings", this, &TFrmMain::Settings1Click);
     OpenDatabase1 = File1->addAction("Open Database", this, &TFrmMain::OpenDatabase1Click);
     CreateDatabase1 = File1->addAction("Create Database", this, &TFrmMain::CreateDatabase1Click);
+    OpenServerDatabase1 =
+        File1->addAction("Open Server Database", this, &TFrmMain::OpenServerDatabase1Click);
+    CreateServerDatabase1 =
+        File1->addAction("Create Server Database", this, &TFrmMain::CreateServerDatabase1Click);
+    CopyDatabase1 = File1->addAction("Copy Database", this, &TFrmMain::CopyDatabase1Click);
     Exit1 = File1->addAction("Exit", this, &TFrmMain::Exit1Click);
 
     Device1 = menuBar()->addMenu("Device");
@@ -426,14 +434,14 @@ void TFrmMain::FormActivate()
     JobGrid->setModel(FrmColorDB->JOBTABSRC);
 
     FrmColorDB->KALMIRDB->disconnect();
-    const DatabaseLocation colors = resolveDatabaseFile(
+    const DatabaseLocation colors = configuredDatabase(
         GetPrivateProfileString("KALMIRDB", "DATABASE", "ZRCOLORDB.abs", 255, cf_inifile),
         HomeDir + "DATABASE/ZRCOLORDB.abs", HomeDir + "DATABASE/");
     StatusPanel2->setText(colors.shownName);
     if (!connectColorDatabase(colors.path))
         return;
 
-    const DatabaseLocation data = resolveDatabaseFile(
+    const DatabaseLocation data = configuredDatabase(
         GetPrivateProfileString("KALMIRDBDATA", "DATABASE", "ZRDATADB.abs", 255, cf_inifile),
         HomeDir + "DATABASEM/ZRDATADB.abs", HomeDir + "DATABASEM/");
     GetDataFrm->ShowDatabaseName(data.shownName);
@@ -468,6 +476,10 @@ void TFrmMain::SetLanguage()
     About1->setText(GetLanguageString(m + 7));
     OpenDatabase1->setText(GetLanguageString(m + 8));
     CreateDatabase1->setText(GetLanguageString(m + 9));
+    const int messages = IndexOf("MESSAGES");
+    OpenServerDatabase1->setText(GetLanguageString(messages + 70));
+    CreateServerDatabase1->setText(GetLanguageString(messages + 71));
+    CopyDatabase1->setText(GetLanguageString(messages + 75));
     MatchDevice1->setText(GetLanguageString(m + 10));
 
     const int p = IndexOf("MAINPANEL");
@@ -819,8 +831,9 @@ void TFrmMain::About1Click()
 void TFrmMain::OpenDatabase1Click()
 {
     FrmColorDB->KALMIRDB->disconnect();
-    const QString configured =
-        GetPrivateProfileString("KALMIRDB", "DATABASE", "ZRCOLORDB.abs", 255, cf_inifile);
+    const QString configured = configuredFile(
+        GetPrivateProfileString("KALMIRDB", "DATABASE", "ZRCOLORDB.abs", 255, cf_inifile),
+        "ZRCOLORDB.abs");
     const QFileInfo info(configured);
     const QString dir = hasDirectoryPart(configured) ? info.path() : HomeDir + "DATABASE/";
     const QString chosen = prompt().openFile(this, {.caption = OpenDatabase1->text(),
@@ -850,12 +863,61 @@ void TFrmMain::CreateDatabase1Click()
     openColorDatabase(chosen);
 }
 
+void TFrmMain::OpenServerDatabase1Click()
+{
+    FrmColorDB->KALMIRDB->disconnect();
+    const auto chosen =
+        askServerDatabase(this, OpenServerDatabase1->text(),
+                          GetPrivateProfileString("KALMIRDB", "DATABASE", "", 255, cf_inifile));
+    if (chosen)
+        openColorDatabase(*chosen);
+}
+
+void TFrmMain::CreateServerDatabase1Click()
+{
+    FrmColorDB->KALMIRDB->disconnect();
+    const auto chosen =
+        askServerDatabase(this, CreateServerDatabase1->text(),
+                          GetPrivateProfileString("KALMIRDB", "DATABASE", "", 255, cf_inifile));
+    if (!chosen)
+        return;
+    const QString reason = createServerTables(*chosen, createColorTables);
+    if (!reason.isEmpty()) {
+        prompt().error(this, windowTitle(), "No database was created: " + reason);
+        return;
+    }
+    openColorDatabase(*chosen);
+}
+
+// Moves a library between a file and a server: the open colour database is copied into an
+// empty one, which the user then opens.
+void TFrmMain::CopyDatabase1Click()
+{
+    const int m = IndexOf("MESSAGES");
+    const QString from = FrmColorDB->KALMIRDB->location();
+    if (from.isEmpty())
+        return;
+    const auto target =
+        prompt().input(this, CopyDatabase1->text(),
+                       GetLanguageString(m + 76).arg(FrmColorDB->KALMIRDB->shownName()), "");
+    if (!target || target->trimmed().isEmpty())
+        return;
+    const QString to = storedLocation(target->trimmed());
+    QString reason;
+    if (copyDatabase(from, to, &reason))
+        prompt().information(this, windowTitle(),
+                             GetLanguageString(m + 77).arg(FrmColorDB->KALMIRDB->shownName(),
+                                                           shownDatabaseName(to)));
+    else
+        prompt().error(this, windowTitle(), GetLanguageString(m + 78).arg(reason));
+}
+
 void TFrmMain::openColorDatabase(const QString &path)
 {
-    const QString full = QFileInfo(path).absoluteFilePath();
-    WritePrivateProfileString("KALMIRDB", "DATABASE", full, cf_inifile);
-    StatusPanel2->setText(QFileInfo(full).fileName());
-    connectColorDatabase(full);
+    const QString location = storedLocation(path);
+    WritePrivateProfileString("KALMIRDB", "DATABASE", location, cf_inifile);
+    StatusPanel2->setText(shownDatabaseName(location));
+    connectColorDatabase(location);
 }
 
 bool TFrmMain::connectColorDatabase(const QString &path)

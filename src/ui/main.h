@@ -74,6 +74,8 @@ public:
     // Menus
     QMenu *File1, *Device1, *Help1;
     QAction *Settings1, *OpenDatabase1, *CreateDatabase1, *Exit1;
+    // A colour database on a PostgreSQL server, and moving a library between file and server.
+    QAction *OpenServerDatabase1, *CreateServerDatabase1, *CopyDatabase1;
     QAction *Connect1, *Upload1, *DownLoad1, *Clear1, *CalibrateDensity1, *MatchDevice1;
     QAction *About1;
 
@@ -89,6 +91,9 @@ public:
     void About1Click();
     void OpenDatabase1Click();
     void CreateDatabase1Click();
+    void OpenServerDatabase1Click();
+    void CreateServerDatabase1Click();
+    void CopyDatabase1Click();
     void UpLoadbtnClick();
     void DownLoadbtnClick();
     void ZRClearbtnClick();

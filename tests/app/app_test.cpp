@@ -1,6 +1,9 @@
+#include "PostgresServer.h"
 #include "core/FileVersion.h"
 #include "core/Language.h"
+#include "data/Database.h"
 #include "data/Schemas.h"
+#include "data/Table.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,6 +101,47 @@ TEST(Program, StartsInAnotherProgramFolderWithoutWritingIt)
     EXPECT_TRUE(QFile::exists(shm));
 }
 
+// A library moves from a file to a server database and back in one command, without windows;
+// a target that holds tables is refused and kept.
+TEST(Program, CopiesTheColourDatabaseBetweenFileAndServer)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ZRCOLORDB.abs"), back = dir.filePath("back.abs");
+    QString error;
+    ASSERT_TRUE(createColorDatabase(file, &error));
+    {
+        Database db;
+        db.setFileName(file);
+        ASSERT_TRUE(db.connect());
+        Table colours(&db);
+        colours.setTableName("COLORLIB");
+        ASSERT_TRUE(colours.open() && colours.append() && colours.field("Name").setValue("Red") &&
+                    colours.post());
+    }
+    const auto server = kzr::test::PostgresServer::instance().newDatabase(&error);
+    ASSERT_TRUE(server) << error.toStdString();
+    const QString onServer = serverLocationText(*server);
+
+    const ProgramRun there = runProgram({"--copy-database", file, onServer});
+    EXPECT_EQ(there.exitCode, 0) << there.err.toStdString();
+    const ProgramRun again = runProgram({"--copy-database", file, onServer});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains("not empty")) << again.err.toStdString();
+    const ProgramRun home = runProgram({"--copy-database", onServer, back});
+    EXPECT_EQ(home.exitCode, 0) << home.err.toStdString();
+    EXPECT_EQ(runProgram({"--copy-database", file}).exitCode, 2);
+
+    Database copy;
+    copy.setFileName(back);
+    ASSERT_TRUE(copy.connect());
+    Table colours(&copy);
+    colours.setTableName("COLORLIB");
+    ASSERT_TRUE(colours.open());
+    EXPECT_EQ(colours.recordCount(), 1);
+    EXPECT_TRUE(colours.locate("Name", "Red"));
+    EXPECT_EQ(copy.tableNames(), (QStringList{"COLORLIB", "CUSTOMER", "JOBLIB"}));
+}
+
 // Every entry the windows read exists in each shipped language, before the next section.
 TEST(LanguageFiles, AreComplete)
 {
@@ -106,7 +150,7 @@ TEST(LanguageFiles, AreComplete)
         const char *section;
         int entries;
     } sections[] = {
-        {"MAINMENU", 13}, {"MAINPANEL", 36}, {"FRMMESSUNG", 2}, {"MESSAGES", 60}, {"DBERROR", 4}};
+        {"MAINMENU", 13}, {"MAINPANEL", 36}, {"FRMMESSUNG", 2}, {"MESSAGES", 78}, {"DBERROR", 4}};
     const QStringList names = {"MAINMENU", "MAINPANEL", "FRMMESSUNG", "MESSAGES", "DBERROR"};
     for (const char *language : {"English", "German"}) {
         QFile file(QString(KZR_RESOURCES_DIR "/LANGUAGE/%1.txt").arg(language));
@@ -123,7 +167,7 @@ TEST(LanguageFiles, AreComplete)
         // The texts that exist only in the language files are never empty.
         QList<int> messages{1, 2, 3, 4, 8};
         for (const auto &[first, last] :
-             {std::pair{9, 12}, {15, 21}, {23, 28}, {31, 36}, {37, 43}, {45, 60}})
+             {std::pair{9, 12}, {15, 21}, {23, 28}, {31, 36}, {37, 43}, {45, 60}, {69, 78}})
             for (int n = first; n <= last; ++n)
                 messages.append(n);
         for (int n : messages)

@@ -9,7 +9,8 @@ namespace {
 
 const QString Name = QStringLiteral("Name");
 
-// Two users of one colour database file: "mine" and "theirs", each with its own connection.
+// Two users of one colour database, a file or a server database: "mine" and "theirs", each with
+// its own connection, like two workstations.
 class DataTwoUsers : public DataTest
 {
 protected:
@@ -19,7 +20,7 @@ protected:
         colorDb.disconnect();
         colorDb.setBusyTimeout(100); // a locked table is reported after this wait
         ASSERT_TRUE(colorDb.connect());
-        other.setFileName(colorPath());
+        other.setLocation(colorDb.location());
         other.setBusyTimeout(100);
         ASSERT_TRUE(other.connect());
         mine = openTable(colorDb, TableName::ColorLib);
@@ -81,12 +82,22 @@ void PrintTo(const ConflictCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class Conflicts : public DataTwoUsers, public ::testing::WithParamInterface<ConflictCase>
-{};
+class Conflicts : public DataTwoUsers,
+                  public ::testing::WithParamInterface<std::tuple<Engine, ConflictCase>>
+{
+protected:
+    Engine engine() const override { return std::get<0>(GetParam()); }
+};
+
+class TwoUsers : public DataTwoUsers, public ::testing::WithParamInterface<Engine>
+{
+protected:
+    Engine engine() const override { return GetParam(); }
+};
 
 TEST_P(Conflicts, ReachTheErrorHandlerWithTheEngineCode)
 {
-    const ConflictCase &c = GetParam();
+    const ConflictCase &c = std::get<1>(GetParam());
     const auto byOther = [this, &c] { (this->*c.byOther)(); };
     bool done = true;
     switch (c.operation) {
@@ -110,20 +121,28 @@ TEST_P(Conflicts, ReachTheErrorHandlerWithTheEngineCode)
               c.operation == Table::Operation::Post ? Table::State::Edit : Table::State::Browse);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Data, Conflicts,
-    ::testing::Values(
-        ConflictCase{"ChangedThenEdit", &DataTwoUsers::change, Table::Operation::Edit, -4},
-        ConflictCase{"ChangedThenPost", &DataTwoUsers::change, Table::Operation::Post, -4},
-        ConflictCase{"ChangedThenDelete", &DataTwoUsers::change, Table::Operation::Delete, -5},
-        ConflictCase{"DeletedThenEdit", &DataTwoUsers::erase, Table::Operation::Edit, -6},
-        ConflictCase{"DeletedThenPost", &DataTwoUsers::erase, Table::Operation::Post, -6},
-        ConflictCase{"DeletedThenDelete", &DataTwoUsers::erase, Table::Operation::Delete, -7},
-        ConflictCase{"LockedThenPost", &DataTwoUsers::lock, Table::Operation::Post, -13},
-        ConflictCase{"LockedThenDelete", &DataTwoUsers::lock, Table::Operation::Delete, -13}),
-    [](const auto &info) { return std::string(info.param.name); });
+const ConflictCase BothEnginesConflicts[] = {
+    {"ChangedThenEdit", &DataTwoUsers::change, Table::Operation::Edit, -4},
+    {"ChangedThenDelete", &DataTwoUsers::change, Table::Operation::Delete, -5},
+    {"DeletedThenEdit", &DataTwoUsers::erase, Table::Operation::Edit, -6},
+    {"DeletedThenDelete", &DataTwoUsers::erase, Table::Operation::Delete, -7},
+    {"LockedThenPost", &DataTwoUsers::lock, Table::Operation::Post, -13},
+    {"LockedThenDelete", &DataTwoUsers::lock, Table::Operation::Delete, -13}};
+// On a server the row I edit is locked, so the other user cannot change or delete it meanwhile
+// (ServerTwoUsers below); in a file my post finds out.
+const ConflictCase FileConflicts[] = {
+    {"ChangedThenPost", &DataTwoUsers::change, Table::Operation::Post, -4},
+    {"DeletedThenPost", &DataTwoUsers::erase, Table::Operation::Post, -6}};
 
-TEST_F(DataTwoUsers, ChangesOfTheOtherUserAppearOnRefresh)
+INSTANTIATE_TEST_SUITE_P(Data, Conflicts,
+                         ::testing::Combine(BothEngines, ::testing::ValuesIn(BothEnginesConflicts)),
+                         engineCaseName<ConflictCase>);
+INSTANTIATE_TEST_SUITE_P(File, Conflicts,
+                         ::testing::Combine(::testing::Values(Engine::File),
+                                            ::testing::ValuesIn(FileConflicts)),
+                         engineCaseName<ConflictCase>);
+
+TEST_P(TwoUsers, ChangesOfTheOtherUserAppearOnRefresh)
 {
     ASSERT_TRUE(mine->setRecNo(1));
     change();
@@ -153,7 +172,7 @@ TEST_F(DataTwoUsers, AbortCancelsAndTheHandlerMayRefresh)
     EXPECT_TRUE(mine->post());
 }
 
-TEST_F(DataTwoUsers, AbortOfAnAppendDropsTheNewRow)
+TEST_P(TwoUsers, AbortOfAnAppendDropsTheNewRow)
 {
     action = Table::ErrorAction::Abort;
     lock();
@@ -179,7 +198,7 @@ TEST_F(DataTwoUsers, WithoutHandlerFailKeepsTheEdit)
     EXPECT_EQ(mine->recNo(), 0);
 }
 
-TEST_F(DataTwoUsers, ConstraintsFailOnPost)
+TEST_P(TwoUsers, ConstraintsFailOnPost)
 {
     auto jobs = openTable(colorDb, TableName::JobLib);
     jobs->setErrorHandler([this](Table &, Table::Operation operation, int code, const QString &) {
@@ -200,10 +219,10 @@ TEST_F(DataTwoUsers, ConstraintsFailOnPost)
 }
 
 // A single-user database checks only whether the row still exists.
-TEST_F(DataTwoUsers, SingleUserPostOverwritesButNoticesDeletion)
+TEST_P(TwoUsers, SingleUserPostOverwritesButNoticesDeletion)
 {
     Database single;
-    single.setFileName(colorPath());
+    single.setLocation(colorDb.location());
     single.setBusyTimeout(100);
     ASSERT_TRUE(single.connect());
     auto table = openTable(single, TableName::ColorLib);
@@ -215,6 +234,62 @@ TEST_F(DataTwoUsers, SingleUserPostOverwritesButNoticesDeletion)
     erase();
     EXPECT_FALSE(table->post());
     EXPECT_TRUE(table->lastError().contains("deleted"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, TwoUsers, BothEngines, engineTestName);
+
+// On a server, a row one user edits is locked against the other user's edit and delete until the
+// edit is posted or cancelled, or the editing program ends; a file has no row locks.
+class ServerTwoUsers : public DataTwoUsers
+{
+protected:
+    Engine engine() const override { return Engine::Server; }
+};
+
+TEST_F(ServerTwoUsers, ARowBeingEditedIsRefusedToTheOtherUser)
+{
+    using Op = Table::Operation;
+    ASSERT_TRUE(theirs->locate(Name, "Red"));
+    ASSERT_TRUE(theirs->edit());
+    ASSERT_TRUE(theirs->field("L").setValue(52.0));
+    ASSERT_TRUE(mine->locate(Name, "Red"));
+    EXPECT_FALSE(mine->edit());
+    EXPECT_FALSE(mine->remove());
+    EXPECT_EQ(reported, (std::vector<std::pair<Op, int>>{{Op::Edit, EngineError::RowLocked},
+                                                         {Op::Delete, EngineError::RowLocked}}));
+    EXPECT_EQ(mine->state(), Table::State::Browse);
+    ASSERT_TRUE(mine->locate(Name, "Green")); // another row is free
+    ASSERT_TRUE(mine->edit());
+    mine->cancel();
+
+    // Posted, the row is free again; my copy of it is then out of date until refreshed.
+    ASSERT_TRUE(theirs->post());
+    reported.clear();
+    ASSERT_TRUE(mine->locate(Name, "Red"));
+    EXPECT_FALSE(mine->edit());
+    EXPECT_EQ(reported, (std::vector<std::pair<Op, int>>{{Op::Edit, EngineError::ChangedByOther}}));
+    ASSERT_TRUE(mine->refresh());
+    ASSERT_TRUE(mine->edit());
+    ASSERT_TRUE(mine->field("Descr").setValue("mine"));
+
+    // Theirs is refused while I edit; my lock ends with my program.
+    ASSERT_TRUE(theirs->refresh());
+    ASSERT_TRUE(theirs->locate(Name, "Red"));
+    EXPECT_FALSE(theirs->edit());
+    EXPECT_TRUE(mine->post());
+    ASSERT_TRUE(theirs->refresh());
+    ASSERT_TRUE(theirs->edit());
+    ASSERT_TRUE(theirs->field("Descr").setValue("theirs"));
+    other.disconnect();
+    ASSERT_TRUE(mine->edit()) << mine->lastError().toStdString();
+    mine->cancel();
+
+    // Nothing lost: what each posted is in the database.
+    auto check = openTable(colorDb, TableName::ColorLib);
+    ASSERT_TRUE(check->locate(Name, "Red"));
+    EXPECT_EQ(check->field("L").asDouble(), 52.0);
+    EXPECT_EQ(check->field("Descr").asString(), "mine");
+    EXPECT_EQ(column(*check, Name), (QStringList{"Red", "Green"}));
 }
 
 // Row identities are never given out twice, in tables this engine makes and in tables an earlier

@@ -74,15 +74,24 @@ TEST_F(MeasurementLogTest, JobTablesAreEmptyCopiesOfTheTemplatesDefinition)
     EXPECT_EQ(openTable(dataDb, "Job_1")->recordCount(), 1);
 }
 
-TEST_F(MeasurementLogTest, TablesThatAreNoJobsOwnLogAreRefused)
+class JobTables : public MeasurementLogTest, public ::testing::WithParamInterface<Engine>
 {
+protected:
+    Engine engine() const override { return GetParam(); }
+};
+
+TEST_P(JobTables, TablesThatAreNoJobsOwnLogAreRefused)
+{
+    const bool server = GetParam() == Engine::Server;
     QString error;
     ASSERT_TRUE(ensureJobTable(dataDb, "SHARED_ID", &error));
     Table foreign(&dataDb);
     foreign.setTableName("COLORLIB");
     ASSERT_TRUE(foreign.create(colorLibFields()));
+    // A server cuts names at 63 bytes: 30 characters of three bytes each are too long there.
+    const QString euros(30, u'€');
     const QStringList jobs = {"Job 1",   "job_1",    "shared id", "OWN",
-                              "datatab", "sqlite_x", "COLORLIB"};
+                              "datatab", "sqlite_x", "COLORLIB",  euros};
     struct Case
     {
         QString job;
@@ -97,6 +106,7 @@ TEST_F(MeasurementLogTest, TablesThatAreNoJobsOwnLogAreRefused)
         {"datatab", JobTableRefusal::Reserved, {}},
         {"sqlite_x", JobTableRefusal::Reserved, {}},
         {"COLORLIB", JobTableRefusal::ForeignFields, {}},
+        {euros, server ? JobTableRefusal::NameTooLong : JobTableRefusal::None, {}},
     };
     for (const Case &c : cases) {
         const JobTableCheck check = checkJobTable(dataDb, c.job, jobs);
@@ -104,6 +114,8 @@ TEST_F(MeasurementLogTest, TablesThatAreNoJobsOwnLogAreRefused)
         EXPECT_EQ(check.otherJob, c.other) << c.job.toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Data, JobTables, BothEngines, engineTestName);
 
 // The "to" day counts to its last second; unchecked references are hidden, rows without a
 // reference or with another one stay.

@@ -7,18 +7,9 @@ namespace {
 
 const QString Name = QStringLiteral("Name");
 
-class DataTable : public DataTest
-{
-protected:
-    // COLORLIB with the colours in this order.
-    std::unique_ptr<Table> colors(const QStringList &names)
-    {
-        auto table = openTable(colorDb, TableName::ColorLib);
-        for (const QString &name : names)
-            appendRow(*table, {{Name, name}});
-        return table;
-    }
-};
+// The cursor, locate, filters, copies and refusals of the engine, on a file and on a server.
+class DataTable : public EngineTest
+{};
 
 // The names met walking forward with next() until eof, and backward with prior() until bof.
 std::pair<QStringList, QStringList> walk(Table &table)
@@ -37,7 +28,7 @@ std::pair<QStringList, QStringList> walk(Table &table)
     return {forward, backward};
 }
 
-TEST_F(DataTable, CursorOnAnEmptyTable)
+TEST_P(DataTable, CursorOnAnEmptyTable)
 {
     auto table = colors({});
     EXPECT_EQ(table->recordCount(), 0);
@@ -54,7 +45,7 @@ TEST_F(DataTable, CursorOnAnEmptyTable)
     EXPECT_EQ(walk(*table), (std::pair<QStringList, QStringList>{}));
 }
 
-TEST_F(DataTable, CursorWalksRowsInInsertionOrder)
+TEST_P(DataTable, CursorWalksRowsInInsertionOrder)
 {
     auto table = colors({"Red", "Green", "Blue"});
     EXPECT_EQ(walk(*table), (std::pair<QStringList, QStringList>{{"Red", "Green", "Blue"},
@@ -78,7 +69,7 @@ TEST_F(DataTable, CursorWalksRowsInInsertionOrder)
     EXPECT_EQ(column(*table, Name), (QStringList{"Red", "Green", "Blue"}));
 }
 
-TEST_F(DataTable, DeletingMovesToTheNextRowAndEmptiesToEof)
+TEST_P(DataTable, DeletingMovesToTheNextRowAndEmptiesToEof)
 {
     auto table = colors({"Red", "Green", "Blue"});
     ASSERT_TRUE(table->setRecNo(1));
@@ -105,25 +96,26 @@ void PrintTo(const LocateCase &c, std::ostream *os)
     *os << '"' << c.value << '"';
 }
 
-class Locate : public DataTable, public ::testing::WithParamInterface<LocateCase>
+class Locate : public EngineCaseTest<LocateCase>
 {};
 
 TEST_P(Locate, FindsTheFirstRowWithExactlyTheValue)
 {
     auto table = colors({"Red", "red", "Red 2", "Red"});
     ASSERT_TRUE(table->setRecNo(2));
-    const LocateCase &c = GetParam();
+    const LocateCase &c = testCase();
     EXPECT_EQ(table->locate(QStringLiteral("NAME"), QString::fromUtf8(c.value)), c.row >= 0);
     EXPECT_EQ(table->recNo(), c.row >= 0 ? c.row : 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, Locate,
-                         ::testing::Values(LocateCase{"Red", 0}, LocateCase{"red", 1},
-                                           LocateCase{"Red 2", 2}, LocateCase{"RED", -1},
-                                           LocateCase{"Re", -1}, LocateCase{"Red ", -1},
-                                           LocateCase{"Blue", -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Data, Locate,
+    ::testing::Combine(BothEngines, ::testing::Values(LocateCase{"Red", 0}, LocateCase{"red", 1},
+                                                      LocateCase{"Red 2", 2}, LocateCase{"RED", -1},
+                                                      LocateCase{"Re", -1}, LocateCase{"Red ", -1},
+                                                      LocateCase{"Blue", -1})));
 
-TEST_F(DataTable, LocateComparesNumbersAsNumbers)
+TEST_P(DataTable, LocateComparesNumbersAsNumbers)
 {
     auto table = openTable(colorDb, TableName::ColorLib);
     appendRow(*table, {{Name, "A"}, {"L", 50.5}, {"RGB", 255}});
@@ -137,7 +129,7 @@ TEST_F(DataTable, LocateComparesNumbersAsNumbers)
 
 // "Locate, and append when missing" must find the row it appended before, even for a name longer
 // than the field: the comparison uses the value as it is stored.
-TEST_F(DataTable, LocateComparesTheValueAsItWillBeStored)
+TEST_P(DataTable, LocateComparesTheValueAsItWillBeStored)
 {
     auto table = colors({"Red"});
     const QString longName = QString("Process Blue Reflex 23").leftJustified(23, u'x');
@@ -152,7 +144,7 @@ TEST_F(DataTable, LocateComparesTheValueAsItWillBeStored)
 }
 
 // An out-of-range number typed into the screen colour is refused; the field keeps its value.
-TEST_F(DataTable, IntegerOutsideItsFieldIsRefused)
+TEST_P(DataTable, IntegerOutsideItsFieldIsRefused)
 {
     auto table = openTable(colorDb, TableName::ColorLib);
     appendRow(*table, {{Name, "Red"}, {"RGB", 255}});
@@ -175,7 +167,7 @@ TEST_F(DataTable, IntegerOutsideItsFieldIsRefused)
     EXPECT_EQ(calRef.field("rgb").asInteger(), std::numeric_limits<qint64>::max());
 }
 
-TEST_F(DataTable, FieldsAreFoundWithoutRegardToCase)
+TEST_P(DataTable, FieldsAreFoundWithoutRegardToCase)
 {
     auto table = colors({"Red"});
     EXPECT_EQ(table->field("nAmE").asString(), "Red");
@@ -185,7 +177,7 @@ TEST_F(DataTable, FieldsAreFoundWithoutRegardToCase)
     EXPECT_FALSE(table->field("Colour").setValue(1));
 }
 
-TEST_F(DataTable, ValuesKeepTheirTypesAndTextIsCutToTheFieldSize)
+TEST_P(DataTable, ValuesKeepTheirTypesAndTextIsCutToTheFieldSize)
 {
     auto table = openTable(dataDb, TableName::DataTab);
     const QDateTime when(QDate(2024, 5, 3), QTime(14, 5, 6, 789));
@@ -218,7 +210,7 @@ TEST_F(DataTable, ValuesKeepTheirTypesAndTextIsCutToTheFieldSize)
     EXPECT_TRUE(jobs->field("COLOR1").isNull());
 }
 
-TEST_F(DataTable, NumberTextHasNoGroupSeparatorsInAnyLocale)
+TEST_P(DataTable, NumberTextHasNoGroupSeparatorsInAnyLocale)
 {
     const QLocale before;
     auto table = openTable(colorDb, TableName::ColorLib);
@@ -241,7 +233,7 @@ TEST_F(DataTable, NumberTextHasNoGroupSeparatorsInAnyLocale)
     QLocale::setDefault(before);
 }
 
-TEST_F(DataTable, AppendingInNaturalOrderDoesNotReload)
+TEST_P(DataTable, AppendingInNaturalOrderDoesNotReload)
 {
     auto table = colors({"Red"});
     QSignalSpy reloaded(table.get(), &Table::reloaded);
@@ -258,7 +250,7 @@ TEST_F(DataTable, AppendingInNaturalOrderDoesNotReload)
     EXPECT_EQ(column(*table, Name), (QStringList{"Red", "Green"}));
 }
 
-TEST_F(DataTable, MovingAwayPostsAndCancelDropsTheChange)
+TEST_P(DataTable, MovingAwayPostsAndCancelDropsTheChange)
 {
     auto table = colors({"Red", "Green"});
     ASSERT_TRUE(table->first());
@@ -284,7 +276,7 @@ TEST_F(DataTable, MovingAwayPostsAndCancelDropsTheChange)
     EXPECT_EQ(column(*table, Name), (QStringList{"Rose", "Green"}));
 }
 
-TEST_F(DataTable, IndexOrdersTheRows)
+TEST_P(DataTable, IndexOrdersTheRows)
 {
     auto jobs = openTable(colorDb, TableName::JobLib);
     appendRow(*jobs, {{"JOBID", "J3"}, {"CUSTOMER", "Beta"}});
@@ -325,7 +317,7 @@ void PrintTo(const FilterCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class Filter : public DataTest, public ::testing::WithParamInterface<FilterCase>
+class Filter : public EngineCaseTest<FilterCase>
 {};
 
 const QDateTime Day3(QDate(2024, 5, 3), QTime(0, 0));
@@ -348,7 +340,7 @@ TEST_P(Filter, ShowsOnlyTheRowsThatPassEveryTerm)
         appendRow(*table, {{"INFO", row.info},
                            {"REF", row.ref},
                            {"DATETIME", QDateTime(QDate(2024, 5, row.day), row.time)}});
-    const FilterCase &c = GetParam();
+    const FilterCase &c = testCase();
     ASSERT_TRUE(table->setFilter(c.terms));
     ASSERT_TRUE(table->setFiltered(true)) << table->lastError().toStdString();
     EXPECT_EQ(column(*table, "INFO"), c.infos);
@@ -358,29 +350,32 @@ TEST_P(Filter, ShowsOnlyTheRowsThatPassEveryTerm)
 
 INSTANTIATE_TEST_SUITE_P(
     Data, Filter,
-    ::testing::Values(
-        FilterCase{"DateRange",
-                   {{"DATETIME", FilterTerm::Ge, Day3},
-                    {"DATETIME", FilterTerm::Le, QDateTime(QDate(2024, 5, 7), QTime(23, 59, 59))}},
-                   {"3rd A0", "5th A3", "7th no ref"}},
-        FilterCase{"DateRangeWithoutReference",
-                   {{"DATETIME", FilterTerm::Ge, QDate(2024, 5, 3)},
-                    {"DATETIME", FilterTerm::Le, QDate(2024, 5, 8)},
-                    {"REF", FilterTerm::Ne, "A3"},
-                    {"REF", FilterTerm::Ne, "A1"}},
-                   {"3rd A0", "7th no ref"}},
-        FilterCase{"TextComparisons",
-                   {{"ref", FilterTerm::Gt, "A0"}, {"INFO", FilterTerm::Lt, "8"}},
-                   {"5th A3"}},
-        FilterCase{
-            "NotThatMoment",
-            {{"DATETIME", FilterTerm::Ne, Day3}, {"DATETIME", FilterTerm::Lt, QDate(2024, 5, 6)}},
-            {"2nd A0", "5th A3"}},
-        FilterCase{"EqualAndEmpty", {{"REF", FilterTerm::Eq, QVariant()}}, {"7th no ref"}},
-        FilterCase{"NoTerms", {}, {"2nd A0", "3rd A0", "5th A3", "7th no ref", "8th A1"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        BothEngines,
+        ::testing::Values(
+            FilterCase{
+                "DateRange",
+                {{"DATETIME", FilterTerm::Ge, Day3},
+                 {"DATETIME", FilterTerm::Le, QDateTime(QDate(2024, 5, 7), QTime(23, 59, 59))}},
+                {"3rd A0", "5th A3", "7th no ref"}},
+            FilterCase{"DateRangeWithoutReference",
+                       {{"DATETIME", FilterTerm::Ge, QDate(2024, 5, 3)},
+                        {"DATETIME", FilterTerm::Le, QDate(2024, 5, 8)},
+                        {"REF", FilterTerm::Ne, "A3"},
+                        {"REF", FilterTerm::Ne, "A1"}},
+                       {"3rd A0", "7th no ref"}},
+            FilterCase{"TextComparisons",
+                       {{"ref", FilterTerm::Gt, "A0"}, {"INFO", FilterTerm::Lt, "8"}},
+                       {"5th A3"}},
+            FilterCase{"NotThatMoment",
+                       {{"DATETIME", FilterTerm::Ne, Day3},
+                        {"DATETIME", FilterTerm::Lt, QDate(2024, 5, 6)}},
+                       {"2nd A0", "5th A3"}},
+            FilterCase{"EqualAndEmpty", {{"REF", FilterTerm::Eq, QVariant()}}, {"7th no ref"}},
+            FilterCase{"NoTerms", {}, {"2nd A0", "3rd A0", "5th A3", "7th no ref", "8th A1"}})),
+    engineCaseName<FilterCase>);
 
-TEST_F(DataTest, FilterWithUnknownFieldIsRefused)
+TEST_P(DataTable, FilterWithUnknownFieldIsRefused)
 {
     auto table = openTable(dataDb, TableName::DataTab);
     appendRow(*table, {{"INFO", "one"}});
@@ -391,7 +386,7 @@ TEST_F(DataTest, FilterWithUnknownFieldIsRefused)
     EXPECT_EQ(table->recordCount(), 1);
 }
 
-TEST_F(DataTest, PostedRowOutsideTheFilterLeavesTheView)
+TEST_P(DataTable, PostedRowOutsideTheFilterLeavesTheView)
 {
     auto table = openTable(dataDb, TableName::DataTab);
     ASSERT_TRUE(table->setFilter({{"REF", FilterTerm::Ne, "A3"}}));
@@ -407,7 +402,7 @@ TEST_F(DataTest, PostedRowOutsideTheFilterLeavesTheView)
     EXPECT_EQ(column(*table, "INFO"), (QStringList{"shown", "hidden"}));
 }
 
-TEST_F(DataTable, CopyUnderAStrangeNameThenEmptyTheCopy)
+TEST_P(DataTable, CopyUnderAStrangeNameThenEmptyTheCopy)
 {
     auto table = openTable(colorDb, TableName::JobLib);
     appendRow(*table, {{"JOBID", "J2"}, {"CUSTOMER", "Beta"}, {"COLOR1", "Red"}});
@@ -436,5 +431,36 @@ TEST_F(DataTable, CopyUnderAStrangeNameThenEmptyTheCopy)
     ASSERT_TRUE(table->refresh());
     EXPECT_EQ(table->recordCount(), 2);
 }
+
+// A server cuts identifiers at 63 bytes without an error, which could make two tables one; such
+// names are refused there, whole names of up to 63 bytes taken.
+TEST_P(DataTable, NamesTheServerWouldCutAreRefusedThere)
+{
+    const bool server = GetParam() == Engine::Server;
+    const QString longest(63, u'J');
+    const struct
+    {
+        QString name;
+        bool taken;
+    } cases[] = {{longest, true},
+                 {longest + "1", !server},
+                 {longest + "2", !server},
+                 {QString(32, u'Ä'), !server}, // 64 bytes
+                 {QString(31, u'Ä') + "J", true}};
+    Table pattern(&dataDb);
+    pattern.setTableName(TableName::DataTab);
+    for (const auto &c : cases) {
+        EXPECT_EQ(pattern.copyDefinitionTo(c.name), c.taken) << c.name.toStdString();
+        if (!c.taken) {
+            EXPECT_TRUE(pattern.lastError().contains("63 bytes"));
+        }
+        Table table(&dataDb);
+        table.setTableName(c.name);
+        EXPECT_EQ(table.open(), c.taken);
+    }
+    EXPECT_EQ(dataDb.tableNames().size(), server ? 3 : 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, DataTable, BothEngines, engineTestName);
 
 } // namespace

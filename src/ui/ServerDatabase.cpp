@@ -1,0 +1,85 @@
+#include "ui/ServerDatabase.h"
+
+#include "core/Language.h"
+#include "data/Database.h"
+#include "data/ServerLocation.h"
+#include "ui/Prompt.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+namespace kzr::ui {
+
+namespace {
+
+QString messageText(int entry)
+{
+    return GetLanguageString(IndexOf("MESSAGES") + entry);
+}
+
+} // namespace
+
+core::DatabaseLocation configuredDatabase(const QString &configured, const QString &fallback,
+                                          const QString &folder)
+{
+    if (const auto server = data::serverLocationOf(configured))
+        return {configured, data::shownServerName(*server)};
+    return core::resolveDatabaseFile(configured, fallback, folder);
+}
+
+QString shownDatabaseName(const QString &location)
+{
+    if (const auto server = data::serverLocationOf(location))
+        return data::shownServerName(*server);
+    return QFileInfo(location).fileName();
+}
+
+QString configuredFile(const QString &configured, const QString &defaultName)
+{
+    return data::serverLocationOf(configured) ? defaultName : configured;
+}
+
+QString storedLocation(const QString &location)
+{
+    return data::serverLocationOf(location) ? location : QFileInfo(location).absoluteFilePath();
+}
+
+std::optional<QString> askServerDatabase(QWidget *parent, const QString &caption,
+                                         const QString &configured)
+{
+    const auto proposed = data::serverLocationOf(configured);
+    const auto typed =
+        prompt().input(parent, caption, messageText(72),
+                       proposed ? configured : QStringLiteral("postgresql://user@host:5432/"));
+    if (!typed || typed->trimmed().isEmpty())
+        return std::nullopt;
+    const auto server = data::serverLocationOf(typed->trimmed());
+    if (!server) {
+        // A password typed into the text is never shown back.
+        prompt().error(parent, MessageTitle,
+                       messageText(73).arg(QUrl(*typed).toString(QUrl::RemovePassword)));
+        return std::nullopt;
+    }
+    return data::serverLocationText(*server);
+}
+
+QString createServerTables(const QString &location,
+                           bool (*createTables)(data::Database &, QString *))
+{
+    data::Database fresh;
+    fresh.setLocation(location);
+    QString reason;
+    if (!fresh.connect())
+        reason = openFailure(fresh);
+    else
+        createTables(fresh, &reason);
+    return reason;
+}
+
+QString openFailure(const data::Database &database)
+{
+    return database.needsPassword() ? messageText(74).arg(database.shownName())
+                                    : database.lastError();
+}
+
+} // namespace kzr::ui

@@ -1,0 +1,54 @@
+#include "DataTestSupport.h"
+#include "data/ServerLocation.h"
+
+namespace {
+
+// What the configuration may hold where it names a database: a server only as a full location
+// without a password, everything else a file.
+TEST(ServerLocation, ConfiguredTextNamesAServerOrAFile)
+{
+    const struct
+    {
+        const char *text;
+        std::optional<ServerLocation> server;
+    } cases[] = {
+        {"postgresql://kalmir@server:5433/shop", ServerLocation{"server", 5433, "shop", "kalmir"}},
+        {"postgresql://server/shop", ServerLocation{"server", 5432, "shop", ""}},
+        {"PostgreSQL://u%40x@10.0.0.2/Shop%20colours",
+         ServerLocation{"10.0.0.2", 5432, "Shop colours", "u@x"}},
+        {"postgresql://kalmir:secret@server/shop", std::nullopt}, // a password is never kept
+        {"postgresql://server", std::nullopt},
+        {"postgresql:///shop", std::nullopt},
+        {"DATABASE/ZRCOLORDB.abs", std::nullopt},
+        {"/home/shop/postgresql://x/y.abs", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(serverLocationOf(QString::fromUtf8(c.text)), c.server) << c.text;
+        if (c.server) {
+            EXPECT_EQ(serverLocationOf(serverLocationText(*c.server)), c.server) << c.text;
+        }
+    }
+    EXPECT_EQ(shownServerName({"server", 5432, "shop", "kalmir"}), "server/shop");
+}
+
+// A server database that cannot be opened says why and leaves the Database unconnected.
+TEST(ServerLocation, UnreachableOrMissingDatabaseFailsClearly)
+{
+    const auto existing = newServerDatabase();
+    ASSERT_TRUE(existing);
+    ServerLocation missing = *existing, nobodyListening = *existing;
+    missing.database = "no_such_database";
+    nobodyListening.port = 1; // privileged and unused
+    for (const ServerLocation &server : {missing, nobodyListening}) {
+        Database db;
+        db.setServer(server);
+        EXPECT_FALSE(db.connect());
+        EXPECT_FALSE(db.isConnected());
+        EXPECT_FALSE(db.needsPassword());
+        EXPECT_TRUE(db.lastError().startsWith("Cannot open database " + shownServerName(server)))
+            << db.lastError().toStdString();
+        EXPECT_TRUE(db.tableNames().isEmpty());
+    }
+}
+
+} // namespace
