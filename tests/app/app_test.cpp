@@ -156,6 +156,10 @@ TEST(LanguageFiles, AreComplete)
         QFile file(QString(KZR_RESOURCES_DIR "/LANGUAGE/%1.txt").arg(language));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << language;
         langStrings = readTextLines(file.readAll());
+        // A line in another encoding than the file's reads with replacement characters.
+        for (int line = 0; line < langStrings.size(); ++line)
+            EXPECT_FALSE(langStrings[line].contains(QChar::ReplacementCharacter))
+                << language << " line " << line + 1;
         for (const auto &s : sections) {
             const int index = IndexOf(s.section);
             ASSERT_GE(index, 0) << language << " " << s.section;
