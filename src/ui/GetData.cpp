@@ -334,9 +334,7 @@ void TGetDataFrm::FormActivate()
 
 void TGetDataFrm::closeEvent(QCloseEvent *event)
 {
-    postPending();
-    KALMIRDBData->disconnect();
-    m_jobId.clear();
+    closeDatabase();
     QMainWindow::closeEvent(event);
 }
 
@@ -540,9 +538,7 @@ void TGetDataFrm::ExportbtnClick()
 
 void TGetDataFrm::OpenDatabase1Click()
 {
-    postPending();
-    KALMIRDBData->disconnect();
-    m_jobId.clear();
+    closeDatabase();
     const QString configured = configuredFile(
         GetPrivateProfileString("KALMIRDBDATA", "DATABASE", "ZRDATADB.abs", 255, cf_inifile),
         "ZRDATADB.abs");
@@ -572,30 +568,35 @@ void TGetDataFrm::CreateDatabase1Click()
         message(50, {reason});
         return;
     }
+    closeDatabase();
+    useDatabaseFile(chosen);
+}
+
+void TGetDataFrm::closeDatabase()
+{
     postPending();
     KALMIRDBData->disconnect();
     m_jobId.clear();
-    useDatabaseFile(chosen);
+}
+
+std::optional<QString> TGetDataFrm::askServer(const QString &title)
+{
+    return askServerDatabase(
+        this, title, GetPrivateProfileString("KALMIRDBDATA", "DATABASE", "", 255, cf_inifile));
 }
 
 void TGetDataFrm::OpenServerDatabase1Click()
 {
-    const auto chosen =
-        askServerDatabase(this, OpenServerDatabase1->text(),
-                          GetPrivateProfileString("KALMIRDBDATA", "DATABASE", "", 255, cf_inifile));
+    const auto chosen = askServer(OpenServerDatabase1->text());
     if (!chosen)
         return;
-    postPending();
-    KALMIRDBData->disconnect();
-    m_jobId.clear();
+    closeDatabase();
     useDatabaseFile(*chosen);
 }
 
 void TGetDataFrm::CreateServerDatabase1Click()
 {
-    const auto chosen =
-        askServerDatabase(this, CreateServerDatabase1->text(),
-                          GetPrivateProfileString("KALMIRDBDATA", "DATABASE", "", 255, cf_inifile));
+    const auto chosen = askServer(CreateServerDatabase1->text());
     if (!chosen)
         return;
     // The database in use stays until the new one has its tables.
@@ -604,9 +605,7 @@ void TGetDataFrm::CreateServerDatabase1Click()
         message(50, {reason});
         return;
     }
-    postPending();
-    KALMIRDBData->disconnect();
-    m_jobId.clear();
+    closeDatabase();
     useDatabaseFile(*chosen);
 }
 

@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+#include <optional>
+
 namespace kzr::data {
 class Database;
 class Table;
@@ -97,6 +99,10 @@ private:
     // A grid edit not posted yet is posted, so closing or switching never loses it.
     void postPending();
     void connectDatabase();
+    // Posts what is pending and closes the measurement database and the shown job.
+    void closeDatabase();
+    // A server database for the measurement database, proposed from the configured one.
+    std::optional<QString> askServer(const QString &title);
     // Makes the file the measurement database: configured, shown and connected.
     void useDatabaseFile(const QString &path);
     // Points the table at the job's log, made when missing; false after a message.
