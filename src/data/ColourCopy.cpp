@@ -61,12 +61,13 @@ CopyOutcome appendNewColours(Table &to, int count, const std::function<QVariant(
             ++outcome.skipped;
             continue;
         }
-        ok = to.append() && fill(to, i) && to.post();
+        ok = to.append() && fill(to, i) && to.queueAppended();
         if (ok) {
             names.insert(name);
             ++outcome.copied;
         }
     }
+    ok = ok && to.writeQueued();
     if (!ok) {
         outcome.error = to.lastError();
         to.cancel();

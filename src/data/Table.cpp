@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 #include <QScopedValueRollback>
+#include <algorithm>
+#include <utility>
 
 namespace kzr::data {
 
@@ -705,6 +707,7 @@ void Table::close()
         return;
     unlockRow();
     m_buffer.clear();
+    m_queued.clear();
     m_rows.clear();
     m_fields.clear();
     m_indexes.clear();
@@ -1039,6 +1042,86 @@ bool Table::post()
     return true;
 }
 
+bool Table::queueAppended()
+{
+    if (m_state != State::Insert)
+        return fail(tr("Table %1 is not in insert mode").arg(m_name));
+    if (m_beforePost)
+        m_beforePost(*this);
+    m_queued << m_buffer;
+    cancelChange();
+    return true;
+}
+
+std::optional<Table::Failure> Table::insertRows(const QList<QVariantList> &rows,
+                                                QList<qint64> *rowids)
+{
+    if (engine() == sql::Engine::SQLite) {
+        // A file has no round trips to save: the prepared single-row insert is as fast.
+        QSqlQuery &query = m_statements.insert;
+        for (const QVariantList &row : rows) {
+            for (int i = 0; i < row.size(); ++i)
+                query.bindValue(i, row[i]);
+            if (!query.exec())
+                return failureOf(query.lastError());
+            *rowids << query.lastInsertId().toLongLong();
+        }
+        return std::nullopt;
+    }
+    // The server takes at most 65,535 parameters in one statement.
+    constexpr int MaxParameters = 30000;
+    const int columns = int(m_fields.size());
+    const int perStatement = std::max(1, MaxParameters / std::max(1, columns));
+    const QString rowPlaceholders =
+        QLatin1Char('(') + QStringList(columns, QStringLiteral("?")).join(QStringLiteral(", ")) +
+        QLatin1Char(')');
+    for (int start = 0; start < rows.size(); start += perStatement) {
+        const int count = std::min(perStatement, int(rows.size()) - start);
+        QSqlQuery query(connection());
+        if (!query.prepare(
+                QStringLiteral("INSERT INTO %1 (%2) VALUES %3 RETURNING rowid")
+                    .arg(sql::quoted(m_name), quotedList(fieldNames()),
+                         QStringList(count, rowPlaceholders).join(QStringLiteral(", ")))))
+            return failureOf(query.lastError());
+        for (int r = 0; r < count; ++r)
+            for (int i = 0; i < columns; ++i)
+                query.bindValue(r * columns + i, rows[start + r][i]);
+        if (!query.exec())
+            return failureOf(query.lastError());
+        // Keys are drawn in the rows' order; RETURNING need not keep it.
+        QList<qint64> keys;
+        while (query.next())
+            keys << query.value(0).toLongLong();
+        std::sort(keys.begin(), keys.end());
+        *rowids << keys;
+    }
+    return std::nullopt;
+}
+
+bool Table::writeQueued()
+{
+    const QList<QVariantList> rows = std::exchange(m_queued, {});
+    if (rows.isEmpty())
+        return true;
+    if (!checkBrowseMode() || !checkWritable())
+        return false;
+    QList<qint64> rowids;
+    // As appends in a batch: no savepoint inside a bulk transaction.
+    const auto failure = writeRow([&] { return insertRows(rows, &rowids); }, m_batchDepth == 0);
+    if (failure)
+        return handleFailure(Operation::Post, *failure);
+    if (!m_indexName.isEmpty() || filterActive())
+        return reload(rowids.last()); // the order and the filter are the database's to tell
+    for (int i = 0; i < rows.size(); ++i)
+        m_rows.append(Row{rowids[i], rows[i]});
+    m_current = int(m_rows.size()) - 1;
+    m_bof = m_eof = false;
+    emit reloaded();
+    emit dataChanged();
+    emit currentChanged(m_current);
+    return true;
+}
+
 bool Table::isVisible(qint64 rowid)
 {
     QString condition;
@@ -1091,6 +1174,12 @@ void Table::removeViewRow(int row, bool cached)
 }
 
 void Table::cancel()
+{
+    m_queued.clear();
+    cancelChange();
+}
+
+void Table::cancelChange()
 {
     if (m_state == State::Insert) {
         m_buffer.clear();

@@ -158,8 +158,16 @@ public:
     bool append();
     bool edit(); // on an empty table: append()
     bool post();
+    // Also drops the queued appended rows (see queueAppended()).
     void cancel();
     bool remove(); // of an appended, unposted row: cancel()
+    // Bulk appends: queueAppended() takes the appended row as post() would store it (the
+    // before-post hook run) and leaves it unwritten, back in Browse state; writeQueued() writes
+    // the queued rows at the end of the table, all or none, several rows to a statement on a
+    // server (one round trip each would dominate), and puts the cursor on the last of them. A
+    // failure goes to the error handler as a post's would. Closing the table drops the queue.
+    bool queueAppended();
+    bool writeQueued();
     // Reloads the rows from the file and keeps the current row when it is still there.
     bool refresh();
 
@@ -253,9 +261,13 @@ private:
     // One write transaction (a savepoint inside a bulk transaction), after addRowKey().
     std::optional<Failure> writeRow(const std::function<std::optional<Failure>()> &write,
                                     bool savepoint = true);
+    // Inserts rows as stored; their new keys in the rows' order.
+    std::optional<Failure> insertRows(const QList<QVariantList> &rows, QList<qint64> *rowids);
     bool isVisible(qint64 rowid);
     void placePosted(qint64 rowid, bool inserted);
     void removeViewRow(int row, bool cached);
+    // Drops the unposted change only.
+    void cancelChange();
     bool handleFailure(Operation operation, const Failure &failure);
     // The server's lock of a row against other users' edits and deletes (nothing on a file).
     std::optional<Failure> lockRow(qint64 rowid);
@@ -274,7 +286,8 @@ private:
     QList<Row> m_rows;
     Statements m_statements;
     qint64 m_lockedRowid = -1;
-    QVariantList m_buffer; // the row being edited or appended, as it will be stored
+    QVariantList m_buffer;        // the row being edited or appended, as it will be stored
+    QList<QVariantList> m_queued; // appended rows not yet written
     int m_current = -1;
     int m_currentBeforeInsert = -1;
     bool m_bof = true;

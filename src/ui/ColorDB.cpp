@@ -137,6 +137,8 @@ void TFrmColorDB::ensureBuilt()
     connect(StartMessbtn, &QToolButton::clicked, this, &TFrmColorDB::StartMessbtnClick);
     DBImport = new QToolButton(this);
     connect(DBImport, &QToolButton::clicked, this, &TFrmColorDB::DBImportClick);
+    DBImportServer = new QToolButton(this);
+    connect(DBImportServer, &QToolButton::clicked, this, &TFrmColorDB::DBImportServerClick);
     ImportTablebtn = new QToolButton(this);
     ImportTablebtn->setText("Import");
     connect(ImportTablebtn, &QToolButton::clicked, this, &TFrmColorDB::ImportTablebtnClick);
@@ -148,7 +150,7 @@ void TFrmColorDB::ensureBuilt()
     connect(Closebtn, &QToolButton::clicked, this, &QWidget::close);
     auto *top = new QHBoxLayout;
     for (QToolButton *b :
-         {StartMessbtn, DBImport, ImportTablebtn, ImportCxF, Exportbtn, Closebtn}) {
+         {StartMessbtn, DBImport, DBImportServer, ImportTablebtn, ImportCxF, Exportbtn, Closebtn}) {
         b->setMinimumSize(80, 40);
         top->addWidget(b);
     }
@@ -411,6 +413,7 @@ void TFrmColorDB::SetLanguage()
     CityLabel->setText(GetLanguageString(p + 20));
     InfoLabel->setText(GetLanguageString(p + 21));
     DBImport->setText(GetLanguageString(p + 24));
+    DBImportServer->setText(messages(79));
     ImportCxF->setText(GetLanguageString(p + 24));
     Exportbtn->setText(GetLanguageString(p + 25));
     ClearTabbtn->setText(GetLanguageString(p + 13));
@@ -472,6 +475,16 @@ void TFrmColorDB::DBImportClick()
         OpenRefDB(chosen);
 }
 
+void TFrmColorDB::DBImportServerClick()
+{
+    KALMIRDBA->disconnect();
+    const auto chosen = askServerDatabase(this, DBImportServer->text(), KALMIRDBA->location());
+    if (chosen)
+        OpenRefDB(*chosen);
+    else
+        showRefPanel(false);
+}
+
 void TFrmColorDB::ImportCxFClick()
 {
     const QString path = prompt().openFile(
@@ -509,14 +522,14 @@ void TFrmColorDB::ImportCxFClick()
                          messages(40).arg(saved).arg(cxf.spectra).arg(cxf.spectra - saved));
 }
 
-bool TFrmColorDB::OpenRefDB(const QString &path)
+bool TFrmColorDB::OpenRefDB(const QString &location)
 {
     ensureBuilt();
     KALMIRDBA->disconnect();
-    KALMIRDBA->setFileName(path);
+    KALMIRDBA->setLocation(location);
     QString error;
     if (!KALMIRDBA->connect())
-        error = KALMIRDBA->lastError();
+        error = openFailure(*KALMIRDBA);
     else {
         for (Table *table : {COLTABA, JTABA, CTABA})
             if (error.isEmpty() && !table->open())
@@ -528,10 +541,10 @@ bool TFrmColorDB::OpenRefDB(const QString &path)
         KALMIRDBA->disconnect();
         showRefPanel(false);
         prompt().error(this, windowTitle(),
-                       messages(24).arg(QFileInfo(path).fileName()) + "\n" + error);
+                       messages(24).arg(shownDatabaseName(location)) + "\n" + error);
         return false;
     }
-    CBDBName->setText(QFileInfo(path).fileName() + "  ");
+    CBDBName->setText(shownDatabaseName(location) + "  ");
     showRefPanel(true);
     return true;
 }

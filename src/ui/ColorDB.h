@@ -48,11 +48,14 @@ public:
 
     void StartMessbtnClick();
     void DBImportClick();
+    // The same for a server database: its location is asked for as the main window's Open
+    // Server Database does.
+    void DBImportServerClick();
     // Reads a chosen CxF file whole, then shows its colours one by one in the accept window.
     void ImportCxFClick();
-    // Connects the second colour database read-only and shows its colours; a file that is no
-    // colour database is refused with the engine's message.
-    bool OpenRefDB(const QString &path);
+    // Connects the second colour database (a file or a server database) read-only and shows its
+    // colours; a database that is no colour database is refused with the engine's message.
+    bool OpenRefDB(const QString &location);
     void CloseRefDBClick();
     void CopyAllbtnClick();
     // Appends the colours of the active sheet of a chosen .xls file, skipping names the
@@ -73,8 +76,9 @@ public:
     kzr::data::Table *COLTABA, *JTABA, *CTABA;
     kzr::data::TableModel *COLORLIBSRC, *JOBTABSRC;
 
-    QToolButton *StartMessbtn = nullptr, *DBImport = nullptr, *ImportTablebtn = nullptr,
-                *ImportCxF = nullptr, *Exportbtn = nullptr, *Closebtn = nullptr;
+    QToolButton *StartMessbtn = nullptr, *DBImport = nullptr, *DBImportServer = nullptr,
+                *ImportTablebtn = nullptr, *ImportCxF = nullptr, *Exportbtn = nullptr,
+                *Closebtn = nullptr;
     QTabWidget *PageControl1 = nullptr;
     QWidget *ColorsTab = nullptr, *JobsTab = nullptr, *Customerstab = nullptr;
     QLabel *StatusPanel1 = nullptr;

@@ -150,7 +150,7 @@ TEST(LanguageFiles, AreComplete)
         const char *section;
         int entries;
     } sections[] = {
-        {"MAINMENU", 13}, {"MAINPANEL", 36}, {"FRMMESSUNG", 2}, {"MESSAGES", 78}, {"DBERROR", 4}};
+        {"MAINMENU", 13}, {"MAINPANEL", 36}, {"FRMMESSUNG", 2}, {"MESSAGES", 79}, {"DBERROR", 4}};
     const QStringList names = {"MAINMENU", "MAINPANEL", "FRMMESSUNG", "MESSAGES", "DBERROR"};
     for (const char *language : {"English", "German"}) {
         QFile file(QString(KZR_RESOURCES_DIR "/LANGUAGE/%1.txt").arg(language));
@@ -171,7 +171,7 @@ TEST(LanguageFiles, AreComplete)
         // The texts that exist only in the language files are never empty.
         QList<int> messages{1, 2, 3, 4, 8};
         for (const auto &[first, last] :
-             {std::pair{9, 12}, {15, 21}, {23, 28}, {31, 36}, {37, 43}, {45, 60}, {69, 78}})
+             {std::pair{9, 12}, {15, 21}, {23, 28}, {31, 36}, {37, 43}, {45, 60}, {69, 79}})
             for (int n = first; n <= last; ++n)
                 messages.append(n);
         for (int n : messages)

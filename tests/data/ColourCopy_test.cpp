@@ -206,4 +206,122 @@ TEST_F(ColourCopy, RgbFollowsLabHoweverTheRowIsPosted)
                                 QString::number(kzr::core::screenColourOfLab(80, 0, 0)), "77"}));
 }
 
+// Appends of many colours in one copy, on both engines.
+class BulkAppend : public EngineTest
+{};
+
+// A row the database refuses, or one that cannot be filled, undoes every row of the copy and
+// leaves nothing queued for the next one; the database's refusal reaches the error handler
+// with its code and the engine's message.
+struct FailedAppendCase
+{
+    const char *name;
+    bool byDatabase; // else fill refuses a row
+};
+
+class FailedAppend : public EngineCaseTest<FailedAppendCase>
+{};
+
+TEST_P(FailedAppend, UndoesEveryRowAndReportsWhy)
+{
+    Table strict(&colorDb);
+    strict.setTableName("STRICT");
+    QList<FieldDef> fields = colorLibFields();
+    fields[1].required = true; // L
+    ASSERT_TRUE(strict.create(fields));
+    ASSERT_TRUE(strict.open());
+    appendRow(strict, {{Name, "Kept"}, {"L", 1.0}});
+    QList<std::tuple<Table::Operation, int, QString>> reported;
+    strict.setErrorHandler([&](Table &, Table::Operation operation, int code, const QString &text) {
+        reported.append({operation, code, text});
+        return Table::ErrorAction::Fail;
+    });
+
+    const int count = 2501; // more rows than one statement of the server takes
+    const CopyOutcome failed = appendNewColours(
+        strict, count, [](int i) { return QVariant(QStringLiteral("C%1").arg(i)); },
+        [&](Table &row, int i) {
+            const bool last = i == count - 1;
+            if (last && !testCase().byDatabase)
+                return row.field("L").setValue("not a number");
+            return row.field(Name).setValue(QStringLiteral("C%1").arg(i)) &&
+                   (last || row.field("L").setValue(double(i)));
+        });
+    EXPECT_FALSE(failed.ok());
+    EXPECT_EQ(failed.copied, 0);
+    EXPECT_EQ(failed.skipped, 0);
+    if (testCase().byDatabase) {
+        ASSERT_EQ(reported.size(), 1);
+        EXPECT_EQ(std::get<0>(reported[0]), Table::Operation::Post);
+        EXPECT_EQ(std::get<1>(reported[0]), EngineError::ConstraintFailed);
+        EXPECT_FALSE(std::get<2>(reported[0]).isEmpty());
+        EXPECT_EQ(failed.error, std::get<2>(reported[0])) << "the engine's own message";
+    } else {
+        EXPECT_TRUE(reported.isEmpty());
+        EXPECT_FALSE(failed.error.isEmpty());
+    }
+    EXPECT_EQ(strict.state(), Table::State::Browse);
+    EXPECT_FALSE(colorDb.inTransaction());
+    EXPECT_EQ(column(strict, Name), QStringList{"Kept"});
+    ASSERT_TRUE(strict.refresh());
+    EXPECT_EQ(column(strict, Name), QStringList{"Kept"}) << "nothing half-written";
+
+    // Nothing of the failed copy is left to be written by the next one.
+    const CopyOutcome next = appendNewColours(
+        strict, 1, [](int) { return QVariant("Next"); },
+        [](Table &row, int) {
+            return row.field(Name).setValue("Next") && row.field("L").setValue(2.0);
+        });
+    ASSERT_TRUE(next.ok()) << next.error.toStdString();
+    ASSERT_TRUE(strict.refresh());
+    EXPECT_EQ(column(strict, Name), (QStringList{"Kept", "Next"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, FailedAppend,
+                         ::testing::Combine(BothEngines,
+                                            ::testing::Values(FailedAppendCase{"Database", true},
+                                                              FailedAppendCase{"Fill", false})),
+                         engineCaseName<FailedAppendCase>);
+
+// Colours appended together keep their order and each its own row: the rows in memory are the
+// stored ones, editable at once, and the cursor is on the last new colour.
+TEST_P(BulkAppend, RowsKeepTheirOrderAndKeys)
+{
+    auto library = colors({"C1", "Red"});
+    library->setBeforePost(setRgbFromLab);
+    const int count = 2600; // more rows than one statement of the server takes
+    const CopyOutcome outcome = appendNewColours(
+        *library, count, [](int i) { return QVariant(QStringLiteral("C%1").arg(i)); },
+        [](Table &row, int i) {
+            return row.field(Name).setValue(QStringLiteral("C%1").arg(i)) &&
+                   row.field("L").setValue(double(i)) && row.field("a").setValue(0.0) &&
+                   row.field("b").setValue(0.0);
+        });
+    ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
+    EXPECT_EQ(outcome.copied, count - 1);
+    EXPECT_EQ(outcome.skipped, 1);
+    EXPECT_EQ(library->recNo(), count);
+    EXPECT_EQ(library->field(Name).asString(), QStringLiteral("C%1").arg(count - 1));
+    EXPECT_EQ(library->field("RGB").asInteger(), kzr::core::screenColourOfLab(count - 1, 0, 0))
+        << "the before-post hook ran";
+
+    QStringList expected{"C1", "Red", "C0"};
+    for (int i = 2; i < count; ++i)
+        expected << QStringLiteral("C%1").arg(i);
+    EXPECT_EQ(column(*library, Name), expected);
+    for (const int row : {2, 2502, count}) {
+        ASSERT_TRUE(library->setRecNo(row));
+        ASSERT_TRUE(library->edit());
+        ASSERT_TRUE(library->field("Descr").setValue(QStringLiteral("row %1").arg(row)));
+        ASSERT_TRUE(library->post()) << library->lastError().toStdString();
+    }
+    ASSERT_TRUE(library->refresh());
+    EXPECT_EQ(column(*library, Name), expected);
+    for (const int row : {2, 2502, count})
+        EXPECT_EQ(library->text(row, library->fieldIndex("Descr")),
+                  QStringLiteral("row %1").arg(row));
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, BulkAppend, BothEngines, engineTestName);
+
 } // namespace

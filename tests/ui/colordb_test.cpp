@@ -551,6 +551,7 @@ TEST_F(ColorDBTest, SetLanguageWritesEveryText)
             {w->CityLabel->text(), GetLanguageString(p + 20)},
             {w->InfoLabel->text(), GetLanguageString(p + 21)},
             {w->DBImport->text(), GetLanguageString(p + 24)},
+            {w->DBImportServer->text(), GetLanguageString(m + 79)},
             {w->Exportbtn->text(), GetLanguageString(p + 25)},
             {w->CopyAllbtn->text(), GetLanguageString(m + 27)},
             {w->CloseRefDB->text(), GetLanguageString(m + 28)}};

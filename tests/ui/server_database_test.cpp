@@ -1,14 +1,23 @@
+#include "Drags.h"
 #include "PostgresServer.h"
 #include "ProgramFolder.h"
+#include "core/Language.h"
 #include "core/Profile.h"
 #include "data/Database.h"
+#include "data/Schemas.h"
 #include "data/Table.h"
 #include "ui/ColorDB.h"
+#include "ui/FDDDBGrid.h"
 #include "ui/GetData.h"
+#include "ui/ServerDatabase.h"
 #include "ui/Windows.h"
 #include "ui/main.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kzr::core;
@@ -135,6 +144,91 @@ TEST_F(ServerDatabaseTest, LibraryIsCopiedToTheServerAndBack)
     colours.setTableName("COLORLIB");
     ASSERT_TRUE(colours.open());
     EXPECT_TRUE(colours.locate("Name", "Shop red"));
+}
+
+// The library window's second database on the server: shown read-only, one colour dragged
+// across, then everything that is missing copied.
+TEST_F(ServerDatabaseTest, SecondDatabaseOnTheServerIsReadOnlyAndCopiesColours)
+{
+    start();
+    addColour("Red");
+    const QString server = newServerDatabase();
+    ASSERT_EQ(createServerTables(server, createColorTables), "");
+    const QStringList names = {"Red", "Cyan", "Magenta", "Yellow"};
+    {
+        Database shop;
+        shop.setLocation(server);
+        ASSERT_TRUE(shop.connect());
+        Table colours(&shop);
+        colours.setTableName(TableName::ColorLib);
+        ASSERT_TRUE(colours.open());
+        for (int i = 0; i < names.size(); ++i) {
+            ASSERT_TRUE(colours.append());
+            ASSERT_TRUE(colours.field("Name").setValue(names[i]));
+            ASSERT_TRUE(colours.field("L").setValue(40.0 + i));
+            ASSERT_TRUE(colours.post()) << colours.lastError().toStdString();
+        }
+    }
+    TFrmColorDB *w = FrmColorDB;
+    w->ShowPage(0);
+    prompts.expectInput(server);
+    w->DBImportServer->click();
+    ASSERT_EQ(prompts.shown().size(), 1);
+    EXPECT_EQ(prompts.shown()[0].caption, GetLanguageString(IndexOf("MESSAGES") + 79));
+    EXPECT_TRUE(w->KALMIRDBA->isServer() && w->KALMIRDBA->isConnected());
+    EXPECT_TRUE(w->ColRefPanel->isVisibleTo(w));
+    EXPECT_EQ(w->CBDBName->text(), shown(server) + "  ");
+    EXPECT_EQ(w->COLTABA->recordCount(), 4);
+
+    // Every change is refused, by the program and by the server's session.
+    Table *source = w->COLTABA;
+    const struct
+    {
+        const char *what;
+        std::function<bool()> change;
+    } changes[] = {
+        {"append", [&] { return source->append(); }},
+        {"edit", [&] { return source->edit(); }},
+        {"delete", [&] { return source->remove(); }},
+        {"empty", [&] { return source->emptyTable(); }},
+        {"transaction", [&] { return w->KALMIRDBA->transaction(); }},
+    };
+    for (const auto &c : changes)
+        EXPECT_FALSE(c.change()) << c.what;
+    QSqlQuery write(w->KALMIRDBA->connection());
+    EXPECT_FALSE(write.exec("DELETE FROM \"COLORLIB\"")) << "the session itself is read-only";
+
+    // One colour dragged across, then the rest.
+    RecordedDrags drags;
+    dragFrom(w->COLREFDBGrid,
+             w->COLREFDBGrid->visualRect(w->COLREFDBGrid->model()->index(1, 0)).center());
+    ASSERT_EQ(w->COLTABA->recNo(), 1);
+    EXPECT_TRUE(dropOn(w->ColorLibGrid->viewport(), DragCode::SecondDatabase,
+                       w->ColorLibGrid->viewport()->rect().center()));
+    ASSERT_TRUE(w->COLORLIBTAB->locate("Name", "Cyan"));
+    EXPECT_DOUBLE_EQ(w->COLORLIBTAB->field("L").asDouble(), 41.0);
+    prompts.expectInformation();
+    w->CopyAllbtn->click();
+    EXPECT_EQ(prompts.texts().last(), GetLanguageString(IndexOf("MESSAGES") + 25).arg(2).arg(2));
+    QStringList library;
+    for (int row = 0; row < w->COLORLIBTAB->recordCount(); ++row)
+        library << w->COLORLIBTAB->text(row, w->COLORLIBTAB->fieldIndex("Name"));
+    EXPECT_EQ(library, (QStringList{"Red", "Cyan", "Magenta", "Yellow"}));
+
+    // Opened again, the server database is proposed; closed, it holds what it held.
+    w->CloseRefDB->click();
+    EXPECT_FALSE(w->KALMIRDBA->isConnected());
+    prompts.expectInput(std::nullopt);
+    w->DBImportServer->click();
+    EXPECT_EQ(prompts.shown().last().proposed, server);
+    EXPECT_FALSE(w->ColRefPanel->isVisibleTo(w));
+    Database shop;
+    shop.setLocation(server);
+    ASSERT_TRUE(shop.connect());
+    Table colours(&shop);
+    colours.setTableName(TableName::ColorLib);
+    ASSERT_TRUE(colours.open());
+    EXPECT_EQ(colours.recordCount(), 4);
 }
 
 TEST_F(ServerDatabaseTest, MeasurementDatabaseOnTheServer)
