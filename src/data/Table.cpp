@@ -98,6 +98,55 @@ QString rowColumns(const QList<FieldDef> &fields)
     return sql::quoted(sql::RowKey) + QStringLiteral(", ") + quotedList(namesOf(fields));
 }
 
+// The server's type of a field's values in a bound array; the column's own type takes them
+// on assignment.
+QString serverElementType(FieldType type)
+{
+    switch (type) {
+    case FieldType::Text:
+    case FieldType::DateTime:
+        return QStringLiteral("TEXT");
+    case FieldType::Integer:
+        return QStringLiteral("INTEGER");
+    case FieldType::LargeInt:
+        return QStringLiteral("BIGINT");
+    case FieldType::Double:
+        return QStringLiteral("DOUBLE PRECISION");
+    case FieldType::Boolean:
+        return QStringLiteral("SMALLINT");
+    }
+    return {};
+}
+
+// The array literal of one column of stored rows: every value double-quoted with its quotes
+// and backslashes escaped, so the server reads each back as the very text it was; NULL for an
+// empty field. Doubles in their shortest exact form.
+QString serverArray(const QList<QVariantList> &rows, int column)
+{
+    QString array(QLatin1Char('{'));
+    for (int r = 0; r < rows.size(); ++r) {
+        if (r > 0)
+            array += QLatin1Char(',');
+        const QVariant &value = rows[r][column];
+        if (value.isNull()) {
+            array += QLatin1String("NULL");
+            continue;
+        }
+        const QString text =
+            value.typeId() == QMetaType::Double
+                ? QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest)
+                : value.toString();
+        array += QLatin1Char('"');
+        for (const QChar c : text) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                array += QLatin1Char('\\');
+            array += c;
+        }
+        array += QLatin1Char('"');
+    }
+    return array + QLatin1Char('}');
+}
+
 } // namespace
 
 // ---- Field ----
@@ -1068,33 +1117,28 @@ std::optional<Table::Failure> Table::insertRows(const QList<QVariantList> &rows,
         }
         return std::nullopt;
     }
-    // The server takes at most 65,535 parameters in one statement.
-    constexpr int MaxParameters = 30000;
-    const int columns = int(m_fields.size());
-    const int perStatement = std::max(1, MaxParameters / std::max(1, columns));
-    const QString rowPlaceholders =
-        QLatin1Char('(') + QStringList(columns, QStringLiteral("?")).join(QStringLiteral(", ")) +
-        QLatin1Char(')');
-    for (int start = 0; start < rows.size(); start += perStatement) {
-        const int count = std::min(perStatement, int(rows.size()) - start);
-        QSqlQuery query(connection());
-        if (!query.prepare(
-                QStringLiteral("INSERT INTO %1 (%2) VALUES %3 RETURNING rowid")
-                    .arg(sql::quoted(m_name), quotedList(fieldNames()),
-                         QStringList(count, rowPlaceholders).join(QStringLiteral(", ")))))
-            return failureOf(query.lastError());
-        for (int r = 0; r < count; ++r)
-            for (int i = 0; i < columns; ++i)
-                query.bindValue(r * columns + i, rows[start + r][i]);
-        if (!query.exec())
-            return failureOf(query.lastError());
-        // Keys are drawn in the rows' order; RETURNING need not keep it.
-        QList<qint64> keys;
-        while (query.next())
-            keys << query.value(0).toLongLong();
-        std::sort(keys.begin(), keys.end());
-        *rowids << keys;
-    }
+    // One array of each column's values: the server converts an array in one go, while every
+    // value of a multi-row VALUES list is a constant it parses and plans on its own. Text goes
+    // as text[], so a text too long for its VARCHAR is refused on assignment, never cut.
+    QStringList arrays;
+    for (int i = 0; i < m_fields.size(); ++i)
+        arrays << QStringLiteral("CAST(? AS %1[])").arg(serverElementType(m_fields[i].type));
+    QSqlQuery query(connection());
+    if (!query.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3) RETURNING rowid")
+                .arg(sql::quoted(m_name), quotedList(fieldNames()),
+                     arrays.join(QStringLiteral(", ")))))
+        return failureOf(query.lastError());
+    for (int i = 0; i < m_fields.size(); ++i)
+        query.bindValue(i, serverArray(rows, i));
+    if (!query.exec())
+        return failureOf(query.lastError());
+    // Keys are drawn in the rows' order; RETURNING need not keep it.
+    QList<qint64> keys;
+    while (query.next())
+        keys << query.value(0).toLongLong();
+    std::sort(keys.begin(), keys.end());
+    *rowids << keys;
     return std::nullopt;
 }
 

@@ -163,8 +163,8 @@ public:
     bool remove(); // of an appended, unposted row: cancel()
     // Bulk appends: queueAppended() takes the appended row as post() would store it (the
     // before-post hook run) and leaves it unwritten, back in Browse state; writeQueued() writes
-    // the queued rows at the end of the table, all or none, several rows to a statement on a
-    // server (one round trip each would dominate), and puts the cursor on the last of them. A
+    // the queued rows at the end of the table, all or none, in one statement on a server (one
+    // round trip each would dominate), and puts the cursor on the last of them. A
     // failure goes to the error handler as a post's would. Closing the table drops the queue.
     bool queueAppended();
     bool writeQueued();

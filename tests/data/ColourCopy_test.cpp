@@ -237,7 +237,7 @@ TEST_P(FailedAppend, UndoesEveryRowAndReportsWhy)
         return Table::ErrorAction::Fail;
     });
 
-    const int count = 2501; // more rows than one statement of the server takes
+    const int count = 2501; // a copy of thousands of rows
     const CopyOutcome failed = appendNewColours(
         strict, count, [](int i) { return QVariant(QStringLiteral("C%1").arg(i)); },
         [&](Table &row, int i) {
@@ -289,7 +289,7 @@ TEST_P(BulkAppend, RowsKeepTheirOrderAndKeys)
 {
     auto library = colors({"C1", "Red"});
     library->setBeforePost(setRgbFromLab);
-    const int count = 2600; // more rows than one statement of the server takes
+    const int count = 2600; // a copy of thousands of rows
     const CopyOutcome outcome = appendNewColours(
         *library, count, [](int i) { return QVariant(QStringLiteral("C%1").arg(i)); },
         [](Table &row, int i) {

@@ -1,6 +1,8 @@
 #include "DataTestSupport.h"
 
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <limits>
 
 namespace {
@@ -248,6 +250,105 @@ TEST_P(DataTable, AppendingInNaturalOrderDoesNotReload)
     EXPECT_EQ(table->state(), Table::State::Browse);
     ASSERT_TRUE(table->refresh());
     EXPECT_EQ(column(*table, Name), (QStringList{"Red", "Green"}));
+}
+
+// Rows written together keep every value exactly, whatever its characters: in memory, reopened
+// and read back by plain SQL.
+TEST_P(DataTable, QueuedRowsKeepEveryValueExactly)
+{
+    Table table(&colorDb);
+    table.setTableName("AWKWARD");
+    ASSERT_TRUE(table.create({{"T", FieldType::Text, 40},
+                              {"I", FieldType::Integer},
+                              {"N", FieldType::LargeInt},
+                              {"D", FieldType::Double},
+                              {"B", FieldType::Boolean},
+                              {"W", FieldType::DateTime}}));
+    ASSERT_TRUE(table.open());
+    const QStringList texts{"it's",
+                            "say \"hi\"",
+                            "back\\slash",
+                            "\\\"",
+                            "\\",
+                            "\"",
+                            "{braces}",
+                            "}",
+                            "{\"a\",NULL}",
+                            "a,b",
+                            "NULL",
+                            "null",
+                            "  blanks  ",
+                            " ",
+                            "tab\tnew\nline",
+                            "Gr\u00fcn \u0394E \u8272 \U0001F3A8",
+                            "\\N",
+                            "'); DROP TABLE \"AWKWARD\"; --",
+                            "",
+                            QString()};
+    using Limits = std::numeric_limits<qint32>;
+    using LargeLimits = std::numeric_limits<qint64>;
+    const QVariantList integers{Limits::min(), Limits::max(), 0, -1, QVariant()};
+    const QVariantList large{LargeLimits::min(), LargeLimits::max(), qint64(0), QVariant()};
+    const QVariantList reals{0.1,
+                             1.0 / 3,
+                             -2.5e-300,
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::denorm_min(),
+                             QVariant()};
+    const QVariantList flags{true, false, QVariant()};
+    const QVariantList times{QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 999)), QVariant()};
+    QList<QVariantList> expected; // typed, an empty text empty
+    for (int r = 0; r < texts.size(); ++r) {
+        const QString &text = texts[r];
+        expected << QVariantList{text.isEmpty() ? QVariant() : QVariant(text),
+                                 integers[r % integers.size()],
+                                 large[r % large.size()],
+                                 reals[r % reals.size()],
+                                 flags[r % flags.size()],
+                                 times[r % times.size()]};
+        ASSERT_TRUE(table.append());
+        for (int i = 0; i < expected[r].size(); ++i)
+            ASSERT_TRUE(table.field(i).setValue(i == 0 ? QVariant(text) : expected[r][i]))
+                << r << " " << i;
+        ASSERT_TRUE(table.queueAppended());
+    }
+    ASSERT_TRUE(table.writeQueued()) << table.lastError().toStdString();
+
+    const auto typedRows = [&table] {
+        QList<QVariantList> rows;
+        for (int r = 0; r < table.recordCount(); ++r) {
+            QVariantList row;
+            for (int i = 0; i < table.fieldDefs().size(); ++i) {
+                const QVariant value = table.value(r, i);
+                // Integers come back as qlonglong.
+                row << (value.typeId() == QMetaType::LongLong && i == 1 ? QVariant(value.toInt())
+                                                                        : value);
+            }
+            rows << row;
+        }
+        return rows;
+    };
+    EXPECT_EQ(typedRows(), expected) << "in memory";
+    table.close();
+    ASSERT_TRUE(table.open());
+    EXPECT_EQ(typedRows(), expected) << "reopened";
+
+    QSqlQuery query(colorDb.connection());
+    ASSERT_TRUE(
+        query.exec("SELECT \"T\", \"I\", \"N\", \"D\", \"B\" FROM \"AWKWARD\" ORDER BY rowid"))
+        << query.lastError().text().toStdString();
+    for (const QVariantList &row : std::as_const(expected)) {
+        ASSERT_TRUE(query.next());
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(query.value(i).isNull(), row[i].isNull()) << i;
+            if (!row[i].isNull()) {
+                EXPECT_EQ(query.value(i).toString(),
+                          i == 4 ? QString::number(row[i].toInt()) : row[i].toString())
+                    << i;
+            }
+        }
+    }
+    EXPECT_FALSE(query.next());
 }
 
 TEST_P(DataTable, MovingAwayPostsAndCancelDropsTheChange)
