@@ -12,6 +12,16 @@ namespace {
 
 const QString Name = QStringLiteral("Name");
 
+// A colour table "STRICT" in the table's database that refuses a row without L.
+void openStrictTable(Table &strict)
+{
+    strict.setTableName("STRICT");
+    QList<FieldDef> fields = colorLibFields();
+    fields[1].required = true; // L
+    ASSERT_TRUE(strict.create(fields));
+    ASSERT_TRUE(strict.open());
+}
+
 // A second colour database beside the working one (DataTest's colour database).
 class ColourCopy : public DataTest
 {
@@ -137,11 +147,8 @@ TEST_F(ColourCopy, FieldsAreMatchedByName)
 TEST_F(ColourCopy, FailureRollsBackEveryRow)
 {
     Table strict(&colorDb);
-    strict.setTableName("STRICT");
-    QList<FieldDef> fields = colorLibFields();
-    fields[1].required = true; // L
-    ASSERT_TRUE(strict.create(fields));
-    ASSERT_TRUE(strict.open());
+    openStrictTable(strict);
+    ASSERT_FALSE(HasFatalFailure());
     appendRow(*sourceWriter, {{Name, "One"}, {"L", 50.0}});
     appendRow(*sourceWriter, {{Name, "NoL"}});
     QSignalSpy reloaded(&strict, &Table::reloaded);
@@ -225,11 +232,8 @@ class FailedAppend : public EngineCaseTest<FailedAppendCase>
 TEST_P(FailedAppend, UndoesEveryRowAndReportsWhy)
 {
     Table strict(&colorDb);
-    strict.setTableName("STRICT");
-    QList<FieldDef> fields = colorLibFields();
-    fields[1].required = true; // L
-    ASSERT_TRUE(strict.create(fields));
-    ASSERT_TRUE(strict.open());
+    openStrictTable(strict);
+    ASSERT_FALSE(HasFatalFailure());
     appendRow(strict, {{Name, "Kept"}, {"L", 1.0}});
     QList<std::tuple<Table::Operation, int, QString>> reported;
     strict.setErrorHandler([&](Table &, Table::Operation operation, int code, const QString &text) {
