@@ -2,11 +2,26 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace kzr::data {
 
 namespace {
 
 const QString Scheme = QStringLiteral("postgresql");
+
+// A name decoded from the location's percent-encoding is whole Unicode text: not broken
+// (half a character pair, bytes that were no UTF-8) and without non-characters, which would
+// be written back as another name.
+bool wholeText(const QString &name)
+{
+    if (!name.isValidUtf16())
+        return false;
+    const QList<uint> codePoints = name.toUcs4();
+    return std::none_of(codePoints.begin(), codePoints.end(), [](uint c) {
+        return c == QChar::ReplacementCharacter || QChar::isNonCharacter(c);
+    });
+}
 
 } // namespace
 
@@ -27,9 +42,11 @@ std::optional<ServerLocation> serverLocationOf(const QString &text)
         return std::nullopt;
     const QUrl url(text, QUrl::StrictMode);
     const QString database = url.path(QUrl::FullyDecoded).mid(1);
-    if (!url.isValid() || url.host().isEmpty() || database.isEmpty() || !url.password().isEmpty())
+    const QString user = url.userName(QUrl::FullyDecoded);
+    if (!url.isValid() || url.host().isEmpty() || database.isEmpty() || !url.password().isEmpty() ||
+        !wholeText(database) || !wholeText(user))
         return std::nullopt;
-    return ServerLocation{url.host(), url.port(5432), database, url.userName(QUrl::FullyDecoded)};
+    return ServerLocation{url.host(), url.port(5432), database, user};
 }
 
 QString shownServerName(const ServerLocation &server)

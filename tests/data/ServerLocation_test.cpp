@@ -28,6 +28,13 @@ TEST(ServerLocation, ConfiguredTextNamesAServerOrAFile)
             EXPECT_EQ(serverLocationOf(serverLocationText(*c.server)), c.server) << c.text;
         }
     }
+    // Broken text names no database (it would be written back as another name): half of a
+    // character pair, bytes that were no UTF-8, a non-character.
+    for (const QString &broken :
+         {QString(QChar(0xD800)), QString(QChar(0xDC00)), QStringLiteral("%FF"),
+          QString::fromUcs4(U"\U0007FFFF"), QString(QChar(0xFFFE))})
+        EXPECT_EQ(serverLocationOf("postgresql://server/shop" + broken), std::nullopt)
+            << broken.toStdString();
     EXPECT_EQ(shownServerName({"server", 5432, "shop", "kalmir"}), "server/shop");
 }
 
