@@ -95,6 +95,17 @@ QString logText(const QString &path)
                                           : QString();
 }
 
+// A connection named `name` to the server's maintenance database as the superuser (not opened).
+QSqlDatabase superuserConnection(const QString &name, int port)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(QStringLiteral("127.0.0.1"));
+    db.setPort(port);
+    db.setDatabaseName(QStringLiteral("postgres"));
+    db.setUserName(Superuser);
+    return db;
+}
+
 } // namespace
 
 PostgresServer &PostgresServer::instance()
@@ -184,11 +195,7 @@ bool PostgresServer::startServer(const QString &bin, const QString &data, const 
     while (clock.elapsed() < 60000) {
         bool ready = false;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), probe);
-            db.setHostName(QStringLiteral("127.0.0.1"));
-            db.setPort(m_port);
-            db.setDatabaseName(QStringLiteral("postgres"));
-            db.setUserName(Superuser);
+            QSqlDatabase db = superuserConnection(probe, m_port);
             ready = db.open();
             if (!ready && !db.isValid())
                 m_error = QStringLiteral("Qt's PostgreSQL driver (QPSQL) is not installed");
@@ -231,11 +238,7 @@ std::optional<kzr::data::ServerLocation> PostgresServer::newDatabase(QString *er
     const QString admin = QStringLiteral("kzr-pg-admin");
     bool made = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), admin);
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(m_port);
-        db.setDatabaseName(QStringLiteral("postgres"));
-        db.setUserName(Superuser);
+        QSqlDatabase db = superuserConnection(admin, m_port);
         QSqlQuery query(db);
         made = db.open() && query.exec(QStringLiteral("CREATE DATABASE ") + name);
         *error = made ? QString() : (db.isOpen() ? query.lastError() : db.lastError()).text();
