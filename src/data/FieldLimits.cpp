@@ -1,0 +1,179 @@
+#include "data/FieldLimits.h"
+
+#include <array>
+#include <cmath>
+
+namespace kzr::data {
+
+namespace {
+
+// A signed 16-bit field and an unsigned 8-bit one at a scale of 10^decimals.
+constexpr double Signed16Min = -32768.0;
+constexpr double Signed16Max = 32767.0;
+constexpr double Unsigned8Max = 255.0;
+
+// In the order of ValueField. Densities above 5 are beyond what a reflection densitometer reads;
+// a* and b* beyond ±150 lie outside every printable colour.
+const std::array<FieldLimit, 11> Limits{{
+    {"L", 1, Signed16Min / 10, Signed16Max / 10, 0.0, 100.0},
+    {"a", 1, Signed16Min / 10, Signed16Max / 10, -150.0, 150.0},
+    {"b", 1, Signed16Min / 10, Signed16Max / 10, -150.0, 150.0},
+    {"dE", 1, 0.0, Unsigned8Max / 10, 0.0, Unsigned8Max / 10},
+    {"C", 3, Signed16Min / 1000, Signed16Max / 1000, 0.0, 5.0},
+    {"M", 3, Signed16Min / 1000, Signed16Max / 1000, 0.0, 5.0},
+    {"Y", 3, Signed16Min / 1000, Signed16Max / 1000, 0.0, 5.0},
+    {"K", 3, Signed16Min / 1000, Signed16Max / 1000, 0.0, 5.0},
+    {"D-Tol", 3, Signed16Min / 1000, Signed16Max / 1000, 0.0, 5.0},
+    {"Tone", 0, Signed16Min, Signed16Max, -100.0, 100.0},
+    {"Tol", 0, 0.0, Unsigned8Max, 0.0, 100.0},
+}};
+
+// Library field names; the ISO table's tone fields have none there.
+constexpr int LibraryFields = 9;
+
+} // namespace
+
+const FieldLimit &fieldLimit(ValueField field)
+{
+    return Limits[std::size_t(field)];
+}
+
+std::optional<ValueField> valueFieldNamed(QStringView name)
+{
+    for (int i = 0; i < LibraryFields; ++i) {
+        if (name.compare(QLatin1String(Limits[i].name), Qt::CaseInsensitive) == 0)
+            return ValueField(i);
+    }
+    return std::nullopt;
+}
+
+std::optional<double> parseNumber(QStringView text)
+{
+    const QStringView s = text.trimmed();
+    QString plain;
+    plain.reserve(s.size());
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+        plain += s[i++];
+    bool digits = false;
+    bool separator = false;
+    for (; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c >= u'0' && c <= u'9') {
+            digits = true;
+            plain += c;
+        } else if ((c == u'.' || c == u',') && !separator) {
+            separator = true;
+            plain += u'.';
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+ValueCheck checkValue(ValueField field, double value)
+{
+    const FieldLimit &limit = fieldLimit(field);
+    if (!std::isfinite(value) || value < limit.min || value > limit.max)
+        return {ValueProblem::OutOfRange, value};
+    return {ValueProblem::None, value};
+}
+
+ValueCheck checkValue(ValueField field, QStringView text)
+{
+    if (text.trimmed().isEmpty())
+        return {ValueProblem::Empty, 0.0};
+    const std::optional<double> value = parseNumber(text);
+    if (!value)
+        return {ValueProblem::NotNumber, 0.0};
+    return checkValue(field, *value);
+}
+
+bool fitsRecord(ValueField field, double value)
+{
+    const FieldLimit &limit = fieldLimit(field);
+    const double scale = std::pow(10.0, limit.decimals);
+    // The record's own rounding: to the nearest whole number, halves to even.
+    const double rounded = std::nearbyint(value * scale);
+    return std::isfinite(rounded) && rounded >= std::nearbyint(limit.recordMin * scale) &&
+           rounded <= std::nearbyint(limit.recordMax * scale);
+}
+
+const std::array<CellField, 9> &bookRowFields()
+{
+    using namespace device;
+    static const std::array<CellField, 9> fields{{
+        {ColL, ValueField::L},
+        {Cola, ValueField::a},
+        {Colb, ValueField::b},
+        {ColdE, ValueField::dE},
+        {ColC, ValueField::C},
+        {ColM, ValueField::M},
+        {ColY, ValueField::Y},
+        {ColK, ValueField::K},
+        {ColDTol, ValueField::DTol},
+    }};
+    return fields;
+}
+
+std::optional<CellProblem> checkLibraryRow(const device::BookRow &row)
+{
+    for (const CellField &cell : bookRowFields()) {
+        const QString &text = row[cell.column];
+        const bool required =
+            cell.field == ValueField::L || cell.field == ValueField::a || cell.field == ValueField::b;
+        if (!required && text.trimmed().isEmpty())
+            continue;
+        const ValueCheck check = checkValue(cell.field, text);
+        if (!check.ok())
+            return CellProblem{cell.field, text, check};
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::optional<CellProblem> recordProblem(ValueField field, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt; // sent as 0
+    const std::optional<double> value = parseNumber(text);
+    if (!value)
+        return CellProblem{field, text, {ValueProblem::NotNumber, 0.0}};
+    if (!fitsRecord(field, *value))
+        return CellProblem{field, text, {ValueProblem::OutOfRange, *value}};
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<CellProblem> checkRecordRow(const device::BookRow &row)
+{
+    for (const CellField &cell : bookRowFields()) {
+        if (auto problem = recordProblem(cell.field, row[cell.column]))
+            return problem;
+    }
+    return std::nullopt;
+}
+
+std::optional<CellProblem> checkIsoRecord(int k, const device::IsoFields &cells)
+{
+    const bool colour = k < device::IsoColourEntries;
+    const ValueField fields[4] = {
+        colour ? ValueField::L : ValueField::Tone, colour ? ValueField::a : ValueField::Tone,
+        colour ? ValueField::b : ValueField::Tone, colour ? ValueField::dE : ValueField::ToneTol};
+    for (int i = 0; i < 4; ++i) {
+        if (auto problem = recordProblem(fields[i], cells[std::size_t(i)]))
+            return problem;
+    }
+    return std::nullopt;
+}
+
+} // namespace kzr::data

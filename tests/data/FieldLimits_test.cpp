@@ -1,0 +1,155 @@
+#include "data/FieldLimits.h"
+#include "device/Records.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace kzr::data;
+
+namespace {
+
+TEST(FieldLimits, ReadsOnlyPlainNumbers)
+{
+    struct Case
+    {
+        const char *text;
+        std::optional<double> value;
+    } const cases[] = {
+        {"12.5", 12.5},  {"12,5", 12.5},   {" 92.0", 92.0}, {"-1.5", -1.5}, {"+3", 3.0},
+        {".5", 0.5},     {"5.", 5.0},      {"0", 0.0},      {"abc", {}},    {"12,5x", {}},
+        {"", {}},        {"-", {}},        {"1e6", {}},     {"1.2.3", {}},  {"1,5.2", {}},
+        {"1 000", {}},   {"--1", {}},      {"12%", {}},     {"inf", {}},    {"nan", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(parseNumber(QString::fromLatin1(c.text)), c.value) << c.text;
+}
+
+TEST(FieldLimits, ChecksTheSensibleRange)
+{
+    struct Case
+    {
+        ValueField field;
+        const char *text;
+        ValueProblem problem;
+    } const cases[] = {
+        {ValueField::L, "0", ValueProblem::None},
+        {ValueField::L, "100", ValueProblem::None},
+        {ValueField::L, "100.01", ValueProblem::OutOfRange},
+        {ValueField::L, "-0.1", ValueProblem::OutOfRange},
+        {ValueField::L, "1000000", ValueProblem::OutOfRange},
+        {ValueField::L, "   ", ValueProblem::Empty},
+        {ValueField::L, "abc", ValueProblem::NotNumber},
+        {ValueField::a, "-999", ValueProblem::OutOfRange},
+        {ValueField::a, "-128", ValueProblem::None},
+        {ValueField::dE, "25.5", ValueProblem::None},
+        {ValueField::dE, "25.6", ValueProblem::OutOfRange},
+        {ValueField::C, "-0.001", ValueProblem::OutOfRange},
+        {ValueField::DTol, "0,15", ValueProblem::None},
+        {ValueField::Tone, "-3", ValueProblem::None},
+        {ValueField::ToneTol, "-1", ValueProblem::OutOfRange},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(checkValue(c.field, QString::fromLatin1(c.text)).problem, c.problem)
+            << fieldLimit(c.field).name << " " << c.text;
+    EXPECT_EQ(checkValue(ValueField::L, std::numeric_limits<double>::quiet_NaN()).problem,
+              ValueProblem::OutOfRange);
+}
+
+// The record's range must be exactly what the wire encoding carries without wrapping: the
+// encoder's output read back gives the value at both ends, and one step beyond does not fit.
+TEST(FieldLimits, RecordRangeIsWhatTheWireCarries)
+{
+    using namespace kzr::device;
+    for (ValueField f : {ValueField::L, ValueField::a, ValueField::b, ValueField::C,
+                         ValueField::DTol, ValueField::Tone}) {
+        const FieldLimit &limit = fieldLimit(f);
+        const int scale = int(std::pow(10, limit.decimals));
+        for (double v : {limit.recordMin, limit.recordMax}) {
+            EXPECT_TRUE(fitsRecord(f, v)) << limit.name << " " << v;
+            EXPECT_DOUBLE_EQ(decodeField16(encodeField16(v, scale), scale), v) << limit.name;
+        }
+        EXPECT_FALSE(fitsRecord(f, limit.recordMax + 1.0 / scale)) << limit.name;
+        EXPECT_FALSE(fitsRecord(f, limit.recordMin - 1.0 / scale)) << limit.name;
+        EXPECT_LE(limit.recordMin, limit.min);
+        EXPECT_GE(limit.recordMax, limit.max);
+    }
+    for (ValueField f : {ValueField::dE, ValueField::ToneTol}) {
+        const FieldLimit &limit = fieldLimit(f);
+        const int scale = int(std::pow(10, limit.decimals));
+        EXPECT_DOUBLE_EQ(decodeField8(encodeField8(limit.recordMax, scale), scale),
+                         limit.recordMax);
+        EXPECT_FALSE(fitsRecord(f, limit.recordMax + 1.0 / scale));
+        EXPECT_FALSE(fitsRecord(f, -1.0 / scale));
+    }
+    // 3276.74 rounds to the last value the field holds, 3276.75 (to even: 32768) beyond it.
+    EXPECT_TRUE(fitsRecord(ValueField::L, 3276.74));
+    EXPECT_FALSE(fitsRecord(ValueField::L, 3276.76));
+    EXPECT_FALSE(fitsRecord(ValueField::L, 1000000.0));
+}
+
+TEST(FieldLimits, NamesTheLibraryFields)
+{
+    EXPECT_EQ(valueFieldNamed(u"d-tol"), ValueField::DTol);
+    EXPECT_EQ(valueFieldNamed(u"L"), ValueField::L);
+    EXPECT_EQ(valueFieldNamed(u"Name"), std::nullopt);
+    EXPECT_EQ(valueFieldNamed(u"Tone"), std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+using kzr::device::BookRow;
+
+BookRow row(std::initializer_list<std::pair<int, const char *>> cells)
+{
+    BookRow r;
+    for (const auto &[column, text] : cells)
+        r[std::size_t(column)] = QString::fromLatin1(text);
+    return r;
+}
+
+TEST(FieldLimits, RowsForTheLibraryAndForTheInstrument)
+{
+    using namespace kzr::device;
+    const BookRow good = row({{ColL, "92.0"}, {Cola, "-1,5"}, {Colb, " 2.6"}, {ColC, "1.450"}});
+    EXPECT_FALSE(checkLibraryRow(good));
+    EXPECT_FALSE(checkRecordRow(good));
+
+    // L, a and b must be there for the library; an empty density is no problem.
+    const auto noL = checkLibraryRow(row({{Cola, "1"}, {Colb, "1"}}));
+    ASSERT_TRUE(noL);
+    EXPECT_EQ(noL->field, ValueField::L);
+    EXPECT_EQ(noL->check.problem, ValueProblem::Empty);
+
+    const auto letters = checkLibraryRow(row({{ColL, "50"}, {Cola, "12,5x"}, {Colb, "0"}}));
+    ASSERT_TRUE(letters);
+    EXPECT_EQ(letters->field, ValueField::a);
+    EXPECT_EQ(letters->text, "12,5x");
+    EXPECT_EQ(letters->check.problem, ValueProblem::NotNumber);
+
+    // L = 1,000,000 is no colour, and no record can carry it either.
+    const BookRow huge = row({{ColL, "1000000"}, {Cola, "0"}, {Colb, "0"}});
+    EXPECT_EQ(checkLibraryRow(huge)->check.problem, ValueProblem::OutOfRange);
+    const auto wire = checkRecordRow(huge);
+    ASSERT_TRUE(wire);
+    EXPECT_EQ(wire->field, ValueField::L);
+    EXPECT_DOUBLE_EQ(wire->check.value, 1000000.0);
+
+    // A density of 6 makes no sense but travels; a dE of 30 does not fit its byte.
+    EXPECT_FALSE(checkRecordRow(row({{ColC, "6"}})));
+    EXPECT_EQ(checkRecordRow(row({{ColdE, "30"}}))->field, ValueField::dE);
+    EXPECT_EQ(checkRecordRow(row({{ColDTol, "abc"}}))->check.problem, ValueProblem::NotNumber);
+}
+
+TEST(FieldLimits, IsoEntries)
+{
+    EXPECT_FALSE(checkIsoRecord(0, {"50", "-3", "2", "25.5"}));
+    EXPECT_EQ(checkIsoRecord(0, {"50", "-3", "2", "25.6"})->field, ValueField::dE);
+    EXPECT_FALSE(checkIsoRecord(11, {"17", "-3", "12", "255"}));
+    EXPECT_EQ(checkIsoRecord(11, {"17", "-3", "12", "256"})->field, ValueField::ToneTol);
+    EXPECT_EQ(checkIsoRecord(14, {"40000", "", "", ""})->field, ValueField::Tone);
+}
+
+} // namespace
