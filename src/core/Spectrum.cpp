@@ -114,8 +114,13 @@ SpectralColour spectralColour(const QList<double> &values, double start, double 
         colour.samples.append({start + double(i) * step, values[i]});
     colour.firstWavelength = start;
     colour.lastWavelength = start + double(values.size() - 1) * step;
-    colour.covered = colour.firstWavelength <= FirstWavelength &&
-                     colour.lastWavelength >= FirstWavelength + (Rows - 1) * WavelengthStep;
+    const double lastTabled = FirstWavelength + (Rows - 1) * WavelengthStep;
+    for (qsizetype i = 0; i < values.size() && !colour.sampledInRange; ++i) {
+        const double wavelength = start + double(i) * step;
+        colour.sampledInRange = wavelength >= FirstWavelength && wavelength <= lastTabled;
+    }
+    colour.covered =
+        colour.firstWavelength <= FirstWavelength && colour.lastWavelength >= lastTabled;
     for (int j = 0; j < Rows; ++j) {
         const double R = reflectanceAt(values, start, step, FirstWavelength + j * WavelengthStep);
         // Thousandths first: a huge reflectance times a weight must not overflow before the

@@ -24,6 +24,9 @@ struct SpectralColour
     // Whether the samples reach from 410 to 690 nm. Where they do not, the nearest sample's value
     // stands in.
     bool covered = false;
+    // Whether at least one sample lies from 410 to 690 nm; without one the colour is only the
+    // end values stretched over the range, no measurement.
+    bool sampledInRange = false;
     // The wavelengths of the first and last sample.
     double firstWavelength = 0, lastWavelength = 0;
 };

@@ -127,9 +127,7 @@ std::optional<CellProblem> checkLibraryRow(const device::BookRow &row)
 {
     for (const CellField &cell : bookRowFields()) {
         const QString &text = row[cell.column];
-        const bool required =
-            cell.field == ValueField::L || cell.field == ValueField::a || cell.field == ValueField::b;
-        if (!required && text.trimmed().isEmpty())
+        if (text.trimmed().isEmpty())
             continue;
         const ValueCheck check = checkValue(cell.field, text);
         if (!check.ok())

@@ -84,8 +84,8 @@ struct CellProblem
     ValueCheck check;
 };
 
-// The first number cell of a row about to become a library colour that is not a sensible value:
-// L, a and b must be given, the others may be empty.
+// The first number cell of a row about to become a library colour or a reference that is not a
+// sensible value. An empty cell is no value and passes (the library stores none, a record 0).
 std::optional<CellProblem> checkLibraryRow(const device::BookRow &row);
 // The first number cell of a book row that the instrument's records cannot carry: an empty cell
 // goes as 0, text that is no number is refused.

@@ -114,12 +114,17 @@ void TFrmAcceptColor::SetLanguage()
     ClosestColorLabel->setText(GetLanguageString(IndexOf("FRMMESSUNG") + 1));
 }
 
-void TFrmAcceptColor::SetData(const TCxFColor &color, int startWL, int step)
+QString TFrmAcceptColor::SetData(const TCxFColor &color, int startWL, int step)
 {
+    const SpectralColour measured = spectralColour(spectrumValues(color.Spektrum), startWL, step);
+    if (!measured.sampledInRange)
+        return GetLanguageString(IndexOf("VALUES") + 6)
+            .arg(color.Name)
+            .arg(std::lround(measured.firstWavelength))
+            .arg(std::lround(measured.lastWavelength));
     ClearTables();
     SetCell(MessGrid, NameRow, ValueColumn, color.Name);
     SetCell(MessGrid, NameRow, DensityColumn, color.ID + " " + color.SubName);
-    const SpectralColour measured = spectralColour(spectrumValues(color.Spektrum), startWL, step);
     spectrum.setTitle(color.Name);
     spectrum.setPoints(measured.samples);
     SpektrumChart->update();
@@ -136,6 +141,7 @@ void TFrmAcceptColor::SetData(const TCxFColor &color, int startWL, int step)
         SetCell(MessGrid, row, ValueColumn, fixedText(lab[row - 1], 1));
     for (int d = 0; d < 4; ++d)
         SetCell(MessGrid, d + 1, DensityColumn, fixedText(densityOf(measured.densitySums[d]), 3));
+    return {};
 }
 
 void TFrmAcceptColor::FindColorbtnClick()

@@ -24,7 +24,9 @@ public:
     void SetLanguage();
     void ClearTables();
     // Fills the window for one colour whose samples start at `startWL` nm, `step` nm apart.
-    void SetData(const TCxFColor &color, int startWL, int step);
+    // Shows the colour of a spectrum, or returns why it gives none to save (no sample inside the
+    // tabled range) and shows nothing.
+    QString SetData(const TCxFColor &color, int startWL, int step);
 
     void FindColorbtnClick();
     // Stores the colour and closes the window; refused (window open) without a name or L.

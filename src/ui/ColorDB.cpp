@@ -20,6 +20,7 @@
 #include "ui/Prompt.h"
 #include "ui/ServerDatabase.h"
 #include "ui/SwatchDelegate.h"
+#include "ui/ValueInput.h"
 
 #include <QFileInfo>
 #include <QFormLayout>
@@ -210,13 +211,32 @@ void TFrmColorDB::buildColoursPage()
     // The columns are the table's fields, known once it is open: the swatch goes where RGB is,
     // numbers get narrow columns and Descr takes the room that is left.
     auto *swatch = new SwatchDelegate(this);
+    // Typed L*a*b*, tolerances and densities are numbers within their field's range.
+    const auto numberField = [this](int column) {
+        const int field = m_colourModel->fieldIndex(column);
+        return field < 0 ? std::nullopt
+                         : kzr::data::valueFieldNamed(COLORLIBTAB->fieldDefs()[field].name);
+    };
+    auto *numbers = new NumberCellDelegate(
+        [numberField](const QModelIndex &index) -> std::optional<NumberCellDelegate::NumberCell> {
+            const auto field = numberField(index.column());
+            if (!field)
+                return std::nullopt;
+            return NumberCellDelegate::NumberCell{
+                *field, QLatin1String(kzr::data::fieldLimit(*field).name)};
+        },
+        this);
     QHeaderView *header = ColorLibGrid->horizontalHeader();
     header->setDefaultSectionSize(72);
-    const auto arrangeColumns = [this, swatch, header] {
+    const auto arrangeColumns = [this, swatch, numbers, numberField, header] {
         for (int c = 0; c < m_colourModel->columnCount(); ++c) {
             const int field = m_colourModel->fieldIndex(c);
-            ColorLibGrid->setItemDelegateForColumn(
-                c, field == COLORLIBTAB->fieldIndex("RGB") ? swatch : nullptr);
+            QAbstractItemDelegate *delegate = nullptr;
+            if (field == COLORLIBTAB->fieldIndex("RGB"))
+                delegate = swatch;
+            else if (numberField(c))
+                delegate = numbers;
+            ColorLibGrid->setItemDelegateForColumn(c, delegate);
             header->setSectionResizeMode(c, field == COLORLIBTAB->fieldIndex("Descr")
                                                 ? QHeaderView::Stretch
                                                 : QHeaderView::Interactive);
@@ -515,7 +535,11 @@ void TFrmColorDB::ImportCxFClick()
                              messages(39).arg(file).arg(cxf.spectra).arg(cxf.colours.size()));
     int saved = 0;
     for (const TCxFColor &colour : cxf.colours) {
-        FrmAcceptColor->SetData(colour, cxf.startWL, cxf.increment);
+        if (const QString refusal = FrmAcceptColor->SetData(colour, cxf.startWL, cxf.increment);
+            !refusal.isEmpty()) {
+            prompt().information(this, windowTitle(), refusal);
+            continue;
+        }
         saved += FrmAcceptColor->execModal() ? 1 : 0;
     }
     prompt().information(this, windowTitle(),

@@ -8,6 +8,7 @@
 #include "ui/GridCells.h"
 #include "ui/Prompt.h"
 #include "ui/SwatchDelegate.h"
+#include "ui/ValueInput.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -36,7 +37,25 @@ QTableWidget *plainGrid(int columns, int rows, QWidget *parent)
 
 QTableWidget *makeReadingGrid(QWidget *parent)
 {
-    return plainGrid(4, 6, parent);
+    QTableWidget *grid = plainGrid(4, 6, parent);
+    // L, a, b and the tolerance dE beside their labels; the four densities and D-Tol.
+    grid->setItemDelegate(new NumberCellDelegate(
+        [](const QModelIndex &index) -> std::optional<NumberCellDelegate::NumberCell> {
+            const int row = index.row();
+            const bool values = index.column() == ValueColumn && row >= 1 && row <= ToleranceRow;
+            const bool densities = index.column() == DensityColumn && row >= 1;
+            if (!values && !densities)
+                return std::nullopt;
+            const ValueField valueFields[] = {ValueField::L, ValueField::a, ValueField::b,
+                                              ValueField::dE};
+            const ValueField densityFields[] = {ValueField::C, ValueField::M, ValueField::Y,
+                                                ValueField::K, ValueField::DTol};
+            return NumberCellDelegate::NumberCell{
+                values ? valueFields[row - 1] : densityFields[row - 1],
+                index.siblingAtColumn(index.column() - 1).data().toString()};
+        },
+        grid));
+    return grid;
 }
 
 QTableWidget *makeResultGrid(QWidget *parent)
@@ -110,6 +129,10 @@ BookRow libraryRow(const QTableWidget *grid, qint32 screenColour)
 
 SaveResult::Outcome saveToLibrary(QWidget *parent, const QString &name, const BookRow &cells)
 {
+    if (const std::optional<CellProblem> problem = checkLibraryRow(cells)) {
+        prompt().error(parent, Title, messageText(12) + "\n" + valueProblemText(*problem));
+        return SaveResult::Refused;
+    }
     const SaveResult saved = saveBookRow(*FrmColorDB->COLORLIBTAB, name, cells, [parent] {
         return prompt().question(parent, Title, messageText(4));
     });

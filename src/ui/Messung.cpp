@@ -10,6 +10,7 @@
 #include "ui/FormEvents.h"
 #include "ui/GridCells.h"
 #include "ui/Prompt.h"
+#include "ui/ValueInput.h"
 
 #include <QAbstractItemDelegate>
 #include <QGridLayout>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <array>
 
 using namespace kzr::core;
 using namespace kzr::data;
@@ -62,6 +64,22 @@ void TFrmMess::ensureBuilt()
     AVGGrid->horizontalHeader()->hide();
     AVGGrid->verticalHeader()->hide();
     AVGGrid->installEventFilter(this);
+    // The average may be typed over: L, a, b and the four densities take numbers of their range.
+    AVGGrid->setItemDelegate(new NumberCellDelegate(
+        [](const QModelIndex &index) -> std::optional<NumberCellDelegate::NumberCell> {
+            using kzr::data::ValueField;
+            const int row = index.row();
+            std::optional<ValueField> field;
+            if (index.column() == 1 && row <= 2)
+                field = std::array{ValueField::L, ValueField::a, ValueField::b}[row];
+            else if (index.column() == 3)
+                field = std::array{ValueField::C, ValueField::M, ValueField::Y, ValueField::K}[row];
+            if (!field)
+                return std::nullopt;
+            return NumberCellDelegate::NumberCell{
+                *field, index.siblingAtColumn(index.column() - 1).data().toString()};
+        },
+        AVGGrid));
     // Enter while a cell is being typed into ends the edit instead of reaching the grid.
     connect(AVGGrid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {

@@ -27,8 +27,37 @@ void SwatchDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     }
 }
 
+namespace {
+
+// The ISO table's typed cells: L, a, b, dE of every row; the tone values and their tolerance
+// in rows 2 to 5. The label is the column's heading in row 0.
+std::optional<NumberCellDelegate::NumberCell> IsoNumberCell(const QModelIndex &index)
+{
+    using kzr::data::ValueField;
+    const int row = index.row();
+    const int column = index.column();
+    if (row < 1 || column < 1)
+        return std::nullopt;
+    const QString label = index.model()->index(0, column).data().toString();
+    if (column <= 4) {
+        const ValueField fields[] = {ValueField::L, ValueField::a, ValueField::b, ValueField::dE};
+        return NumberCellDelegate::NumberCell{fields[column - 1], label};
+    }
+    if (row < 2 || row > 5)
+        return std::nullopt;
+    return NumberCellDelegate::NumberCell{column == 8 ? ValueField::ToneTol : ValueField::Tone,
+                                          label};
+}
+
+} // namespace
+
 ReferenceCellDelegate::ReferenceCellDelegate(Table table, QObject *parent)
-    : QStyledItemDelegate(parent), m_table(table)
+    : NumberCellDelegate(table == Table::Iso ? CellOf(IsoNumberCell)
+                                             : CellOf([](const QModelIndex &) {
+                                                   return std::optional<NumberCell>();
+                                               }),
+                         parent),
+      m_table(table)
 {}
 
 std::optional<QColor> ReferenceCellDelegate::Cover(Table table, int row, int column,
@@ -50,7 +79,7 @@ std::optional<QColor> ReferenceCellDelegate::Cover(Table table, int row, int col
 void ReferenceCellDelegate::initStyleOption(QStyleOptionViewItem *option,
                                             const QModelIndex &index) const
 {
-    QStyledItemDelegate::initStyleOption(option, index);
+    NumberCellDelegate::initStyleOption(option, index);
     // L, a, b, dE, the densities and D-Tol of a book; every column but the swatch of the ISO
     // table.
     const bool numbers = m_table == Table::Book ? index.column() >= kzr::device::ColL &&
@@ -63,7 +92,7 @@ void ReferenceCellDelegate::initStyleOption(QStyleOptionViewItem *option,
 void ReferenceCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                   const QModelIndex &index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
+    NumberCellDelegate::paint(painter, option, index);
     const std::optional<QColor> cover =
         Cover(m_table, index.row(), index.column(), index.data(Qt::DisplayRole).toString());
     if (cover)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ValueInput.h"
+
 #include <QStyledItemDelegate>
 #include <optional>
 
@@ -29,8 +31,9 @@ public:
 // screen colour value, unless the cell is empty, "EMPTY" or not a whole number (a value typed
 // into the ISO table is then shown as text); in the ISO table the cells that hold no tone value
 // (columns 5 to 8 of row 1 and rows 6 to 11) are silver. The columns of numbers, their headers
-// included, are right-aligned so that the decimal points line up.
-class ReferenceCellDelegate : public QStyledItemDelegate
+// included, are right-aligned so that the decimal points line up. The ISO table's cells of
+// numbers take only numbers in their field's range.
+class ReferenceCellDelegate : public NumberCellDelegate
 {
     Q_OBJECT
 public:

@@ -10,6 +10,7 @@
 #include "data/ColourLibrary.h"
 #include "data/Database.h"
 #include "data/DatabaseCopy.h"
+#include "data/FieldLimits.h"
 #include "data/Schemas.h"
 #include "data/Table.h"
 #include "data/TableModel.h"
@@ -32,6 +33,7 @@
 #include "ui/ServerDatabase.h"
 #include "ui/Settings.h"
 #include "ui/SwatchDelegate.h"
+#include "ui/ValueInput.h"
 #include "ui/Windows.h"
 
 #include <QApplication>
@@ -140,6 +142,17 @@ QTableWidget *stringGrid(int columns, int rows, bool editable, int rowHeight, QW
 bool isDataRow(int row, int rows)
 {
     return row >= 1 && row <= rows;
+}
+
+// Why a library colour may not go into a book or the ISO table: a value no reference can hold
+// (stored before values were checked, or by another program). Nothing when it may.
+std::optional<QString> bookRefusal(const BookRow &cells)
+{
+    const std::optional<kzr::data::CellProblem> problem = kzr::data::checkLibraryRow(cells);
+    if (!problem)
+        return std::nullopt;
+    return GetLanguageString(IndexOf("VALUES") + 5).arg(cells[ColName].trimmed()) + "\n" +
+           valueProblemText(*problem);
 }
 
 void clearDataRows(QTableWidget *table)
@@ -520,9 +533,15 @@ void TFrmMain::CopyRefFromDB(QTableWidget *ZRRefGrid, int Y)
     const int row = RowAtHeight(ZRRefGrid, Y);
     if (!isDataRow(row, BookPlaces))
         return;
+    const std::optional<BookRow> cells = bookRowOfColour(*FrmColorDB->COLORLIBTAB);
+    if (!cells)
+        return;
+    if (const std::optional<QString> refusal = bookRefusal(*cells)) {
+        prompt().error(this, MessageTitle, *refusal);
+        return;
+    }
     // The row's lock stays as it is.
-    if (const std::optional<BookRow> cells = bookRowOfColour(*FrmColorDB->COLORLIBTAB))
-        SetBookRow(ZRRefGrid, row, *cells);
+    SetBookRow(ZRRefGrid, row, *cells);
 }
 
 void TFrmMain::CopyISOFromDB(int Y)
@@ -533,6 +552,10 @@ void TFrmMain::CopyISOFromDB(int Y)
     const std::optional<BookRow> cells = bookRowOfColour(*FrmColorDB->COLORLIBTAB);
     if (!cells)
         return;
+    if (const std::optional<QString> refusal = bookRefusal(*cells)) {
+        prompt().error(this, MessageTitle, *refusal);
+        return;
+    }
     // The tone values of columns 5 to 8 stay.
     const int columns[] = {ColDisplay, ColL, Cola, Colb, ColdE};
     for (int c = 0; c < int(std::size(columns)); ++c)
@@ -547,9 +570,19 @@ void TFrmMain::CopyRefFromJob(QTableWidget *ZRRefGrid)
             BookPages->setCurrentIndex(book);
     ClearTabbtnClick();
     const auto rows = bookRowsOfJob(*FrmColorDB->JOBTAB, *FrmColorDB->COLORLIBTAB);
-    for (int r = 0; r < BookPlaces; ++r)
-        if (rows[r])
+    // A colour that cannot be a reference leaves its row empty, as a colour gone from the
+    // library does; the user learns which.
+    QStringList refusals;
+    for (int r = 0; r < BookPlaces; ++r) {
+        if (!rows[r])
+            continue;
+        if (const std::optional<QString> refusal = bookRefusal(*rows[r]))
+            refusals << *refusal;
+        else
             SetBookRow(ZRRefGrid, r + 1, *rows[r]);
+    }
+    if (!refusals.isEmpty())
+        prompt().error(this, MessageTitle, refusals.join("\n\n"));
 }
 
 void TFrmMain::CopyRefToDB(QTableWidget *ZRRefGrid, int aRow)

@@ -16,10 +16,10 @@ TEST(FieldLimits, ReadsOnlyPlainNumbers)
         const char *text;
         std::optional<double> value;
     } const cases[] = {
-        {"12.5", 12.5},  {"12,5", 12.5},   {" 92.0", 92.0}, {"-1.5", -1.5}, {"+3", 3.0},
-        {".5", 0.5},     {"5.", 5.0},      {"0", 0.0},      {"abc", {}},    {"12,5x", {}},
-        {"", {}},        {"-", {}},        {"1e6", {}},     {"1.2.3", {}},  {"1,5.2", {}},
-        {"1 000", {}},   {"--1", {}},      {"12%", {}},     {"inf", {}},    {"nan", {}},
+        {"12.5", 12.5}, {"12,5", 12.5}, {" 92.0", 92.0}, {"-1.5", -1.5}, {"+3", 3.0},
+        {".5", 0.5},    {"5.", 5.0},    {"0", 0.0},      {"abc", {}},    {"12,5x", {}},
+        {"", {}},       {"-", {}},      {"1e6", {}},     {"1.2.3", {}},  {"1,5.2", {}},
+        {"1 000", {}},  {"--1", {}},    {"12%", {}},     {"inf", {}},    {"nan", {}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(parseNumber(QString::fromLatin1(c.text)), c.value) << c.text;
@@ -117,11 +117,8 @@ TEST(FieldLimits, RowsForTheLibraryAndForTheInstrument)
     EXPECT_FALSE(checkLibraryRow(good));
     EXPECT_FALSE(checkRecordRow(good));
 
-    // L, a and b must be there for the library; an empty density is no problem.
-    const auto noL = checkLibraryRow(row({{Cola, "1"}, {Colb, "1"}}));
-    ASSERT_TRUE(noL);
-    EXPECT_EQ(noL->field, ValueField::L);
-    EXPECT_EQ(noL->check.problem, ValueProblem::Empty);
+    // An empty cell is no value, not a wrong one.
+    EXPECT_FALSE(checkLibraryRow(row({{Cola, "1"}, {Colb, " "}})));
 
     const auto letters = checkLibraryRow(row({{ColL, "50"}, {Cola, "12,5x"}, {Colb, "0"}}));
     ASSERT_TRUE(letters);

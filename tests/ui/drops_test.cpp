@@ -273,6 +273,31 @@ TEST_F(DropsTest, JobFillsTheBookWithItsLibraryColours)
     EXPECT_EQ(colours->field("Name").asString(), "RED") << "the last colour found is current";
 }
 
+// A library colour with a value no reference can hold (stored before values were checked) goes
+// into no book and no ISO row; a job leaves its place empty. The user is told which and why.
+TEST_F(DropsTest, ColourThatCannotBeAReferenceStaysOutOfTheBooks)
+{
+    addColour("HUGE", 1000000.0, 0.0, 0.0);
+    const QString why = "The colour \"HUGE\" was not put into the book:\n"
+                        "L: 1000000 lies outside the range from 0.0 to 100.0.";
+    QTableWidget *book = FrmMain->ZRTableA;
+    ASSERT_TRUE(colours->locate("Name", "HUGE"));
+    prompts.expectError();
+    EXPECT_TRUE(dropOn(book->viewport(), DragCode::ColourList, RowPoint(2)));
+    EXPECT_EQ(CellText(book, 2, ColDisplay), "");
+    prompts.expectError();
+    EXPECT_TRUE(dropOn(FrmMain->ISOTable->viewport(), DragCode::ColourList, RowPoint(1)));
+    EXPECT_EQ(CellText(FrmMain->ISOTable, 1, 1), "");
+
+    addJob("J1", {"RED", "HUGE", "BLUE"});
+    prompts.expectError();
+    ASSERT_TRUE(dropOn(book->viewport(), DragCode::JobList, RowPoint(0)));
+    EXPECT_EQ(CellText(book, 1, ColName), "RED");
+    EXPECT_EQ(CellText(book, 2, ColDisplay), "") << "the place stays empty";
+    EXPECT_EQ(CellText(book, 3, ColName), "BLUE");
+    EXPECT_EQ(prompts.texts(), QStringList({why, why, why}));
+}
+
 TEST_F(DropsTest, BookRowIsSavedUnderTheNameTheUserGives)
 {
     QTableWidget *book = FrmMain->ZRTableC;

@@ -264,6 +264,35 @@ TEST_F(MeasureTest, SaveSeesANameAnotherInstanceAdded)
     EXPECT_EQ(stored(0, "L"), "40");
 }
 
+// Values typed or pasted into the average that are no colour are not saved, whatever the
+// readings were (here there are none).
+TEST_F(MeasureTest, SaveRefusesAnAverageThatIsNoColour)
+{
+    TFrmMess *w = FrmMess;
+    w->show();
+    SetCell(w->MessGrid, 0, 1, "TYPED");
+    const struct
+    {
+        const char *L, *a, *why;
+    } cases[] = {
+        {"abc", "0", "L: \"abc\" is not a number."},
+        {"50", "12,5x", "a: \"12,5x\" is not a number."},
+        {"1000000", "0", "L: 1000000 lies outside the range from 0.0 to 100.0."},
+    };
+    for (const auto &c : cases) {
+        SetCell(w->AVGGrid, 0, 1, c.L);
+        SetCell(w->AVGGrid, 1, 1, c.a);
+        SetCell(w->AVGGrid, 2, 1, "0");
+        prompts.expectError();
+        w->SaveToDBbtnClick();
+        ASSERT_FALSE(prompts.shown().isEmpty());
+        EXPECT_EQ(prompts.shown().last().text, message(12) + "\n" + c.why);
+        prompts.clear();
+    }
+    EXPECT_EQ(colours->recordCount(), 0);
+    EXPECT_EQ(CellText(w->MessGrid, 0, 1), "TYPED") << "the window keeps what was typed";
+}
+
 // The perfect white of the weighting table, and what the window makes of it.
 TEST_F(MeasureTest, AcceptWindowShowsTheSpectrumsColour)
 {
@@ -283,10 +312,22 @@ TEST_F(MeasureTest, AcceptWindowShowsTheSpectrumsColour)
     EXPECT_EQ(w->spectrum.points().size(), 29);
     EXPECT_EQ(w->CoverageLabel->text(), "");
 
-    // A short spectrum says so.
-    w->SetData({"Short", "", "", "0.5 0.5 0.5"}, 380, 10);
-    EXPECT_EQ(w->CoverageLabel->text(), message(41).arg(380).arg(400));
+    // A spectrum that covers part of the range is extended and says so.
+    EXPECT_EQ(w->SetData({"Short", "", "", "0.5 0.5 0.5 0.5"}, 380, 10), "");
+    EXPECT_EQ(w->CoverageLabel->text(), message(41).arg(380).arg(410));
     EXPECT_EQ(CellText(w->MessGrid, 0, 3), " ");
+
+    // Without a sample from 410 to 690 nm there is no colour: the window shows nothing of it.
+    struct Case
+    {
+        const char *values;
+        int start, step;
+    } const outside[] = {{"0.5 0.5 0.5", 380, 10}, {"0.5 0.5", 700, 10}, {"0.5 0.5", 400, 300}};
+    for (const Case &c : outside) {
+        const QString refusal = w->SetData({"Out", "", "", c.values}, c.start, c.step);
+        EXPECT_TRUE(refusal.startsWith("Out has no measured value")) << refusal.toStdString();
+        EXPECT_EQ(CellText(w->MessGrid, 0, 1), "Short") << "the window keeps the last colour";
+    }
 }
 
 TEST_F(MeasureTest, AcceptWindowRefusesAnEmptyNameAndStaysOpen)
@@ -390,6 +431,37 @@ TEST_F(CxfImportTest, ThirtyOfThirtyFiveShownAndCounted)
     double L, a, b;
     GetLab(0.04 * 96.423, 0.04 * 100.003, 0.04 * 82.531, L, a, b);
     EXPECT_EQ(stored(0, "L"), QString::number(std::round(L * 10) / 10));
+}
+
+// A spectrum that ends before 410 nm gives no colour: the user is told and the import goes on.
+TEST_F(CxfImportTest, SpectrumOutsideTheRangeIsSkippedWithAWord)
+{
+    QFile file(path("far.cxf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?><cc:CxF xmlns:cc=\"http://colorexchangeformat.com/"
+               "CxF3-core\"><cc:ObjectCollection>"
+               "<cc:Object Name=\"Far\"><cc:ReflectanceSpectrum>0.5 0.5 0.5 0.5 0.5"
+               "</cc:ReflectanceSpectrum></cc:Object>"
+               "<cc:Object Name=\"Near\"><cc:ReflectanceSpectrum>" +
+               QStringList(40, "0.5").join(' ').toUtf8() +
+               "</cc:ReflectanceSpectrum></cc:Object></cc:ObjectCollection>"
+               "<cc:WavelengthRange StartWL=\"300\" Increment=\"10\"/></cc:CxF>");
+    file.close();
+    answerWindows({"Near"});
+    prompts.expectOpenFile(file.fileName());
+    prompts.expectInformation();
+    prompts.expectInformation();
+    FrmColorDB->ImportCxFClick();
+    answerer.stop();
+
+    ASSERT_EQ(prompts.texts().size(), 3);
+    EXPECT_TRUE(prompts.texts()[1].startsWith("Far has no measured value between 410 and 690 nm"))
+        << prompts.texts()[1].toStdString();
+    EXPECT_TRUE(prompts.texts()[1].contains("300 to 340 nm"));
+    EXPECT_EQ(prompts.texts()[2], message(40).arg(1).arg(2).arg(1));
+    EXPECT_EQ(shown.size(), 1);
+    ASSERT_EQ(colours->recordCount(), 1);
+    EXPECT_EQ(stored(0, "Name"), "Near");
 }
 
 TEST_F(CxfImportTest, BadFilesOpenNoWindow)
