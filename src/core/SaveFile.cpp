@@ -18,6 +18,13 @@ QString saveFile(const QString &path, const std::function<bool(QIODevice &out)> 
         file.cancelWriting();
         return reason;
     }
+    // Content smaller than the device's buffer is written only by a flush, and a flush that
+    // fails inside commit() is not reported by it: the empty temporary would replace the file.
+    if (!file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason;
+    }
     if (!file.commit())
         return file.errorString();
     return {};

@@ -11,6 +11,7 @@
 #include "device/Screen.h"
 #include "device/SerialLink.h"
 #include "device/Session.h"
+#include "ui/ConfigWrite.h"
 #include "ui/FormEvents.h"
 #include "ui/GridCells.h"
 #include "ui/Prompt.h"
@@ -283,8 +284,7 @@ void TFrmSettings::ConnectbtnClick()
     RS->open(cf_inifile);
     if (RS->isOpen()) {
         StatusText->setText("connected");
-        WritePrivateProfileString("KALMIRZR", "COM", QString::number(RS->portNumber() - 1),
-                                  cf_inifile);
+        storeSetting(this, "KALMIRZR", "COM", QString::number(RS->portNumber() - 1));
         setMainStatus(QString("com%1").arg(RS->portNumber()));
     } else {
         StatusText->setText("not connected");

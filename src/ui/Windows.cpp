@@ -6,6 +6,7 @@
 #include "core/QtTranslation.h"
 #include "device/Session.h"
 #include "device/WaitLoop.h"
+#include "ui/ConfigWrite.h"
 #include "ui/AboutFrm.h"
 #include "ui/AcceptColorFrm.h"
 #include "ui/CalDens.h"
@@ -143,7 +144,7 @@ void switchLanguage(const QString &language)
     LoadLanguage(language);
     useQtTranslation(language);
     FrmSettings->SetLanguage();
-    WritePrivateProfileString("KALMIRZR", "SPRACHE", language, cf_inifile);
+    storeSetting(FrmSettings, "KALMIRZR", "SPRACHE", language);
     FrmMain->SetLanguage();
     FrmColorDB->SetLanguage();
     FrmMess->SetLanguage();

@@ -17,6 +17,7 @@
 #include "device/BookExchange.h"
 #include "device/Records.h"
 #include "service/MatchGrid.h"
+#include "ui/ConfigWrite.h"
 #include "ui/AboutFrm.h"
 #include "ui/CalDens.h"
 #include "ui/ColorDB.h"
@@ -516,9 +517,10 @@ void TFrmMain::SetLanguage()
 
 void TFrmMain::SaveISOToINI()
 {
+    QList<QPair<QString, QString>> values;
     for (const IsoProfileKey &key : isoProfileKeys())
-        WritePrivateProfileString("ISOREF", key.name, CellText(ISOTable, key.row, key.column),
-                                  cf_inifile);
+        values.append({key.name, CellText(ISOTable, key.row, key.column)});
+    storeSettings(this, "ISOREF", values);
 }
 
 void TFrmMain::LoadISOfromINI()
