@@ -66,10 +66,24 @@ std::optional<double> parseNumber(QStringView text)
             separator = true;
             plain += u'.';
         } else {
-            return std::nullopt;
+            break;
         }
     }
     if (!digits)
+        return std::nullopt;
+    // An exponent, as the library writes very small or large numbers ("1e-05").
+    if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+        plain += u'e';
+        ++i;
+        if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+            plain += s[i++];
+        const qsizetype exponent = i;
+        for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i)
+            plain += s[i];
+        if (i == exponent)
+            return std::nullopt;
+    }
+    if (i != s.size())
         return std::nullopt;
     bool ok = false;
     const double value = plain.toDouble(&ok);
@@ -142,7 +156,13 @@ std::optional<CellProblem> recordProblem(ValueField field, const QString &text)
 {
     if (text.trimmed().isEmpty())
         return std::nullopt; // sent as 0
-    const std::optional<double> value = parseNumber(text);
+    // The record's encoder reads a cell as GetReal does, which passes over one per-cent sign and
+    // one double quote ("75%" in a tone value).
+    QString number = text;
+    for (const QChar ignored : {u'%', u'"'})
+        if (const qsizetype at = number.indexOf(ignored); at >= 0)
+            number.remove(at, 1);
+    const std::optional<double> value = parseNumber(number);
     if (!value)
         return CellProblem{field, text, {ValueProblem::NotNumber, 0.0}};
     if (!fitsRecord(field, *value))

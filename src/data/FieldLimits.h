@@ -44,8 +44,9 @@ const FieldLimit &fieldLimit(ValueField field);
 // them.
 std::optional<ValueField> valueFieldNamed(QStringView name);
 
-// A number as a user types it: blanks around it, a sign, digits with one decimal point or
-// comma. Nothing else (no letters after it, no exponent, no group separators).
+// A number as a user types it or the library writes it: blanks around it, a sign, digits with
+// one decimal point or comma, an exponent ("1e-05"). Nothing else: no letters after it, no group
+// separators, no "inf" or "nan".
 std::optional<double> parseNumber(QStringView text);
 
 enum class ValueProblem {

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace kzr::data {
 
@@ -158,6 +159,29 @@ QList<FieldDef> dataTabFields()
            << text(QStringLiteral("REF"), 4)
            << field(QStringLiteral("DATETIME"), FieldType::DateTime)
            << text(QStringLiteral("INFO"), 255);
+}
+
+std::optional<SchemaGap> schemaGap(Database &database, DatabaseKind kind)
+{
+    const QList<TableSchema> &tables =
+        kind == DatabaseKind::Colour ? colorTables() : measurementTables();
+    for (const TableSchema &schema : tables) {
+        Table table(&database);
+        table.setTableName(schema.name);
+        QList<FieldDef> stored;
+        if (!database.tableExists(schema.name) || !table.readFields(&stored))
+            return SchemaGap{schema.name, {}};
+        for (const FieldDef &needed : schema.fields) {
+            const bool present =
+                std::any_of(stored.cbegin(), stored.cend(), [&](const FieldDef &f) {
+                    return f.name.compare(needed.name, Qt::CaseInsensitive) == 0 &&
+                           f.type == needed.type;
+                });
+            if (!present)
+                return SchemaGap{schema.name, needed.name};
+        }
+    }
+    return std::nullopt;
 }
 
 bool createColorDatabase(const QString &path, QString *error)

@@ -2,6 +2,8 @@
 
 #include "data/FieldDef.h"
 
+#include <optional>
+
 namespace kzr::data {
 
 class Database;
@@ -40,5 +42,18 @@ bool createMeasurementDatabase(const QString &path, QString *error);
 // it first when needed; refuses a database that holds any table.
 bool createColorTables(Database &database, QString *error);
 bool createMeasurementTables(Database &database, QString *error);
+
+// The two kinds of database the program opens.
+enum class DatabaseKind { Colour, Measurement };
+
+// What a connected database lacks to be of a kind: the first table the schema needs that is
+// missing, or the first of its fields that is missing or stored as another type. Only
+// definitions are read; no table is opened, so a file that is not ours is never changed.
+struct SchemaGap
+{
+    QString table;
+    QString field; // empty when the table itself is missing
+};
+std::optional<SchemaGap> schemaGap(Database &database, DatabaseKind kind);
 
 } // namespace kzr::data

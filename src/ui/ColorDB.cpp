@@ -390,10 +390,25 @@ TFrmColorDB::~TFrmColorDB()
     KALMIRDB->disconnect();
 }
 
-bool TFrmColorDB::OpenWorkingDatabase(const QString &path, QString *error)
+bool TFrmColorDB::OpenWorkingDatabase(const QString &location, QString *error)
+{
+    // Checked before the database in use is closed: a refused one leaves it open.
+    *error = databaseRefusal(location, DatabaseKind::Colour);
+    if (!error->isEmpty())
+        return false;
+    const QString previous = KALMIRDB->isConnected() ? KALMIRDB->location() : QString();
+    if (connectWorking(location, error))
+        return true;
+    QString again;
+    if (previous.isEmpty() || !connectWorking(previous, &again))
+        KALMIRDB->setFileName(QString());
+    return false;
+}
+
+bool TFrmColorDB::connectWorking(const QString &location, QString *error)
 {
     KALMIRDB->disconnect();
-    KALMIRDB->setLocation(path);
+    KALMIRDB->setLocation(location);
     const bool opened =
         KALMIRDB->connect() && COLORLIBTAB->open() && JOBTAB->open() && CUSTOMERTAB->open();
     if (!opened) {
@@ -448,8 +463,8 @@ void TFrmColorDB::FormActivate()
     StatusPanel1->setText(KALMIRDB->fileName());
 }
 
-Table::ErrorAction TFrmColorDB::HandleMultiUserError(Table &table, Table::Operation, int code,
-                                                     const QString &message)
+Table::ErrorAction TFrmColorDB::HandleMultiUserError(Table &table, Table::Operation operation,
+                                                     int code, const QString &message)
 {
     const struct
     {
@@ -470,7 +485,10 @@ Table::ErrorAction TFrmColorDB::HandleMultiUserError(Table &table, Table::Operat
             table.refresh(); // drops the failed change and shows the other user's rows
         return Table::ErrorAction::Abort;
     }
-    prompt().error(this, windowTitle(), message);
+    const int sentence = operation == Table::Operation::Edit   ? DbOpen::RecordNotChanged
+                         : operation == Table::Operation::Post ? DbOpen::RecordNotSaved
+                                                               : DbOpen::RecordNotDeleted;
+    prompt().error(this, windowTitle(), withReason(dbOpenText(sentence), message));
     return Table::ErrorAction::Abort;
 }
 
@@ -550,22 +568,20 @@ bool TFrmColorDB::OpenRefDB(const QString &location)
 {
     ensureBuilt();
     KALMIRDBA->disconnect();
-    KALMIRDBA->setLocation(location);
-    QString error;
-    if (!KALMIRDBA->connect())
-        error = openFailure(*KALMIRDBA);
-    else {
+    QString error = databaseRefusal(location, DatabaseKind::Colour);
+    if (error.isEmpty()) {
+        KALMIRDBA->setLocation(location);
+        if (!KALMIRDBA->connect())
+            error = openFailure(*KALMIRDBA);
         for (Table *table : {COLTABA, JTABA, CTABA})
             if (error.isEmpty() && !table->open())
                 error = table->lastError();
-        if (error.isEmpty() && COLTABA->fieldIndex("Name") < 0)
-            error = COLTABA->lastError();
     }
     if (!error.isEmpty()) {
         KALMIRDBA->disconnect();
         showRefPanel(false);
         prompt().error(this, windowTitle(),
-                       messages(24).arg(shownDatabaseName(location)) + "\n" + error);
+                       withReason(messages(24).arg(shownDatabaseName(location)), error));
         return false;
     }
     CBDBName->setText(shownDatabaseName(location) + "  ");

@@ -36,9 +36,10 @@ public:
     void FormActivate();
     // Shows the window, not modally, with page 0 (colours), 1 (jobs) or 2 (customers).
     void ShowPage(int page);
-    // Sets the working database file, connects it and opens the three tables. On failure
-    // the database is left disconnected and the engine's message is returned.
-    bool OpenWorkingDatabase(const QString &path, QString *error);
+    // Makes a file or server database the working colour database: connected, its three tables
+    // open. One that is not a colour database is refused before anything is closed; on any
+    // failure the database in use before stays open (if there was one) and the reason is given.
+    bool OpenWorkingDatabase(const QString &location, QString *error);
 
     // The error handler of the three working tables: the engine's refusal is told to the user,
     // the operation cancelled and the table read again.
@@ -122,6 +123,7 @@ private:
     // Whether a colour dragged from the second database may be dropped into the library.
     bool refColourIsNew() const;
     void showRefPanel(bool visible);
+    bool connectWorking(const QString &location, QString *error);
 
     kzr::data::TableModel *m_colourModel = nullptr, *m_customerNames = nullptr,
                           *m_refModel = nullptr;

@@ -16,6 +16,7 @@
 #include "reports/TextExport.h"
 #include "ui/ChartView.h"
 #include "ui/ColorDB.h"
+#include "ui/ConfigWrite.h"
 #include "ui/FDDDBGrid.h"
 #include "ui/FormEvents.h"
 #include "ui/GridCells.h"
@@ -266,17 +267,22 @@ TGetDataFrm::~TGetDataFrm()
     KALMIRDBData->disconnect();
 }
 
-bool TGetDataFrm::OpenMeasurementDatabase(const QString &path, QString *error)
+bool TGetDataFrm::OpenMeasurementDatabase(const QString &location, QString *error)
 {
-    KALMIRDBData->disconnect();
-    KALMIRDBData->setLocation(path);
-    if (KALMIRDBData->connect()) {
-        m_reportedDatabase.clear();
+    // Checked before the database in use is closed: a refused one leaves it open.
+    *error = databaseRefusal(location, DatabaseKind::Measurement);
+    if (!error->isEmpty())
+        return false;
+    const QString previous = KALMIRDBData->location();
+    closeDatabase();
+    KALMIRDBData->setLocation(location);
+    m_reportedDatabase.clear();
+    if (KALMIRDBData->connect())
         return true;
-    }
     *error = openFailure(*KALMIRDBData);
-    // The caller reports it; the activations that follow do not again.
-    m_reportedDatabase = path;
+    KALMIRDBData->setLocation(previous);
+    if (!previous.isEmpty())
+        KALMIRDBData->connect();
     return false;
 }
 
@@ -342,7 +348,8 @@ void TGetDataFrm::postPending()
 {
     const Table::State state = DATATable->state();
     if ((state == Table::State::Edit || state == Table::State::Insert) && !DATATable->post())
-        prompt().error(this, MessageTitle, DATATable->lastError());
+        prompt().error(this, MessageTitle,
+                       withReason(dbOpenText(DbOpen::MeasurementNotSaved), DATATable->lastError()));
 }
 
 void TGetDataFrm::SetMessung(const QString &s)
@@ -407,7 +414,8 @@ bool TGetDataFrm::useJobTable(const QString &jobId)
     }
     QString error;
     if (!ensureJobTable(*KALMIRDBData, name, &error)) {
-        prompt().error(this, MessageTitle, error);
+        prompt().error(this, MessageTitle,
+                       withReason(dbOpenText(DbOpen::LogNotMade).arg(jobId), error));
         return false;
     }
     DATATable->setTableName(name);
@@ -428,7 +436,9 @@ void TGetDataFrm::JobIDListCloseUp()
         return;
     DATATable->setFiltered(false);
     if (!DATATable->open()) {
-        prompt().error(this, MessageTitle, DATATable->lastError());
+        prompt().error(
+            this, MessageTitle,
+            withReason(dbOpenText(DbOpen::LogNotOpened).arg(jobId), DATATable->lastError()));
         return;
     }
     DATATable->last();
@@ -490,7 +500,8 @@ void TGetDataFrm::FilterbtnClick()
     // One reload: the new terms replace the old ones whether the filter was on or not.
     DATATable->setFilter(logFilter(FromDT->date(), ToDT->date(), checked));
     if (!DATATable->setFiltered(true))
-        prompt().error(this, MessageTitle, DATATable->lastError());
+        prompt().error(this, MessageTitle,
+                       withReason(dbOpenText(DbOpen::FilterNotApplied), DATATable->lastError()));
 }
 
 void TGetDataFrm::ClearTabbtnClick()
@@ -502,9 +513,13 @@ void TGetDataFrm::ClearTabbtnClick()
     postPending();
     DATATable->close();
     if (!m_jobId.isEmpty() && useJobTable(m_jobId) && !DATATable->emptyTable())
-        prompt().error(this, MessageTitle, DATATable->lastError());
+        prompt().error(
+            this, MessageTitle,
+            withReason(dbOpenText(DbOpen::LogNotEmptied).arg(m_jobId), DATATable->lastError()));
     if (!DATATable->tableName().isEmpty() && !DATATable->open())
-        prompt().error(this, MessageTitle, DATATable->lastError());
+        prompt().error(
+            this, MessageTitle,
+            withReason(dbOpenText(DbOpen::LogNotOpened).arg(m_jobId), DATATable->lastError()));
 }
 
 void TGetDataFrm::SaveToTxT(const QString &Filename, Table *mytable)
@@ -538,18 +553,12 @@ void TGetDataFrm::ExportbtnClick()
 
 void TGetDataFrm::OpenDatabase1Click()
 {
-    closeDatabase();
-    const QString configured = configuredFile(
-        GetPrivateProfileString("KALMIRDBDATA", "DATABASE", "ZRDATADB.abs", 255, cf_inifile),
-        "ZRDATADB.abs");
-    const QFileInfo info(configured);
-    const QString dir = hasDirectoryPart(configured) ? info.path() : HomeDir + "DATABASEM/";
-    const QString chosen = prompt().openFile(this, {.caption = OpenDatabase1->text(),
-                                                    .path = QDir(dir).filePath(info.fileName()),
-                                                    .filter = DatabaseFilter});
-    if (chosen.isEmpty())
-        return;
-    useDatabaseFile(chosen);
+    const QString chosen =
+        prompt().openFile(this, {.caption = OpenDatabase1->text(),
+                                 .path = openDialogPath(*KALMIRDBData, HomeDir + "DATABASEM/"),
+                                 .filter = DatabaseFilter});
+    if (!chosen.isEmpty())
+        useDatabase(chosen);
 }
 
 void TGetDataFrm::CreateDatabase1Click()
@@ -568,8 +577,7 @@ void TGetDataFrm::CreateDatabase1Click()
         message(50, {reason});
         return;
     }
-    closeDatabase();
-    useDatabaseFile(chosen);
+    useDatabase(chosen);
 }
 
 void TGetDataFrm::closeDatabase()
@@ -588,10 +596,8 @@ std::optional<QString> TGetDataFrm::askServer(const QString &title)
 void TGetDataFrm::OpenServerDatabase1Click()
 {
     const auto chosen = askServer(OpenServerDatabase1->text());
-    if (!chosen)
-        return;
-    closeDatabase();
-    useDatabaseFile(*chosen);
+    if (chosen)
+        useDatabase(*chosen);
 }
 
 void TGetDataFrm::CreateServerDatabase1Click()
@@ -605,18 +611,21 @@ void TGetDataFrm::CreateServerDatabase1Click()
         message(50, {reason});
         return;
     }
-    closeDatabase();
-    useDatabaseFile(*chosen);
+    useDatabase(*chosen);
 }
 
-void TGetDataFrm::useDatabaseFile(const QString &path)
+void TGetDataFrm::useDatabase(const QString &path)
 {
     const QString location = storedLocation(path);
-    WritePrivateProfileString("KALMIRDBDATA", "DATABASE", location, cf_inifile);
+    QString error;
+    if (!OpenMeasurementDatabase(location, &error)) {
+        prompt().error(this, MessageTitle,
+                       notOpenedMessage(DbOpen::NoMeasurementDatabase, location,
+                                        DbOpen::MeasurementStaysOpen, *KALMIRDBData, error));
+        return;
+    }
+    storeSetting(this, "KALMIRDBDATA", "DATABASE", location);
     ShowDatabaseName(shownDatabaseName(location));
-    KALMIRDBData->setLocation(location);
-    m_reportedDatabase.clear();
-    connectDatabase();
 }
 
 // The job report of the rows shown, over the chosen days, with the charts as they show now.

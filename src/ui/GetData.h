@@ -45,8 +45,10 @@ public:
     // The shown rows as an Excel 97-2003 workbook, continued on further sheets past 65,535 rows.
     void SaveToXLS(const QString &Filename, kzr::data::Table *mytable);
 
-    // Sets the measurement database file and connects it (no table is opened).
-    bool OpenMeasurementDatabase(const QString &path, QString *error);
+    // Makes a file or server database the measurement database and connects it (no table is
+    // opened). One that is not a measurement database is refused before anything is closed; on
+    // any failure the database in use before stays (if there was one) and the reason is given.
+    bool OpenMeasurementDatabase(const QString &location, QString *error);
     // The file name shown in the status bar's panel (kept until the controls are built).
     void ShowDatabaseName(const QString &name);
 
@@ -103,8 +105,9 @@ private:
     void closeDatabase();
     // A server database for the measurement database, proposed from the configured one.
     std::optional<QString> askServer(const QString &title);
-    // Makes the file the measurement database: configured, shown and connected.
-    void useDatabaseFile(const QString &path);
+    // Makes the file or server database the measurement database: configured and shown only
+    // when it opened; otherwise the user is told why and the one in use stays.
+    void useDatabase(const QString &path);
     // Points the table at the job's log, made when missing; false after a message.
     bool useJobTable(const QString &jobId);
     void showReferences();

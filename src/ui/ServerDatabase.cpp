@@ -2,6 +2,7 @@
 
 #include "core/Language.h"
 #include "data/Database.h"
+#include "data/Schemas.h"
 #include "data/ServerLocation.h"
 #include "ui/Prompt.h"
 
@@ -32,11 +33,6 @@ QString shownDatabaseName(const QString &location)
     if (const auto server = data::serverLocationOf(location))
         return data::shownServerName(*server);
     return QFileInfo(location).fileName();
-}
-
-QString configuredFile(const QString &configured, const QString &defaultName)
-{
-    return data::serverLocationOf(configured) ? defaultName : configured;
 }
 
 QString storedLocation(const QString &location)
@@ -80,6 +76,45 @@ QString openFailure(const data::Database &database)
 {
     return database.needsPassword() ? messageText(74).arg(database.shownName())
                                     : database.lastError();
+}
+
+QString databaseRefusal(const QString &location, data::DatabaseKind kind)
+{
+    data::Database probe;
+    probe.setReadOnly(true);
+    probe.setLocation(location);
+    if (!probe.connect())
+        return openFailure(probe);
+    const auto gap = data::schemaGap(probe, kind);
+    if (!gap)
+        return {};
+    return gap->field.isEmpty() ? dbOpenText(DbOpen::TableMissing).arg(gap->table)
+                                : dbOpenText(DbOpen::FieldMissing).arg(gap->table, gap->field);
+}
+
+QString dbOpenText(int entry)
+{
+    return GetLanguageString(IndexOf("DBOPEN") + entry);
+}
+
+QString notOpenedMessage(int notUsable, const QString &location, int staysOpen,
+                         const data::Database &inUse, const QString &reason)
+{
+    QString sentence = dbOpenText(notUsable).arg(shownDatabaseName(location));
+    if (inUse.isConnected())
+        sentence +=
+            QLatin1Char(' ') + dbOpenText(staysOpen).arg(shownDatabaseName(inUse.location()));
+    return withReason(sentence, reason);
+}
+
+QString openDialogPath(const data::Database &inUse, const QString &folder)
+{
+    return inUse.fileName().isEmpty() ? folder : inUse.fileName();
+}
+
+QString withReason(const QString &sentence, const QString &reason)
+{
+    return reason.isEmpty() ? sentence : sentence + QLatin1Char('\n') + reason;
 }
 
 } // namespace kzr::ui

@@ -12,6 +12,7 @@
 #include "data/DatabaseCopy.h"
 #include "data/FieldLimits.h"
 #include "data/Schemas.h"
+#include "data/ServerLocation.h"
 #include "data/Table.h"
 #include "data/TableModel.h"
 #include "device/BookExchange.h"
@@ -447,21 +448,70 @@ void TFrmMain::FormActivate()
     SelColGrid->setModel(FrmColorDB->COLORLIBSRC);
     JobGrid->setModel(FrmColorDB->JOBTABSRC);
 
-    FrmColorDB->KALMIRDB->disconnect();
+    // Each database is opened on its own: a colour database the user gives up on does not keep
+    // the measurement log closed.
     const DatabaseLocation colors = configuredDatabase(
         GetPrivateProfileString("KALMIRDB", "DATABASE", "ZRCOLORDB.abs", 255, cf_inifile),
         HomeDir + "DATABASE/ZRCOLORDB.abs", HomeDir + "DATABASE/");
     StatusPanel2->setText(colors.shownName);
-    if (!connectColorDatabase(colors.path))
-        return;
+    const StartDatabase colourStart{"KALMIRDB", HomeDir + "DATABASE/ZRCOLORDB.abs",
+                                    DbOpen::NoColourDatabase, DbOpen::OfferOtherColourFile,
+                                    [](const QString &location, QString *error) {
+                                        return FrmColorDB->OpenWorkingDatabase(location, error);
+                                    }};
+    if (const auto opened = openAtStart(colourStart, colors.path))
+        StatusPanel2->setText(shownDatabaseName(*opened));
 
     const DatabaseLocation data = configuredDatabase(
         GetPrivateProfileString("KALMIRDBDATA", "DATABASE", "ZRDATADB.abs", 255, cf_inifile),
         HomeDir + "DATABASEM/ZRDATADB.abs", HomeDir + "DATABASEM/");
     GetDataFrm->ShowDatabaseName(data.shownName);
-    QString error;
-    if (!GetDataFrm->OpenMeasurementDatabase(data.path, &error))
-        prompt().error(this, windowTitle(), error);
+    const StartDatabase dataStart{"KALMIRDBDATA", HomeDir + "DATABASEM/ZRDATADB.abs",
+                                  DbOpen::NoMeasurementDatabase, DbOpen::OfferOtherMeasurementFile,
+                                  [](const QString &location, QString *error) {
+                                      return GetDataFrm->OpenMeasurementDatabase(location, error);
+                                  }};
+    if (const auto opened = openAtStart(dataStart, data.path))
+        GetDataFrm->ShowDatabaseName(shownDatabaseName(*opened));
+}
+
+std::optional<QString> TFrmMain::openAtStart(const StartDatabase &database, QString location)
+{
+    const QString configured = location;
+    const QString workingFolder = QFileInfo(database.workingFile).path() + "/";
+    for (;;) {
+        QString reason;
+        if (database.open(location, &reason)) {
+            // A start writes nothing, unless the user chose another database than configured.
+            if (location != configured)
+                storeSetting(this, database.section, "DATABASE", storedLocation(location));
+            return location;
+        }
+        const QString failed =
+            withReason(dbOpenText(database.notUsable).arg(shownDatabaseName(location)), reason);
+        const bool working =
+            !serverLocationOf(location) &&
+            QDir::cleanPath(QFileInfo(location).absoluteFilePath()) ==
+                QDir::cleanPath(QFileInfo(database.workingFile).absoluteFilePath());
+        if (!working) {
+            if (prompt().question(this, MessageTitle,
+                                  failed + "\n" +
+                                      dbOpenText(DbOpen::OfferWorkingDatabase)
+                                          .arg(QDir::toNativeSeparators(database.workingFile)))) {
+                location = database.workingFile;
+                continue;
+            }
+        } else if (!prompt().question(this, MessageTitle,
+                                      failed + "\n" + dbOpenText(database.offerOther))) {
+            return std::nullopt;
+        }
+        const QString chosen = prompt().openFile(
+            this,
+            {.caption = OpenDatabase1->text(), .path = workingFolder, .filter = DatabaseFilter});
+        if (chosen.isEmpty())
+            return std::nullopt;
+        location = chosen;
+    }
 }
 
 void TFrmMain::showEvent(QShowEvent *event)
@@ -865,23 +915,16 @@ void TFrmMain::About1Click()
 
 void TFrmMain::OpenDatabase1Click()
 {
-    FrmColorDB->KALMIRDB->disconnect();
-    const QString configured = configuredFile(
-        GetPrivateProfileString("KALMIRDB", "DATABASE", "ZRCOLORDB.abs", 255, cf_inifile),
-        "ZRCOLORDB.abs");
-    const QFileInfo info(configured);
-    const QString dir = hasDirectoryPart(configured) ? info.path() : HomeDir + "DATABASE/";
-    const QString chosen = prompt().openFile(this, {.caption = OpenDatabase1->text(),
-                                                    .path = QDir(dir).filePath(info.fileName()),
-                                                    .filter = DatabaseFilter});
-    if (chosen.isEmpty())
-        return;
-    openColorDatabase(chosen);
+    const QString chosen = prompt().openFile(
+        this, {.caption = OpenDatabase1->text(),
+               .path = openDialogPath(*FrmColorDB->KALMIRDB, HomeDir + "DATABASE/"),
+               .filter = DatabaseFilter});
+    if (!chosen.isEmpty())
+        openColorDatabase(chosen);
 }
 
 void TFrmMain::CreateDatabase1Click()
 {
-    FrmColorDB->KALMIRDB->disconnect();
     // An existing file is never replaced, so the dialog does not offer to.
     const QString chosen = prompt().saveFile(this, {.caption = CreateDatabase1->text(),
                                                     .path = HomeDir + "DATABASE/",
@@ -890,9 +933,10 @@ void TFrmMain::CreateDatabase1Click()
                                                     .confirmOverwrite = false});
     if (chosen.isEmpty())
         return;
+    // The database in use stays until the new one exists.
     const QString reason = copyEmptyDatabase(HomeDir + "DATABASE/ZRCOLORDB.GEN", chosen);
     if (!reason.isEmpty()) {
-        prompt().error(this, windowTitle(), "No database was created: " + reason);
+        prompt().error(this, windowTitle(), dbOpenText(DbOpen::NotCreated) + " " + reason);
         return;
     }
     openColorDatabase(chosen);
@@ -900,7 +944,6 @@ void TFrmMain::CreateDatabase1Click()
 
 void TFrmMain::OpenServerDatabase1Click()
 {
-    FrmColorDB->KALMIRDB->disconnect();
     const auto chosen =
         askServerDatabase(this, OpenServerDatabase1->text(),
                           GetPrivateProfileString("KALMIRDB", "DATABASE", "", 255, cf_inifile));
@@ -910,7 +953,6 @@ void TFrmMain::OpenServerDatabase1Click()
 
 void TFrmMain::CreateServerDatabase1Click()
 {
-    FrmColorDB->KALMIRDB->disconnect();
     const auto chosen =
         askServerDatabase(this, CreateServerDatabase1->text(),
                           GetPrivateProfileString("KALMIRDB", "DATABASE", "", 255, cf_inifile));
@@ -918,7 +960,7 @@ void TFrmMain::CreateServerDatabase1Click()
         return;
     const QString reason = createServerTables(*chosen, createColorTables);
     if (!reason.isEmpty()) {
-        prompt().error(this, windowTitle(), "No database was created: " + reason);
+        prompt().error(this, windowTitle(), dbOpenText(DbOpen::NotCreated) + " " + reason);
         return;
     }
     openColorDatabase(*chosen);
@@ -950,16 +992,13 @@ void TFrmMain::CopyDatabase1Click()
 void TFrmMain::openColorDatabase(const QString &path)
 {
     const QString location = storedLocation(path);
-    WritePrivateProfileString("KALMIRDB", "DATABASE", location, cf_inifile);
-    StatusPanel2->setText(shownDatabaseName(location));
-    connectColorDatabase(location);
-}
-
-bool TFrmMain::connectColorDatabase(const QString &path)
-{
     QString error;
-    if (FrmColorDB->OpenWorkingDatabase(path, &error))
-        return true;
-    prompt().error(this, windowTitle(), error);
-    return false;
+    if (!FrmColorDB->OpenWorkingDatabase(location, &error)) {
+        prompt().error(this, windowTitle(),
+                       notOpenedMessage(DbOpen::NoColourDatabase, location, DbOpen::ColourStaysOpen,
+                                        *FrmColorDB->KALMIRDB, error));
+        return;
+    }
+    storeSetting(this, "KALMIRDB", "DATABASE", location);
+    StatusPanel2->setText(shownDatabaseName(location));
 }

@@ -2,6 +2,9 @@
 
 #include <QMainWindow>
 
+#include <functional>
+#include <optional>
+
 namespace kzr::device {
 enum class Exchange;
 class TransferTally;
@@ -120,8 +123,22 @@ private:
     bool isoPageActive() const;
     QTableWidget *bookTable(int book) const;
     QListWidget *bookLocks(int book) const;
+    // Makes the file or server database the colour database: configured and shown only when
+    // it opened; otherwise the user is told why and the one in use stays.
     void openColorDatabase(const QString &path);
-    bool connectColorDatabase(const QString &path);
+    // One of the two databases at start.
+    struct StartDatabase
+    {
+        const char *section; // of its configuration key
+        QString workingFile; // the program folder's database
+        int notUsable;       // DBOPEN: "%1 cannot be used as ..."
+        int offerOther;      // DBOPEN: the question when the working database fails too
+        std::function<bool(const QString &, QString *)> open;
+    };
+    // Opens the database at start. One that cannot be opened is told, and the user chooses the
+    // program folder's working database or another file instead (a choice is configured); nothing
+    // when the user gives up.
+    std::optional<QString> openAtStart(const StartDatabase &database, QString location);
     // Pixels of the design at the scale this screen needs.
     int scaled(int designPixels) const;
     int rowHeight() const;

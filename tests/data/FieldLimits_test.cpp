@@ -16,10 +16,11 @@ TEST(FieldLimits, ReadsOnlyPlainNumbers)
         const char *text;
         std::optional<double> value;
     } const cases[] = {
-        {"12.5", 12.5}, {"12,5", 12.5}, {" 92.0", 92.0}, {"-1.5", -1.5}, {"+3", 3.0},
-        {".5", 0.5},    {"5.", 5.0},    {"0", 0.0},      {"abc", {}},    {"12,5x", {}},
-        {"", {}},       {"-", {}},      {"1e6", {}},     {"1.2.3", {}},  {"1,5.2", {}},
-        {"1 000", {}},  {"--1", {}},    {"12%", {}},     {"inf", {}},    {"nan", {}},
+        {"12.5", 12.5}, {"12,5", 12.5}, {" 92.0", 92.0}, {"-1.5", -1.5},  {"+3", 3.0},
+        {".5", 0.5},    {"5.", 5.0},    {"0", 0.0},      {"abc", {}},     {"12,5x", {}},
+        {"", {}},       {"-", {}},      {"1e6", 1e6},    {"1e-05", 1e-5}, {"2E+3", 2000.0},
+        {"1e", {}},     {"1e6x", {}},   {"1.2.3", {}},   {"1,5.2", {}},   {"1 000", {}},
+        {"--1", {}},    {"12%", {}},    {"inf", {}},     {"nan", {}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(parseNumber(QString::fromLatin1(c.text)), c.value) << c.text;
@@ -145,6 +146,7 @@ TEST(FieldLimits, IsoEntries)
     EXPECT_FALSE(checkIsoRecord(0, {"50", "-3", "2", "25.5"}));
     EXPECT_EQ(checkIsoRecord(0, {"50", "-3", "2", "25.6"})->field, ValueField::dE);
     EXPECT_FALSE(checkIsoRecord(11, {"17", "-3", "12", "255"}));
+    EXPECT_FALSE(checkIsoRecord(12, {"17%", "\"3", "", ""})) << "read as the encoder reads it";
     EXPECT_EQ(checkIsoRecord(11, {"17", "-3", "12", "256"})->field, ValueField::ToneTol);
     EXPECT_EQ(checkIsoRecord(14, {"40000", "", "", ""})->field, ValueField::Tone);
 }

@@ -164,4 +164,46 @@ TEST(DataMakeDatabases, RebuildKeepsTheWorkingDatabases)
     EXPECT_EQ(colours("DATABASE/ZRCOLORDB.GEN"), 0);
 }
 
+// What a database lacks to be a colour or a measurement database, found from the definitions
+// alone; nothing is changed by looking.
+class SchemaGapTest : public EngineTest
+{};
+
+TEST_P(SchemaGapTest, NamesTheFirstMissingTableOrField)
+{
+    const auto gap = [](Database &db, DatabaseKind kind) {
+        const auto found = schemaGap(db, kind);
+        return found ? found->table + "." + found->field : QStringLiteral("none");
+    };
+    EXPECT_EQ(gap(colorDb, DatabaseKind::Colour), "none");
+    EXPECT_EQ(gap(dataDb, DatabaseKind::Measurement), "none");
+    EXPECT_EQ(gap(colorDb, DatabaseKind::Measurement), "DATATAB.");
+    EXPECT_EQ(gap(dataDb, DatabaseKind::Colour), "COLORLIB.");
+
+    // A job log beside the template, and a table of the user's own, change nothing.
+    Table extra(&dataDb);
+    extra.setTableName("Notes");
+    ASSERT_TRUE(extra.create({{"Text", FieldType::Text, 40, false}}));
+    EXPECT_EQ(gap(dataDb, DatabaseKind::Measurement), "none");
+
+    // A field missing, or kept as another type.
+    QSqlQuery query(colorDb.connection());
+    ASSERT_TRUE(query.exec("DROP TABLE \"CUSTOMER\""));
+    Table customers(&colorDb);
+    customers.setTableName("CUSTOMER");
+    QList<FieldDef> fields = customerFields();
+    fields.removeAt(2); // City
+    ASSERT_TRUE(customers.create(fields));
+    EXPECT_EQ(gap(colorDb, DatabaseKind::Colour), "CUSTOMER.City");
+    ASSERT_TRUE(query.exec("DROP TABLE \"JOBLIB\""));
+    Table jobs(&colorDb);
+    jobs.setTableName("JOBLIB");
+    fields = jobLibFields();
+    fields.last().type = FieldType::Text; // LOCK
+    ASSERT_TRUE(jobs.create(fields));
+    EXPECT_EQ(gap(colorDb, DatabaseKind::Colour), "JOBLIB.LOCK");
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, SchemaGapTest, BothEngines, engineTestName);
+
 } // namespace

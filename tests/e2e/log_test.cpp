@@ -350,19 +350,21 @@ TEST_F(LogTest, CreateDatabaseNeverReplacesAFile)
     EXPECT_FALSE(GetDataFrm->DATATable->isActive());
 }
 
-// A measurement database that cannot be opened is reported at the first activation only.
+// A measurement database that can no longer be opened when the window comes back is reported at
+// that activation only. (A file that is no database is refused by Open Database before the one
+// in use is closed.)
 TEST_F(LogTest, AFailedConnectIsReportedOnce)
 {
-    QFile bad(path("DATABASEM/bad.abs"));
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    const QString inUse = GetDataFrm->KALMIRDBData->fileName();
+    GetDataFrm->close();
+    QFile bad(inUse);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
     bad.write("this is no database");
     bad.close();
-    prompts.expectOpenFile(bad.fileName());
     prompts.expectError();
-    GetDataFrm->OpenDatabase1Click();
     GetDataFrm->FormActivate();
     GetDataFrm->FormActivate();
-    EXPECT_EQ(prompts.shown().size(), 2);
+    EXPECT_EQ(prompts.shown().size(), 1);
     EXPECT_FALSE(GetDataFrm->KALMIRDBData->isConnected());
 }
 

@@ -396,7 +396,7 @@ TEST_F(ColorDBTest, EmptyOrRepeatedJobIdIsRefusedAndTheRowCancelled)
     EXPECT_EQ(prompts.shown().size(), 2);
 }
 
-TEST_F(ColorDBTest, OtherCodesShowTheEnginesMessage)
+TEST_F(ColorDBTest, OtherCodesShowTheEnginesMessageAfterOurs)
 {
     startWindow();
     const struct
@@ -407,7 +407,8 @@ TEST_F(ColorDBTest, OtherCodesShowTheEnginesMessage)
     } cases[] = {
         {EngineError::RowLocked, Prompt::Kind::Information,
          GetLanguageString(IndexOf("DBERROR") + 1)},
-        {EngineError::Other, Prompt::Kind::Error, "disk I/O error"},
+        {EngineError::Other, Prompt::Kind::Error,
+         GetLanguageString(IndexOf("DBOPEN") + 12) + "\ndisk I/O error"},
     };
     for (const auto &c : cases) {
         if (c.kind == Prompt::Kind::Error)

@@ -199,6 +199,8 @@ TEST_F(MainWindowTest, SecondActivationDoesNothing)
     EXPECT_FALSE(FrmColorDB->KALMIRDB->isConnected());
 }
 
+// When the working database itself cannot be opened the user may choose another file or start
+// without one; either way the user was told, and the measurement database opens all the same.
 TEST_F(MainWindowTest, UnreadableColourDatabaseIsReportedOnceAndLeftUnchanged)
 {
     const QByteArray garbage = "this is not a database\n";
@@ -207,21 +209,27 @@ TEST_F(MainWindowTest, UnreadableColourDatabaseIsReportedOnceAndLeftUnchanged)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(garbage);
     }
-    prompts.expectError();
+    prompts.expectQuestion(false);
     start();
     ASSERT_EQ(prompts.shown().size(), 1);
+    const QString dbOpen = "DBOPEN";
+    const QStringList lines = prompts.shown()[0].text.split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], GetLanguageString(IndexOf(dbOpen) + 1).arg("ZRCOLORDB.abs"));
+    EXPECT_TRUE(lines[1].startsWith("File is not a database"));
+    EXPECT_EQ(lines[2], GetLanguageString(IndexOf(dbOpen) + 8)) << "choose another file?";
     EXPECT_FALSE(FrmColorDB->KALMIRDB->isConnected());
-    EXPECT_FALSE(GetDataFrm->KALMIRDBData->isConnected())
-        << "an error on the colour database leaves the measurement database unopened";
+    EXPECT_TRUE(GetDataFrm->KALMIRDBData->isConnected());
     EXPECT_EQ(FrmMain->StatusPanel2->text(), "ZRCOLORDB.abs");
     FrmMain->FormActivate();
     EXPECT_EQ(prompts.shown().size(), 1) << "no second attempt, no second message";
     QFile file(path("DATABASE/ZRCOLORDB.abs"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), garbage);
+    EXPECT_FALSE(QFile::exists(ini()));
 }
 
-TEST_F(MainWindowTest, OpenDatabaseCancelledLeavesItDisconnected)
+TEST_F(MainWindowTest, OpenDatabaseCancelledKeepsTheOpenDatabase)
 {
     start();
     prompts.expectOpenFile(QString());
@@ -232,7 +240,8 @@ TEST_F(MainWindowTest, OpenDatabaseCancelledLeavesItDisconnected)
     EXPECT_EQ(QFileInfo(asked.path).fileName(), "ZRCOLORDB.abs");
     EXPECT_EQ(QFileInfo(asked.path).dir().canonicalPath(), QDir(path("DATABASE")).canonicalPath());
     EXPECT_EQ(asked.filter, "KALMIRConnect Database (*.abs)");
-    EXPECT_FALSE(FrmColorDB->KALMIRDB->isConnected());
+    EXPECT_TRUE(FrmColorDB->KALMIRDB->isConnected());
+    EXPECT_TRUE(FrmColorDB->COLORLIBTAB->isActive());
     EXPECT_EQ(FrmMain->StatusPanel2->text(), "ZRCOLORDB.abs");
     EXPECT_FALSE(QFile::exists(ini()));
 }
@@ -271,7 +280,7 @@ TEST_F(MainWindowTest, CreateDatabase)
 }
 
 // Nothing is created over an existing file or without the empty database; the user is told
-// why, the chosen file stays byte for byte as it was and the colour database stays closed.
+// why, the chosen file stays byte for byte as it was and the colour database in use stays open.
 TEST_F(MainWindowTest, CreateDatabaseRefusesAndSaysWhy)
 {
     start();
@@ -306,7 +315,7 @@ TEST_F(MainWindowTest, CreateDatabaseRefusesAndSaysWhy)
         EXPECT_EQ(error.kind, ScriptedPrompt::Kind::Error);
         EXPECT_TRUE(error.text.startsWith("No database was created")) << error.text.toStdString();
         EXPECT_TRUE(error.text.endsWith(c.because)) << error.text.toStdString();
-        EXPECT_FALSE(FrmColorDB->KALMIRDB->isConnected());
+        EXPECT_TRUE(FrmColorDB->KALMIRDB->isConnected());
         EXPECT_FALSE(QFile::exists(ini())) << "the configured database stays";
     }
     QFile file(existing);

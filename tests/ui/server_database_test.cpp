@@ -245,4 +245,48 @@ TEST_F(ServerDatabaseTest, MeasurementDatabaseOnTheServer)
     EXPECT_EQ(GetPrivateProfileString("KALMIRDBDATA", "DATABASE", "", 255, ini()), server);
 }
 
+// A server database without the tables of its kind is refused before anything is closed: the
+// files in use stay open and the configuration keeps naming them.
+TEST_F(ServerDatabaseTest, ServerDatabaseWithoutItsTablesIsRefused)
+{
+    start();
+    GetDataFrm->ensureBuilt();
+    const QString empty = newServerDatabase(), library = newServerDatabase();
+    ASSERT_EQ(createServerTables(library, createColorTables), "");
+    const auto dbOpen = [](int entry) { return GetLanguageString(IndexOf("DBOPEN") + entry); };
+    const struct
+    {
+        QString server;
+        bool colours;
+        QString missing;
+    } cases[] = {{empty, true, "COLORLIB"}, {empty, false, "DATATAB"}, {library, false, "DATATAB"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.missing.toStdString() + (c.colours ? " colours" : " log"));
+        prompts.clear();
+        prompts.expectInput(c.server);
+        prompts.expectError();
+        if (c.colours)
+            FrmMain->OpenServerDatabase1Click();
+        else
+            GetDataFrm->OpenServerDatabase1Click();
+        ASSERT_EQ(prompts.shown().size(), 2);
+        const QString expected =
+            c.colours ? dbOpen(DbOpen::NoColourDatabase).arg(shown(c.server)) + " " +
+                            dbOpen(DbOpen::ColourStaysOpen).arg("ZRCOLORDB.abs")
+                      : dbOpen(DbOpen::NoMeasurementDatabase).arg(shown(c.server)) + " " +
+                            dbOpen(DbOpen::MeasurementStaysOpen).arg("ZRDATADB.abs");
+        EXPECT_EQ(prompts.shown()[1].text,
+                  expected + "\n" + dbOpen(DbOpen::TableMissing).arg(c.missing));
+        EXPECT_FALSE(FrmColorDB->KALMIRDB->isServer());
+        EXPECT_TRUE(FrmColorDB->COLORLIBTAB->isActive());
+        EXPECT_FALSE(GetDataFrm->KALMIRDBData->isServer());
+        EXPECT_TRUE(GetDataFrm->KALMIRDBData->isConnected());
+        EXPECT_FALSE(QFile::exists(ini()));
+    }
+    Database check;
+    check.setLocation(empty);
+    ASSERT_TRUE(check.connect());
+    EXPECT_TRUE(check.tableNames().isEmpty()) << "looking made nothing";
+}
+
 } // namespace
