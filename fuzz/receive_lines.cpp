@@ -21,10 +21,12 @@ namespace {
 
 using kzr::fuzz::require;
 
-bool PrintableAscii(const QString &text)
+// Control bytes (below 32, and 127) only ever stand in the log as "[n]" markers; bytes 128 to
+// 255 are the code page's characters, never a replacement character.
+bool WithoutControlBytes(const QString &text)
 {
     for (QChar c : text) {
-        if (c.unicode() < 32 || c.unicode() > 126)
+        if (c.unicode() < 32 || c.unicode() == 127 || c == QChar::ReplacementCharacter)
             return false;
     }
     return true;
@@ -120,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(lines == mirror, "the signals mirror the log");
         require(lines.size() <= ReceiveLog::MaxLines + 1, "the log keeps at most MaxLines lines");
         for (const QString &line : lines)
-            require(PrintableAscii(line), "the log shows printable text only", line);
+            require(WithoutControlBytes(line), "the log shows control bytes as markers only", line);
         if (!lines.isEmpty())
             require(lines.last().size() < ReceiveLog::MaxLineLength,
                     "the line in progress stays below the cap");

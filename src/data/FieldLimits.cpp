@@ -181,7 +181,10 @@ std::optional<CellProblem> checkRecordRow(const device::BookRow &row)
     return std::nullopt;
 }
 
-std::optional<CellProblem> checkIsoRecord(int k, const device::IsoFields &cells)
+namespace {
+
+// The first of ISO entry k's cells the record cannot carry, with its place among the four.
+std::optional<std::pair<int, CellProblem>> isoRecordProblem(int k, const device::IsoFields &cells)
 {
     const bool colour = k < device::IsoColourEntries;
     const ValueField fields[4] = {
@@ -189,7 +192,44 @@ std::optional<CellProblem> checkIsoRecord(int k, const device::IsoFields &cells)
         colour ? ValueField::b : ValueField::Tone, colour ? ValueField::dE : ValueField::ToneTol};
     for (int i = 0; i < 4; ++i) {
         if (auto problem = recordProblem(fields[i], cells[std::size_t(i)]))
-            return problem;
+            return std::pair{i, *problem};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<CellProblem> checkIsoRecord(int k, const device::IsoFields &cells)
+{
+    if (const auto problem = isoRecordProblem(k, cells))
+        return problem->second;
+    return std::nullopt;
+}
+
+std::optional<DownloadProblem>
+checkBookDownload(const std::array<device::BookRow, device::BookPlaces> &rows)
+{
+    for (int r = 0; r < device::BookPlaces; ++r) {
+        const device::BookRow &row = rows[std::size_t(r)];
+        if (!device::holdsReference(row))
+            continue;
+        if (const std::optional<CellProblem> problem = checkRecordRow(row)) {
+            for (const CellField &cell : bookRowFields())
+                if (cell.field == problem->field)
+                    return DownloadProblem{r + 1, cell.column, *problem};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<DownloadProblem>
+checkIsoDownload(const std::array<device::IsoFields, device::IsoEntries> &entries)
+{
+    for (int k = 0; k < device::IsoEntries; ++k) {
+        if (const auto problem = isoRecordProblem(k, entries[std::size_t(k)])) {
+            const device::IsoPlace place = device::isoEntryPlace(k);
+            return DownloadProblem{place.row, place.column + problem->first, problem->second};
+        }
     }
     return std::nullopt;
 }

@@ -95,4 +95,19 @@ std::optional<CellProblem> checkRecordRow(const device::BookRow &row);
 // tolerance).
 std::optional<CellProblem> checkIsoRecord(int k, const device::IsoFields &cells);
 
+// The first cell of a book or of the ISO table that DOWNLOAD cannot send, and where it stands
+// in the grid. A download sends nothing at all while there is one.
+struct DownloadProblem
+{
+    int row;    // 1 to 8 in a book, 1 to 11 in the ISO table
+    int column; // the grid's column
+    CellProblem cell;
+};
+// The filled rows of a book (reference r in rows[r]); the others are not sent and not checked.
+std::optional<DownloadProblem>
+checkBookDownload(const std::array<device::BookRow, device::BookPlaces> &rows);
+// The ISO table's fifteen entries (entry k in entries[k]).
+std::optional<DownloadProblem>
+checkIsoDownload(const std::array<device::IsoFields, device::IsoEntries> &entries);
+
 } // namespace kzr::data

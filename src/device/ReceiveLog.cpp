@@ -1,6 +1,29 @@
 #include "device/ReceiveLog.h"
 
+#include "core/Ansi.h"
+
+#include <array>
+
 namespace kzr::device {
+
+namespace {
+
+// Bytes 128 to 255 as the code page's characters, one each; the five bytes Windows-1252 leaves
+// undefined keep their own value (U+0081 ...), as Windows itself reads them.
+QChar UpperHalf(uchar b)
+{
+    static const std::array<QChar, 128> table = [] {
+        std::array<QChar, 128> chars;
+        for (int i = 0; i < 128; ++i) {
+            const char byte = char(128 + i);
+            chars[std::size_t(i)] = fromAnsi(QByteArrayView(&byte, 1)).at(0);
+        }
+        return chars;
+    }();
+    return table[b - 128];
+}
+
+} // namespace
 
 ReceiveLog::ReceiveLog(QObject *parent) : QObject(parent) {}
 
@@ -26,8 +49,10 @@ bool ReceiveLog::feed(const QByteArray &block, const Dispatch &dispatch)
             continue;
         } else if (b == 13) {
             line += QLatin1String("[13]");
-        } else if (b < 32 || b > 126) {
+        } else if (b < 32 || b == 127) {
             line += u'[' + QString::number(b) + u']';
+        } else if (b > 127) {
+            line += UpperHalf(b);
         } else {
             line += QLatin1Char(ch);
         }

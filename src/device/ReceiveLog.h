@@ -14,7 +14,9 @@ namespace kzr::device {
 //
 // Bytes become text one by one: BS deletes the last character of the line being built (also
 // a marker's), LF appends "[10]" and completes the line, CR appends "[13]", other bytes below
-// 32 or above 126 append "[n]" in decimal, printable ASCII stands as it is.
+// 32 and DEL (127) append "[n]" in decimal, printable ASCII stands as it is, and bytes 128 to
+// 255 are the code page's characters (Windows-1252, the 8-bit text the names are sent in), one
+// character a byte, so that a name with "ü" keeps the fixed positions of the fields after it.
 //
 // A line that reaches MaxLineLength characters without a line feed is no instrument line (a
 // faulty device or cable streaming bytes): it is completed in the log as it stands and

@@ -72,7 +72,9 @@ struct ReferenceRecord
     BookRow row;
     std::optional<bool> locked;
 };
-// The reply as stored by the link, line-end markers included.
+// The reply as stored by the link, line-end markers included. Fields are read by position: the
+// code page's letters in Name and Descr take one place each, as they did on the wire, while a
+// control byte's "[n]" marker would shift the fields after it.
 ReferenceRecord decodeReferenceReply(const QString &response);
 
 // ---- ISO check entries ----

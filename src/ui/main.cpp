@@ -5,6 +5,7 @@
 #include "core/Home.h"
 #include "core/IsoProfile.h"
 #include "core/Language.h"
+#include "core/NumberText.h"
 #include "core/Profile.h"
 #include "core/QtTranslation.h"
 #include "data/ColourLibrary.h"
@@ -96,6 +97,12 @@ constexpr int IsoUploadCounted = 18;
 constexpr int NoInstrumentText = 19;
 // The reset of the references was not confirmed.
 constexpr int ResetUnansweredText = 20;
+// DOWNLOADCHECK entries: a cell of a book or of the ISO table that its record cannot carry, a
+// number out of the record's range or a text that is no number.
+constexpr int BookValueRefused = 1;
+constexpr int IsoValueRefused = 2;
+constexpr int BookTextRefused = 3;
+constexpr int IsoTextRefused = 4;
 
 QToolButton *bigButton(const QString &caption, Glyph glyph, double scale, QWidget *parent)
 {
@@ -684,6 +691,10 @@ QListWidget *TFrmMain::bookLocks(int book) const
 void TFrmMain::DownLoadbtnClick()
 {
     PRGBar->setValue(0);
+    // A value the records cannot carry would arrive as another one: the whole book or table is
+    // checked first, and nothing at all is sent while one cell cannot go.
+    if (downloadRefused())
+        return;
     TransferTally tally(session());
     int counted = BookDownloadCounted;
     if (isoPageActive()) {
@@ -715,14 +726,54 @@ Exchange TFrmMain::DownloadRef(int book, int ref, QTableWidget *ZRRefGrid, QList
                              [this](int progress) { PRGBar->setValue(progress); });
 }
 
-bool TFrmMain::DownLoadISOCheck(int ref)
+bool TFrmMain::downloadRefused()
 {
-    const IsoPlace place = isoEntryPlace(ref);
+    const bool iso = isoPageActive();
+    const int book = BookPages->currentIndex();
+    std::optional<DownloadProblem> problem;
+    if (iso) {
+        std::array<IsoFields, IsoEntries> entries;
+        for (int k = 0; k < IsoEntries; ++k)
+            entries[k] = isoCells(k);
+        problem = checkIsoDownload(entries);
+    } else {
+        std::array<BookRow, BookPlaces> rows;
+        for (int r = 0; r < BookPlaces; ++r)
+            rows[r] = BookRowOf(bookTable(book), r + 1);
+        problem = checkBookDownload(rows);
+    }
+    if (!problem)
+        return false;
+    const FieldLimit &limit = fieldLimit(problem->cell.field);
+    const QString row = QString::number(problem->row);
+    const QString heading = (iso ? ISOHeaders : BookHeaders).at(problem->column);
+    const QString min = fixedText(limit.recordMin, limit.decimals);
+    const QString max = fixedText(limit.recordMax, limit.decimals);
+    const bool number = problem->cell.check.problem != ValueProblem::NotNumber;
+    const int d = IndexOf("DOWNLOADCHECK");
+    // One arg() call for all: a cell's own "%1" must not be taken for a place of the message.
+    const QString text =
+        iso ? GetLanguageString(d + (number ? IsoValueRefused : IsoTextRefused))
+                  .arg(row, heading, problem->cell.text, min, max)
+            : GetLanguageString(d + (number ? BookValueRefused : BookTextRefused))
+                  .arg(QString(QChar(u'A' + book)), row, heading, problem->cell.text, min, max);
+    prompt().error(this, MessageTitle, text);
+    return true;
+}
+
+IsoFields TFrmMain::isoCells(int k) const
+{
+    const IsoPlace place = isoEntryPlace(k);
     IsoFields cells;
     for (int i = 0; i < 4; ++i)
         cells[i] = CellText(ISOTable, place.row, place.column + i);
+    return cells;
+}
+
+bool TFrmMain::DownLoadISOCheck(int ref)
+{
     // Answered or not, the next entry follows; the bar moves on only for an answered one.
-    const bool answered = downloadIsoEntry(session(), ref, cells);
+    const bool answered = downloadIsoEntry(session(), ref, isoCells(ref));
     if (answered)
         PRGBar->setValue(isoProgress(ref));
     return answered;

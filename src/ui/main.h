@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <array>
 
 #include <functional>
 #include <optional>
@@ -120,6 +121,11 @@ private:
     // Says what an incomplete transfer achieved; `counted` is the MESSAGES entry that counts
     // the places or entries that went through.
     void reportTransfer(const kzr::device::TransferTally &tally, int counted);
+    // Checks the book or ISO table of the active page before a download; true, with the
+    // message shown, when a cell cannot be sent.
+    bool downloadRefused();
+    // The four cells of ISO entry k.
+    std::array<QString, 4> isoCells(int k) const;
     bool isoPageActive() const;
     QTableWidget *bookTable(int book) const;
     QListWidget *bookLocks(int book) const;

@@ -151,4 +151,70 @@ TEST(FieldLimits, IsoEntries)
     EXPECT_EQ(checkIsoRecord(14, {"40000", "", "", ""})->field, ValueField::Tone);
 }
 
+// A download is checked as a whole: the first cell that cannot go, in the grid's row and column;
+// rows that are not sent are not looked at.
+TEST(FieldLimits, DownloadFindsTheFirstCellThatCannotGo)
+{
+    using namespace kzr::device;
+    std::array<BookRow, BookPlaces> book;
+    EXPECT_FALSE(checkBookDownload(book)) << "an empty book sends nothing";
+    book[0] = row({{ColDisplay, "255"}, {ColL, "92.0"}, {ColdE, "25.5"}, {ColDTol, "0.150"}});
+    book[1] = row({{ColDisplay, "EMPTY"}, {ColL, "1000000"}});
+    book[2] = row({{ColL, "1000000"}});
+    EXPECT_FALSE(checkBookDownload(book)) << "rows that are not sent are not checked";
+
+    const struct
+    {
+        int place;
+        BookRow cells;
+        int row, column;
+        ValueProblem problem;
+    } bookCases[] = {
+        {3, row({{ColDisplay, "1"}, {ColL, "1000000"}}), 4, ColL, ValueProblem::OutOfRange},
+        {7, row({{ColDisplay, "1"}, {ColdE, "30"}}), 8, ColdE, ValueProblem::OutOfRange},
+        {5, row({{ColDisplay, "1"}, {ColK, "abc"}}), 6, ColK, ValueProblem::NotNumber},
+        {5, row({{ColDisplay, "1"}, {ColDTol, "-32.769"}}), 6, ColDTol, ValueProblem::OutOfRange},
+    };
+    for (const auto &c : bookCases) {
+        auto cells = book;
+        cells[std::size_t(c.place)] = c.cells;
+        const auto problem = checkBookDownload(cells);
+        ASSERT_TRUE(problem) << c.row;
+        EXPECT_EQ(problem->row, c.row);
+        EXPECT_EQ(problem->column, c.column) << c.row;
+        EXPECT_EQ(problem->cell.check.problem, c.problem) << c.row;
+    }
+    auto two = book;
+    two[4] = row({{ColDisplay, "1"}, {ColC, "x"}});
+    two[6] = row({{ColDisplay, "1"}, {ColL, "5000"}});
+    EXPECT_EQ(checkBookDownload(two)->row, 5) << "the first row with a problem";
+
+    std::array<IsoFields, IsoEntries> iso;
+    EXPECT_FALSE(checkIsoDownload(iso)) << "empty cells go as zeros";
+    iso[0] = {"92.0", "-1.5", "2.6", "2.0"};
+    iso[11] = {"17", "-3", "8", "5"};
+    EXPECT_FALSE(checkIsoDownload(iso));
+    const struct
+    {
+        int k;
+        IsoFields cells;
+        int row, column;
+        const char *text;
+    } isoCases[] = {
+        {0, {"92.0", "-1.5", "2.6", "30"}, 1, 4, "30"},
+        {10, {"", "4000", "", ""}, 11, 2, "4000"},
+        {11, {"17", "-3", "8", "300"}, 2, 8, "300"},
+        {14, {"1", "x", "1", "1"}, 5, 6, "x"},
+    };
+    for (const auto &c : isoCases) {
+        auto cells = iso;
+        cells[std::size_t(c.k)] = c.cells;
+        const auto problem = checkIsoDownload(cells);
+        ASSERT_TRUE(problem) << c.k;
+        EXPECT_EQ(problem->row, c.row) << c.k;
+        EXPECT_EQ(problem->column, c.column) << c.k;
+        EXPECT_EQ(problem->cell.text, c.text) << c.k;
+    }
+}
+
 } // namespace

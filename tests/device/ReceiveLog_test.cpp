@@ -1,5 +1,7 @@
 #include "device/ReceiveLog.h"
 
+#include "core/Ansi.h"
+
 #include <gtest/gtest.h>
 
 using namespace kzr::device;
@@ -61,26 +63,48 @@ TEST_F(ReceiveLogTest, LinesOfOneBlockAreDispatchedInOrder)
     EXPECT_EQ(log.lines(), QStringList({"RN[13][10]", "C  1.234[13][10]", "EE"}));
 }
 
-TEST_F(ReceiveLogTest, BytesOutsidePrintableAsciiBecomeMarkers)
+TEST_F(ReceiveLogTest, ControlBytesBecomeMarkersAndUpperBytesTheCodePagesLetters)
 {
     const struct
     {
         QByteArray bytes;
-        const char *text;
+        const char16_t *text;
     } cases[] = {
-        {QByteArray(1, '\0'), "[0]"},
-        {"\x1b", "[27]"},
-        {"\x7f", "[127]"},
-        {"\xff", "[255]"},
-        {"\t", "[9]"},
-        {"\r", "[13]"},
-        {" ~", " ~"},
-        {"\x1f ", "[31] "},
+        {QByteArray(1, '\0'), u"[0]"},
+        {"\x07", u"[7]"},
+        {"\x1b", u"[27]"},
+        {"\x7f", u"[127]"},
+        {"\x80", u"\u20ac"},
+        {"\xe4", u"\u00e4"},
+        {"\xfc", u"\u00fc"},
+        {"\xff", u"\u00ff"},
+        {"\x81", u"\u0081"}, // undefined in the code page: still one character
+        {"\t", u"[9]"},
+        {"\r", u"[13]"},
+        {" ~", u" ~"},
+        {"\x1f ", u"[31] "},
+        {"Gr\xfcn Spezial", u"Gr\u00fcn Spezial"},
     };
     for (const auto &c : cases) {
         dispatched.clear();
         feed(c.bytes + "\n");
-        EXPECT_EQ(dispatched, QStringList{QString(c.text) + "[10]"}) << c.text;
+        EXPECT_EQ(dispatched, QStringList{QString::fromUtf16(c.text) + "[10]"})
+            << c.bytes.toHex().constData();
+    }
+}
+
+TEST_F(ReceiveLogTest, EveryUpperByteTakesOnePlaceSoFieldsAfterItStay)
+{
+    // A reference record's name field with each of the bytes 128 to 255 in its second place:
+    // the description behind it stays at its position.
+    for (int b = 128; b < 256; ++b) {
+        dispatched.clear();
+        feed("R" + QByteArray(1, char(b)) + "D      x     \r\n");
+        ASSERT_EQ(dispatched.size(), 1);
+        const QString &line = dispatched[0];
+        EXPECT_EQ(line.size(), 15 + 8) << b;
+        EXPECT_EQ(line.mid(1, 1), fromAnsi(QByteArray(1, char(b)))) << b;
+        EXPECT_EQ(line.mid(9, 6), "x     ") << b;
     }
 }
 

@@ -224,7 +224,7 @@ TEST(BookRecords, FlagByteDecidesBetweenStoredLockedAndEmpty)
     }
 }
 
-TEST(BookRecords, ShortRepliesAndMarkersShiftTheTextFields)
+TEST(BookRecords, ShortRepliesAndMarkersShiftTheTextFieldsButLettersDoNot)
 {
     const QString head = "RG 00: 05AA 003E 0000 0064 0096 0398 FFF1 001A 14 01 ";
     const struct
@@ -237,8 +237,10 @@ TEST(BookRecords, ShortRepliesAndMarkersShiftTheTextFields)
         {head + "RED   [13][10]", "RED   ", ""},
         {head + "RE[13][10]", "RE", ""},
         {head + "[13][10]", "", ""},
-        // A byte outside printable ASCII arrives as a five-character marker.
-        {head + "R[233]D      x     [13][10]", "R[233]", "    x "},
+        // A letter of the code page is one character and keeps the positions; a control byte
+        // arrives as a marker and shifts them.
+        {head + "Grün S   Blaß  [13][10]", "Grün S", "Blaß  "},
+        {head + "R[7]D      x     [13][10]", "R[7]D ", "  x   "},
     };
     for (const auto &c : cases) {
         const ReferenceRecord record = decodeReferenceReply(c.reply);

@@ -3,8 +3,11 @@
 #include "core/IsoProfile.h"
 #include "core/Language.h"
 #include "core/Profile.h"
+#include "data/ColourLibrary.h"
+#include "data/Table.h"
 #include "device/Records.h"
 #include "device/SerialLink.h"
+#include "ui/ColorDB.h"
 #include "ui/GridCells.h"
 #include "ui/Settings.h"
 #include "ui/SwatchDelegate.h"
@@ -17,6 +20,7 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -24,9 +28,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kzr::core;
+using namespace kzr::data;
 using namespace kzr::device;
 using namespace kzr::ui;
 
@@ -146,7 +152,7 @@ TEST_F(BooksTest, DownloadSendsOnlyFilledRowsBetweenTheOpeningAndClosingLines)
                Cells({{ColDisplay, "16777215"},
                       {ColName, "SKYBLUE 2"},
                       {ColL, "12.25"},
-                      {ColdE, "30.0"},
+                      {ColdE, "25.5"},
                       {ColC, "0.0625"},
                       {ColDescr, "red"}}));
     SetBookRow(book, 4, Cells({{ColName, "NO COLOUR"}, {ColL, "50.0"}}));
@@ -165,7 +171,7 @@ TEST_F(BooksTest, DownloadSendsOnlyFilledRowsBetweenTheOpeningAndClosingLines)
         "RC 00 0398 FFF1 001A 14 81",
         "RD 00 05AA 003E 0000 0064 0096",
         "RN 02 SKYBLUred   ",
-        "RC 02 007A 0000 0000 2C 01",
+        "RC 02 007A 0000 0000 FF 01",
         "RD 02 003E 0000 0000 0000 0000",
         "RS 08",
         "D",
@@ -183,7 +189,7 @@ TEST_F(BooksTest, UploadFillsStoredPlacesAndMarksEmptyOnes)
 {
     for (int r = 0; r < 3; ++r)
         sim.setReference(0, r, RedReference(r == 0 ? 0x81 : 0x01));
-    // A byte outside printable ASCII arrives as a five-character marker and shifts the fields.
+    // A letter of the code page arrives as one character and keeps the fields in place.
     Reference marked = RedReference(0x01);
     marked.name = "R\xE9"
                   "D   ";
@@ -213,8 +219,8 @@ TEST_F(BooksTest, UploadFillsStoredPlacesAndMarksEmptyOnes)
                          "x     "};
     EXPECT_EQ(BookRowOf(book, 1), red);
     EXPECT_EQ(BookRowOf(book, 2)[ColStatus], "01");
-    EXPECT_EQ(BookRowOf(book, 3)[ColName], "R[233]");
-    EXPECT_EQ(BookRowOf(book, 3)[ColDescr], "    x ");
+    EXPECT_EQ(BookRowOf(book, 3)[ColName], "RéD   ");
+    EXPECT_EQ(BookRowOf(book, 3)[ColDescr], "x     ");
     EXPECT_TRUE(Locked(locks, 0)) << "flag 81";
     EXPECT_FALSE(Locked(locks, 1)) << "flag 01 unlocks";
     EXPECT_FALSE(Locked(locks, 2));
@@ -258,6 +264,117 @@ TEST_F(BooksTest, DownloadThenUploadShowsTheSameCells)
     EXPECT_EQ(TableTexts(FrmMain->ZRTableB), shown);
     EXPECT_TRUE(Locked(FrmMain->LockB, 0));
     EXPECT_FALSE(Locked(FrmMain->LockB, 5));
+}
+
+// Names go out in the code page, one byte a letter, and come back as the same letters at the
+// record's fixed places: the description behind an umlaut is not shifted.
+TEST_F(BooksTest, NamesWithUmlautsComeBackFromTheInstrumentAsTheyWent)
+{
+    QTableWidget *book = FrmMain->ZRTableA;
+    SetBookRow(
+        book, 1,
+        Cells(
+            {{ColDisplay, "255"}, {ColName, "Grün Spezial"}, {ColL, "50.0"}, {ColDescr, "Blaß"}}));
+    SetBookRow(book, 2,
+               Cells({{ColDisplay, "255"}, {ColName, "Ärger"}, {ColL, "60.0"}, {ColDescr, "€ñé"}}));
+    FrmMain->DownLoadbtnClick();
+    EXPECT_EQ(sim.reference(0, 0).name, "Gr\xFCn S");
+    EXPECT_EQ(sim.reference(0, 0).descr, "Bla\xDF  ");
+    EXPECT_EQ(sim.reference(0, 1).name, "\xC4rger ");
+    EXPECT_EQ(sim.reference(0, 1).descr, "\x80\xF1\xE9   ");
+    EXPECT_TRUE(newCommands().contains("RN 00 Gr\xFCn SBla\xDF  "));
+
+    FrmMain->ClearTabbtnClick();
+    FrmMain->UpLoadbtnClick();
+    EXPECT_EQ(CellText(book, 1, ColName), "Grün S");
+    EXPECT_EQ(CellText(book, 1, ColDescr), "Blaß  ");
+    EXPECT_EQ(CellText(book, 1, ColL), " 50.0");
+    EXPECT_EQ(CellText(book, 2, ColName), "Ärger ");
+    EXPECT_EQ(CellText(book, 2, ColDescr), "€ñé   ");
+    EXPECT_TRUE(FrmSettings->RxMemo->toPlainText().contains("00 01 Grün S   Blaß  [13][10]"))
+        << "the receive log shows the letters too";
+}
+
+// DOWNLOAD looks at the whole book or table first: one cell its record cannot carry, and nothing
+// is sent, not even the book's opening lines; the message names the place, the field by its
+// heading, and what the instrument can hold.
+TEST_F(BooksTest, DownloadRefusesAValueTheRecordCannotCarryAndSendsNothing)
+{
+    // A library colour with L = 1,000,000 in book A's third row.
+    Table *colours = FrmColorDB->COLORLIBTAB;
+    ASSERT_TRUE(colours->append());
+    for (const auto &[field, value] :
+         {std::pair{"Name", QVariant("HUGE")}, {"L", 1000000.0}, {"a", 0.0}, {"b", 0.0}})
+        ASSERT_TRUE(colours->field(field).setValue(value));
+    ASSERT_TRUE(colours->post());
+    const std::optional<BookRow> huge = bookRowOfColour(*colours);
+    ASSERT_TRUE(huge);
+    const BookRow valid =
+        Cells({{ColDisplay, "255"}, {ColName, "GOOD"}, {ColL, "50.0"}, {ColdE, "25.5"}});
+    const struct
+    {
+        int page;
+        std::function<void()> fill;
+        QString message;
+    } cases[] = {
+        {0,
+         [&] {
+             SetBookRow(FrmMain->ZRTableA, 1, valid);
+             SetBookRow(FrmMain->ZRTableA, 3, *huge);
+         },
+         "Book A, row 3: L = \"1000000\" cannot be sent; the instrument holds L only from -3276.8 "
+         "to 3276.7. Nothing was sent."},
+        {1,
+         [&] {
+             SetBookRow(FrmMain->ZRTableB, 2,
+                        Cells({{ColDisplay, "1"}, {ColName, "X"}, {ColK, "abc"}}));
+             SetBookRow(FrmMain->ZRTableB, 5, Cells({{ColDisplay, "1"}, {ColdE, "30"}}));
+         },
+         "Book B, row 2: BLACK = \"abc\" is not a number and cannot be sent; the instrument holds "
+         "BLACK as a number from -32.768 to 32.767. Nothing was sent."},
+        {4,
+         [&] {
+             SetCell(FrmMain->ISOTable, 1, 1, "92.0");
+             SetCell(FrmMain->ISOTable, 4, 4, "30");
+         },
+         "ISO check, row 4: dE = \"30\" cannot be sent; the instrument holds dE only from 0.0 to "
+         "25.5. Nothing was sent."},
+        {4,
+         [&] {
+             SetCell(FrmMain->ISOTable, 4, 4, "");
+             SetCell(FrmMain->ISOTable, 3, 8, "300");
+         },
+         "ISO check, row 3: %Tol = \"300\" cannot be sent; the instrument holds %Tol only from 0 "
+         "to 255. Nothing was sent."},
+    };
+    for (const auto &c : cases) {
+        FrmMain->BookPages->setCurrentIndex(c.page);
+        c.fill();
+        FrmMain->PRGBar->setValue(5);
+        QSignalSpy progress(FrmMain->PRGBar, &QProgressBar::valueChanged);
+        prompts.clear();
+        prompts.expectError();
+        FrmMain->DownLoadbtn->click();
+        EXPECT_EQ(prompts.texts(), QStringList(c.message));
+        EXPECT_TRUE(newCommands().isEmpty()) << c.message.toStdString();
+        EXPECT_EQ(FrmMain->PRGBar->value(), 0) << c.message.toStdString();
+        EXPECT_EQ(Values(progress), QList<int>({0})) << "never more";
+    }
+    EXPECT_EQ(GetPrivateProfileString("ISOREF", "ISO_L1", "none", 30, ini()), "none")
+        << "a refused ISO table is not stored either";
+    EXPECT_EQ(sim.reference(0, 0).flag, 0);
+
+    // Put right, the book goes out as usual.
+    FrmMain->BookPages->setCurrentIndex(0);
+    SetCell(FrmMain->ZRTableA, 3, ColL, "100.0");
+    prompts.clear();
+    FrmMain->DownLoadbtnClick();
+    EXPECT_TRUE(prompts.shown().isEmpty());
+    EXPECT_EQ(FrmMain->PRGBar->value(), 24);
+    EXPECT_EQ(sim.reference(0, 0).name, "GOOD  ");
+    EXPECT_EQ(sim.reference(0, 0).dE, 0xFF);
+    EXPECT_EQ(qint16(sim.reference(0, 2).L), 1000);
+    EXPECT_EQ(sim.reference(0, 2).name, "HUGE  ");
 }
 
 TEST_F(BooksTest, IsoDownloadOfAnEmptyTableSendsZerosAndStoresEmptyKeys)

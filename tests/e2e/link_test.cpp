@@ -224,7 +224,7 @@ TEST_F(LinkTest, SplitRepliesAndNoiseAreHandled)
     sim.setNoise(true);
     FrmSettings->RSSendWaitStr("\x1bI\r\n", "never", 300);
     const QString log = FrmSettings->RxMemo->toPlainText();
-    EXPECT_TRUE(log.contains("[0]") && log.contains("[27]") && log.contains("[255]"))
+    EXPECT_TRUE(log.contains("[0]") && log.contains("[27]") && log.contains(u'\u00ff'))
         << log.toStdString();
 }
 

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -155,6 +156,27 @@ TEST_F(LogTest, ChosenJobGoesToBookAAndEveryReadingIsLogged)
     EXPECT_EQ(GetDataFrm->DATATable->recordCount(), 1);
     EXPECT_EQ(GetDataFrm->Charts.l.series()[0].y.size(), 1);
     EXPECT_TRUE(prompts.shown().isEmpty());
+}
+
+// A job whose colour the instrument's records cannot carry: choosing it fills book A but sends
+// nothing, and the user is told which value stopped it.
+TEST_F(LogTest, ChosenJobWithAValueTheInstrumentCannotHoldIsNotSent)
+{
+    Table *colours = FrmColorDB->COLORLIBTAB;
+    ASSERT_TRUE(colours->append());
+    colours->field("Name").setString("HUGE");
+    colours->field("L").setDouble(1000000.0);
+    ASSERT_TRUE(colours->post());
+    addJob("BIG", {"CYAN", "HUGE"});
+    const qsizetype sent = sim.receivedCommands().size();
+    prompts.expectError();
+    pick("BIG");
+    EXPECT_EQ(prompts.texts(),
+              QStringList("Book A, row 2: L = \"1000000\" cannot be sent; the instrument holds L "
+                          "only from -3276.8 to 3276.7. Nothing was sent."));
+    EXPECT_EQ(sim.receivedCommands().size(), sent);
+    EXPECT_EQ(FrmMain->PRGBar->value(), 0);
+    EXPECT_EQ(GetDataFrm->CheckBoxes[1]->text(), "HUGE") << "the job is chosen all the same";
 }
 
 // FILTER: the days from From to the whole last second of To, without the unchecked

@@ -113,7 +113,11 @@ TEST_F(ZrsimControl, StatusListsStoredReferencesInPlainUnits)
     link.ask("RC 12 0398 FFF1 001A 14 81");
     link.ask("RD 12 05AA 003E 0000 0064 0096");
     link.ask("Rc 0B 004B 0032 0019 05");
+    // Names are kept as the code page's bytes.
+    link.ask("RN 13 Gr\xFCn SBla\xDF  ");
+    link.ask("RC 13 0000 0000 0000 00 01");
     const QString status = run(QStringLiteral("status"));
+    EXPECT_TRUE(status.contains(u"B3 Grün S Blaß   L 0.0")) << status.toStdString();
     EXPECT_TRUE(status.contains(u"B2 RED    x      L 92.0 a -1.5 b 2.6 dE 2.0 C 1.450 M 0.062 "
                                 u"Y 0.000 K 0.100 D-Tol 0.150 flag 81"))
         << status.toStdString();

@@ -2,6 +2,7 @@
 
 #include "zrsim/Simulator.h"
 
+#include <QStringDecoder>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,14 @@ QString date(quint16 word)
 double signedWord(quint16 v, double scale)
 {
     return qint16(v) / scale;
+}
+
+// A stored name or description: the bytes the instrument keeps, in the code page they were
+// sent in.
+QByteArray codePageText(const QByteArray &bytes)
+{
+    QStringDecoder decoder("windows-1252");
+    return QString(decoder.decode(bytes)).toUtf8();
 }
 
 } // namespace
@@ -192,13 +201,13 @@ QString StatusText(const Simulator &sim)
             const Reference r = sim.reference(book, entry);
             if (r.flag == 0)
                 continue;
-            text += QString::asprintf("%c%d %-6s %-6s L %.1f a %.1f b %.1f dE %.1f C %.3f M %.3f "
-                                      "Y %.3f K %.3f D-Tol %.3f flag %02X\n",
-                                      'A' + book, entry, r.name.constData(), r.descr.constData(),
-                                      signedWord(r.L, 10), signedWord(r.a, 10), signedWord(r.b, 10),
-                                      r.dE / 10.0, signedWord(r.C, 1000), signedWord(r.M, 1000),
-                                      signedWord(r.Y, 1000), signedWord(r.K, 1000),
-                                      signedWord(r.dTol, 1000), r.flag);
+            text += QString::asprintf(
+                "%c%d %-6s %-6s L %.1f a %.1f b %.1f dE %.1f C %.3f M %.3f "
+                "Y %.3f K %.3f D-Tol %.3f flag %02X\n",
+                'A' + book, entry, codePageText(r.name).constData(),
+                codePageText(r.descr).constData(), signedWord(r.L, 10), signedWord(r.a, 10),
+                signedWord(r.b, 10), r.dE / 10.0, signedWord(r.C, 1000), signedWord(r.M, 1000),
+                signedWord(r.Y, 1000), signedWord(r.K, 1000), signedWord(r.dTol, 1000), r.flag);
         }
     for (int k = 0; k < Simulator::IsoCount; ++k) {
         const IsoEntry e = sim.isoEntry(k);

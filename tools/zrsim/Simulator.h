@@ -59,7 +59,9 @@ class QSocketNotifier;
 namespace zrsim {
 
 // One place of a reference book, as the wire records carry it: two's-complement words at the
-// scales of the records (L, a, b, dE by 10; C, M, Y, K, D-Tol by 1000).
+// scales of the records (L, a, b, dE by 10; C, M, Y, K, D-Tol by 1000). Name and description
+// are the six bytes each that "RN" carried, 8-bit text in the sender's code page, kept and
+// given back by "RG" byte for byte.
 struct Reference
 {
     QByteArray name = QByteArray(6, ' ');
