@@ -268,7 +268,13 @@ bool StartDemo()
     SerialLink::setPortOverride(1, simulator->devicePath());
     for (int n = 2; n <= 8; ++n)
         SerialLink::setPortOverride(n, QString("/nonexistent/kalmirzr-demo-port%1").arg(n));
-    auto *window = new DemoWindow(simulator, FrmColorDB->parentWidget());
+    // A window of its own, not the main window's: the program's modal windows (the density
+    // calibration waiting for readings) block the main window and its children, never this.
+    auto *window = new DemoWindow(simulator);
+    window->setAttribute(Qt::WA_QuitOnClose, false);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(FrmColorDB->parentWidget(), &QObject::destroyed, window,
+                     [window] { delete window; });
     window->show();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "core/SaveFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace kzr::core {
@@ -28,6 +29,17 @@ QString saveFile(const QString &path, const std::function<bool(QIODevice &out)> 
     if (!file.commit())
         return file.errorString();
     return {};
+}
+
+QString unusedPath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString base = path.left(path.size() - suffix.size());
+    QString candidate = path;
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = base + QLatin1Char('_') + QString::number(n) + suffix;
+    return candidate;
 }
 
 QString saveFile(const QString &path, const QByteArray &bytes)

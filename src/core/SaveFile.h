@@ -13,6 +13,10 @@ namespace kzr::core {
 QString saveFile(const QString &path, const std::function<bool(QIODevice &out)> &write);
 QString saveFile(const QString &path, const QByteArray &bytes);
 
+// The path itself when nothing is there, else the first free one of "<base>_2.<suffix>",
+// "<base>_3.<suffix>", … beside it, so that a document written there replaces none.
+QString unusedPath(const QString &path);
+
 // The message for a failed save: names the file and the reason.
 QString saveFailedMessage(const QString &path, const QString &reason);
 

@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QUrl>
 
@@ -240,9 +241,23 @@ void DrawBottomLines(PdfDocument &pdf, int y0, const QStringList &Lines)
         pdf.text(24, y0 + 8 * i, Lines[i]);
 }
 
-PdfOutcome CreatePDFReport(const QList<QStringList> &aGrid, const QDate &myDate,
+CertificateVerdict densityVerdict(const QList<QStringList> &aGrid)
+{
+    CertificateVerdict verdict;
+    for (int r = 1; r <= 4; ++r) {
+        const QStringList row = aGrid.value(r);
+        ++verdict.rows;
+        if (row.value(1).trimmed().isEmpty())
+            ++verdict.missing;
+        else if (!densityPasses(row.value(1), row.value(2)))
+            ++verdict.failed;
+    }
+    return verdict;
+}
+
+PdfOutcome CreatePDFReport(const QList<QStringList> &aGrid, const QDateTime &myDate,
                            const QStringList &Lines, int atype, const QString &s,
-                           const IdentityCard &card)
+                           const IdentityCard &card, const CertificateVerdict &verdict)
 {
     PdfDocument pdf(documentInfo(QStringLiteral("SORVI Certificate")));
     pdf.addPage();
@@ -252,22 +267,42 @@ PdfOutcome CreatePDFReport(const QList<QStringList> &aGrid, const QDate &myDate,
     pdf.setFont(PdfFont::Bold, 16);
     pdf.text(24, 160, identityText(card));
     pdf.setFont(PdfFont::Regular, 16);
-    pdf.text(24, 180, dateText(myDate));
+    pdf.text(24, 180, dateText(myDate.date()));
     int y = 200;
     if (atype == 0)
         densityTable(pdf, aGrid, &y);
     else if (atype == 1)
         matchingTable(pdf, aGrid, s, &y);
     pdf.setFont(PdfFont::Bold, 16);
-    pdf.text(24, y, QStringLiteral("CALIBRATION VALID UNTIL ") + dateText(myDate.addDays(365)));
+    switch (verdict.kind()) {
+    case CertificateVerdict::Kind::Valid:
+        pdf.text(24, y,
+                 QStringLiteral("CALIBRATION VALID UNTIL ") + dateText(myDate.date().addDays(365)));
+        break;
+    case CertificateVerdict::Kind::ReadingsMissing:
+        pdf.setTextColor(Red);
+        pdf.text(24, y, QStringLiteral("READINGS ARE MISSING: NOT CALIBRATED, NO VALIDITY"));
+        break;
+    case CertificateVerdict::Kind::Failed:
+        pdf.setTextColor(Red);
+        pdf.text(24, y, QStringLiteral("THE INSTRUMENT DID NOT PASS: NO VALIDITY"));
+        break;
+    }
+    pdf.setTextColor(Qt::black);
     y += 50;
     pdf.setFont(PdfFont::Regular, 12);
     for (int i = 0; i < Lines.size(); ++i)
         pdf.text(24, y + 14 * i, Lines[i]);
-    return writeDocument(pdf, HomeDir + QStringLiteral("CERTIFICATE"),
-                         QStringLiteral("ZR_CERTIFICATE_") + fileNamePart(cell(card, 1, 1)) +
-                             QLatin1Char('_') + myDate.toString(QStringLiteral("yy-MM-dd")) +
-                             QStringLiteral(".pdf"));
+    const QString kind = atype == 0   ? QStringLiteral("DENSITY_")
+                         : atype == 1 ? QStringLiteral("MATCHING_")
+                                      : QString();
+    const QString folder = HomeDir + QStringLiteral("CERTIFICATE");
+    const QString fileName = QStringLiteral("ZR_") + kind + QStringLiteral("CERTIFICATE_") +
+                             fileNamePart(cell(card, 1, 1)) + QLatin1Char('_') +
+                             myDate.toString(QStringLiteral("yy-MM-dd_HHmm")) +
+                             QStringLiteral(".pdf");
+    return writeDocument(pdf, folder,
+                         QFileInfo(unusedPath(folder + QLatin1Char('/') + fileName)).fileName());
 }
 
 PdfOutcome CreateJobPDFReport(const JobRows &aTable, const QDate &toDate, const QDate &fromDate,

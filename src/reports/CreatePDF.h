@@ -4,6 +4,7 @@
 #include "reports/PdfDocument.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -71,13 +72,35 @@ int Briefpapier(PdfDocument &pdf, int apage);
 // The footer lines from y0 down, one every 8 points.
 void DrawBottomLines(PdfDocument &pdf, int y0, const QStringList &Lines);
 
-// The calibration certificate "CERTIFICATE/ZR_CERTIFICATE_<serial>_<yy-mm-dd>.pdf".
+// What a certificate may state: a validity date only when every row has a reading and passes.
+struct CertificateVerdict
+{
+    int rows = 0;    // rows that should have a reading
+    int missing = 0; // of them without one
+    int failed = 0;  // of them with a reading that does not pass
+    enum class Kind { Valid, ReadingsMissing, Failed };
+    Kind kind() const
+    {
+        if (rows == 0 || missing > 0)
+            return Kind::ReadingsMissing;
+        return failed > 0 ? Kind::Failed : Kind::Valid;
+    }
+};
+
+// The density grid's verdict: rows 1 to 4, each passing when its reading (column 1) is within
+// 0.020 of its target (column 2).
+CertificateVerdict densityVerdict(const QList<QStringList> &aGrid);
+
+// The calibration certificate "CERTIFICATE/ZR_DENSITY_CERTIFICATE_<serial>_<yy-mm-dd>_<hhmm>.pdf"
+// (atype 0) or "ZR_MATCHING_CERTIFICATE_…" (atype 1) for the run at myDate; when that file
+// exists, "_2", "_3", … is added so no earlier certificate is replaced.
 // atype 0: the density grid (header row, then cyan, magenta, yellow and black with reading and
 // target in columns 1 and 2); atype 1: the matching grid (column 1 the reference's screen colour,
 // 2-4 its L*a*b*, 5 dE, 6 the measured screen colour, 7-9 its L*a*b*), with s below it.
-PdfOutcome CreatePDFReport(const QList<QStringList> &aGrid, const QDate &myDate,
+// The validity line states a date only for a valid verdict, otherwise why there is none.
+PdfOutcome CreatePDFReport(const QList<QStringList> &aGrid, const QDateTime &myDate,
                            const QStringList &Lines, int atype, const QString &s,
-                           const IdentityCard &card);
+                           const IdentityCard &card, const CertificateVerdict &verdict);
 
 // The job report "REPORTS/ZR_<serial>_<job>_<yy-mm-dd of toDate>.pdf": the charts on page 1,
 // then 66 rows a page.

@@ -51,6 +51,18 @@ DeSummary shownDe(const MatchRows &rows)
     return summary;
 }
 
+ReadingCoverage readingCoverage(const MatchRows &rows)
+{
+    ReadingCoverage coverage;
+    for (int k = 0; k < rows.count; ++k)
+        if (rows.hasReference[k]) {
+            ++coverage.references;
+            if (!rows.hasReading[k])
+                ++coverage.missing;
+        }
+    return coverage;
+}
+
 QList<QStringList> certificateRows(const QList<QStringList> &grid, const MatchRows &rows)
 {
     QList<QStringList> shown = grid.mid(0, 1);

@@ -23,6 +23,14 @@ void readReferences(MatchRows &rows, const QList<QStringList> &labTexts);
 // Average and largest dE of the rows that take part, as they were last computed.
 DeSummary shownDe(const MatchRows &rows);
 
+// The rows with a reference, and how many of them have no reading in this run.
+struct ReadingCoverage
+{
+    int references = 0;
+    int missing = 0;
+};
+ReadingCoverage readingCoverage(const MatchRows &rows);
+
 // The certificate's grid: the title row and the data rows that take part.
 QList<QStringList> certificateRows(const QList<QStringList> &grid, const MatchRows &rows);
 

@@ -2,21 +2,23 @@
 
 #include "device/Records.h"
 
+#include <algorithm>
+
 namespace kzr::service {
 
 using device::EmptyPlace;
 using device::IsoRows;
 
-QList<MatchReference> matchRowsFromBooks(const QList<MatchReference> &places)
+QList<MatchReference> matchRowsFromBooks(const QList<MatchReference> &places, int *leftOut)
 {
     QList<MatchReference> rows{{QStringLiteral("16777215"), QStringLiteral("92.0"),
                                 QStringLiteral("0.0"), QStringLiteral("2.6")}};
-    for (const MatchReference &place : places) {
-        if (rows.size() == MaxMatchRows)
-            break;
+    for (const MatchReference &place : places)
         if (!place[0].isEmpty() && place[0] != QLatin1String(EmptyPlace))
             rows.append(place);
-    }
+    if (leftOut)
+        *leftOut = int(std::max<qsizetype>(rows.size() - MaxMatchRows, 0));
+    rows.resize(std::min<qsizetype>(rows.size(), MaxMatchRows));
     return rows;
 }
 

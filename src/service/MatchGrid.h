@@ -15,8 +15,10 @@ inline constexpr int MaxMatchRows = 31;
 
 // The matching grid's rows from row 1 when a book page is active: white (92.0, 0.0, 2.6), then
 // every place of books A to D, in that order, whose display colour is neither empty nor
-// "EMPTY"; at most MaxMatchRows rows. `places` are the books' places in order.
-QList<MatchReference> matchRowsFromBooks(const QList<MatchReference> &places);
+// "EMPTY"; at most MaxMatchRows rows. `places` are the books' places in order; `leftOut` gets
+// how many references did not fit.
+QList<MatchReference> matchRowsFromBooks(const QList<MatchReference> &places,
+                                         int *leftOut = nullptr);
 
 // The rows when the ISO check page is active: ISO rows 1 to 11 as they stand.
 QList<MatchReference> matchRowsFromIso(const QList<MatchReference> &isoRows);

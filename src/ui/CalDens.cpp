@@ -8,6 +8,7 @@
 #include "reports/CreatePDF.h"
 #include "ui/GridCells.h"
 #include "ui/Prompt.h"
+#include "ui/ServiceTexts.h"
 #include "ui/Settings.h"
 
 #include <QDateTimeEdit>
@@ -93,9 +94,28 @@ void TCalDensFrm::ConnectbtnClick()
     FrmSettings->ConnectAndIdentify(DeviceIDCard);
 }
 
+void TCalDensFrm::BeginRun()
+{
+    ClearTabbtnClick();
+    DateTimePicker1->setDateTime(QDateTime::currentDateTime());
+    m_configFailed = false;
+}
+
+bool TCalDensFrm::confirmedStep(const QByteArray &command, const QString &awaited, int timeoutMs,
+                                const QString &button)
+{
+    if (FrmSettings->RSSendWaitStr(command, awaited, timeoutMs))
+        return true;
+    prompt().error(this, MessageTitle,
+                   serviceText(StepNotConfirmedText).arg(commandText(command), button));
+    return false;
+}
+
 void TCalDensFrm::InitBtnClick()
 {
-    FrmSettings->RSSendWaitStr(cmdIslopeReset(), AwaitIslopeReset.text, AwaitIslopeReset.timeoutMs);
+    ensureBuilt();
+    confirmedStep(cmdIslopeReset(), AwaitIslopeReset.text, AwaitIslopeReset.timeoutMs,
+                  InitBtn->text());
 }
 
 void TCalDensFrm::SetZRbtnClick()
@@ -111,12 +131,16 @@ void TCalDensFrm::SetZRbtnClick()
                            .arg(DateWordLastYear));
         return;
     }
-    FrmSettings->RSSendWaitStr(cmdUserDefaultSave(), AwaitUserDefaultSave.text,
-                               AwaitUserDefaultSave.timeoutMs);
-    FrmSettings->RSSendWaitStr(cmdEepromPut(parameterAddress(EE_CALDATE),
-                                            encodeDateWord(date.year(), date.month(), date.day())),
-                               AwaitEepromPut.text, AwaitEepromPut.timeoutMs);
-    FrmSettings->GetIDbtnClick();
+    // The date goes in only after the user defaults were saved; the first step without an
+    // answer ends CONFIG, and CERTIFY refuses until a CONFIG succeeds.
+    m_configFailed =
+        !confirmedStep(cmdUserDefaultSave(), AwaitUserDefaultSave.text,
+                       AwaitUserDefaultSave.timeoutMs, SetZRbtn->text()) ||
+        !confirmedStep(cmdEepromPut(parameterAddress(EE_CALDATE),
+                                    encodeDateWord(date.year(), date.month(), date.day())),
+                       AwaitEepromPut.text, AwaitEepromPut.timeoutMs, SetZRbtn->text());
+    if (!m_configFailed)
+        FrmSettings->GetIDbtnClick();
 }
 
 void TCalDensFrm::ClearTabbtnClick()
@@ -145,12 +169,19 @@ void TCalDensFrm::ClearTabbtnClick()
 void TCalDensFrm::CertifybtnClick()
 {
     ensureBuilt();
+    if (m_configFailed) {
+        prompt().error(this, MessageTitle, serviceText(CertifyAfterFailedConfigText));
+        return;
+    }
     FrmSettings->ensureBuilt();
+    const QList<QStringList> grid = CellTexts(MessGrid);
+    const kzr::reports::CertificateVerdict verdict = kzr::reports::densityVerdict(grid);
+    if (!confirmCertificate(this, verdict))
+        return;
     const QString memo = CalRepMemo->toPlainText();
-    const kzr::reports::PdfOutcome outcome =
-        kzr::reports::CreatePDFReport(CellTexts(MessGrid), DateTimePicker1->date(),
-                                      memo.isEmpty() ? QStringList() : memo.split('\n'), 0,
-                                      QString(), CellTexts(FrmSettings->DeviceIDCard));
+    const kzr::reports::PdfOutcome outcome = kzr::reports::CreatePDFReport(
+        grid, DateTimePicker1->dateTime(), memo.isEmpty() ? QStringList() : memo.split('\n'), 0,
+        QString(), CellTexts(FrmSettings->DeviceIDCard), verdict);
     if (!outcome.ok())
         prompt().error(this, MessageTitle, saveFailedMessage(outcome.path, outcome.error));
 }

@@ -18,6 +18,8 @@ public:
     explicit TCalDensFrm(QWidget *parent = nullptr);
 
     void SetLanguage() {}
+    // Opening from the menu: CLEAR, the date now, and a new run (no CONFIG has failed yet).
+    void BeginRun();
     // A measurement or density line from the instrument.
     void SetMessung(const QString &s);
 
@@ -40,6 +42,15 @@ public:
                 *SaveMemo = nullptr;
     QDateTimeEdit *DateTimePicker1 = nullptr;
     QPlainTextEdit *CalRepMemo = nullptr;
+
+private:
+    // Sends a step and waits for its answer; an unanswered or refused step is reported, naming
+    // the command and the button.
+    bool confirmedStep(const QByteArray &command, const QString &awaited, int timeoutMs,
+                       const QString &button);
+
+    // A CONFIG of this run failed: the instrument does not hold the calibration date.
+    bool m_configFailed = false;
 };
 
 extern TCalDensFrm *CalDensFrm;

@@ -25,6 +25,7 @@
 #include "ui/GridCells.h"
 #include "ui/Prompt.h"
 #include "ui/SaveRefDlg.h"
+#include "ui/ServiceTexts.h"
 #include "ui/Settings.h"
 #include "ui/SwatchDelegate.h"
 
@@ -32,6 +33,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -43,6 +45,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 using namespace kzr::core;
@@ -279,7 +282,8 @@ void TMatchFrm::SetLanguage()
     ClearTabbtn->setText(GetLanguageString(p + 13));
     InitBtn->setText(GetLanguageString(p + 22));
     Matchbtn->setText(GetLanguageString(p + 23));
-    SetZRbtn->setText(GetLanguageString(p + 10));
+    SetZRbtn->setText(serviceText(WriteTableCaption));
+    SetZRbtn->setToolTip(serviceText(WriteTableHint));
     RefLabel->setText(GetLanguageString(p + 34));
 }
 
@@ -293,9 +297,10 @@ void TMatchFrm::UpdateRefList()
 void TMatchFrm::InitMessGrid()
 {
     ensureBuilt();
-    // The readings go, the raw lines stay (Save Readings still writes them).
+    // Readings belong to one run: the raw lines go with them.
     MatchRows &rows = m_state.rows;
     rows.adc = {};
+    rows.adcStrings = {};
     rows.hasReading = {};
     rows.lab = {};
     rows.refLab = {};
@@ -562,11 +567,17 @@ void TMatchFrm::CertifybtnClick()
 {
     loadCertificateText();
     FrmSettings->ensureBuilt();
+    // Every reference must have a reading of this run; a row's dE has no tolerance to fail.
+    const ReadingCoverage coverage = readingCoverage(m_state.rows);
+    const kzr::reports::CertificateVerdict verdict{coverage.references, coverage.missing, 0};
+    if (!confirmCertificate(this, verdict))
+        return;
     const QString memo = CalRepMemo->toPlainText();
     const kzr::reports::PdfOutcome outcome = kzr::reports::CreatePDFReport(
-        certificateRows(CellTexts(MessGrid), m_state.rows), DateTimePicker1->date(),
+        certificateRows(CellTexts(MessGrid), m_state.rows), DateTimePicker1->dateTime(),
         memo.isEmpty() ? QStringList() : memo.split('\n'), 1,
-        dELabel->text() + " / " + AVGdELabel->text(), CellTexts(FrmSettings->DeviceIDCard));
+        dELabel->text() + " / " + AVGdELabel->text(), CellTexts(FrmSettings->DeviceIDCard),
+        verdict);
     if (!outcome.ok())
         reportMessage(saveFailedMessage(outcome.path, outcome.error));
 }
@@ -589,10 +600,12 @@ void TMatchFrm::RefListChange()
     const QString name = RefList->currentText();
     InitMessGrid();
     QString error;
-    const QList<ReferenceTexts> references =
-        loadReferenceSet(*FrmColorDB->KALMIRDB, name, MaxMatchRows, &error);
+    QList<ReferenceTexts> references =
+        loadReferenceSet(*FrmColorDB->KALMIRDB, name, std::numeric_limits<int>::max(), &error);
     if (!error.isEmpty())
         reportMessage(messageText(SetNotReadText).arg(name, error));
+    ReferencesLeftOut(int(references.size()));
+    references.resize(std::min<qsizetype>(references.size(), MaxMatchRows));
     // A set with no rows leaves the grid's empty rows.
     if (!references.isEmpty())
         MessGrid->setRowCount(int(references.size()) + 1);
@@ -623,8 +636,14 @@ void TMatchFrm::SavebtnClick()
         reportMessage(messageText(IncompleteRowText).arg(cut.rows + 1));
         return;
     }
+    // An empty grid would empty the set named in the dialog.
+    if (cut.rows == 0) {
+        reportMessage(serviceText(NoReferenceToSaveText));
+        return;
+    }
     QString saved;
-    if (SaveCalFrm->exec() == QDialog::Accepted) {
+    if (SaveCalFrm->exec() == QDialog::Accepted &&
+        confirmReplace(SaveCalFrm->Edit1->text(), cut.rows)) {
         MessGrid->setRowCount(cut.rows + 1);
         GetRefLab();
         const QString name = SaveCalFrm->Edit1->text();
@@ -643,12 +662,38 @@ void TMatchFrm::SavebtnClick()
     RefList->setCurrentIndex(index >= 0 ? index : RefList->count() - 1);
 }
 
+bool TMatchFrm::confirmReplace(const QString &name, int rows)
+{
+    if (name.isEmpty())
+        return true;
+    const qsizetype stored =
+        loadReferenceSet(*FrmColorDB->KALMIRDB, name, std::numeric_limits<int>::max()).size();
+    return stored == 0 ||
+           prompt().question(this, MessageTitle,
+                             serviceText(ReplaceSetText).arg(name).arg(stored).arg(rows),
+                             Prompt::Default::No);
+}
+
+void TMatchFrm::ReferencesLeftOut(int offered)
+{
+    if (offered > MaxMatchRows)
+        prompt().information(this, MessageTitle,
+                             serviceText(ReferencesLeftOutText)
+                                 .arg(offered)
+                                 .arg(MaxMatchRows)
+                                 .arg(offered - MaxMatchRows));
+}
+
 void TMatchFrm::SaveReadingsbtnClick()
 {
     ensureBuilt();
+    // A row without a reading of this run gives an empty line.
     QStringList lines;
-    for (int r = 1; r < MessGrid->rowCount(); ++r)
-        lines << m_state.rows.adcStrings[r - 1];
+    for (int r = 1; r < MessGrid->rowCount(); ++r) {
+        const int k = r - 1;
+        lines << (MatchRows::isRow(k) && m_state.rows.hasReading[k] ? m_state.rows.adcStrings[k]
+                                                                    : QString());
+    }
     const QString path = HomeDir + kzr::reports::ReadingsFileName;
     const QString failure = saveFile(path, kzr::reports::readingsFileBytes(lines));
     if (!failure.isEmpty())
@@ -658,14 +703,20 @@ void TMatchFrm::SaveReadingsbtnClick()
 void TMatchFrm::LoadReadingsbtnClick()
 {
     ensureBuilt();
-    const std::optional<QStringList> lines =
-        kzr::reports::readReadingsFile(HomeDir + kzr::reports::ReadingsFileName);
+    const QString path = HomeDir + kzr::reports::ReadingsFileName;
+    const std::optional<QStringList> lines = kzr::reports::readReadingsFile(path);
     if (!lines)
         return;
     MessGrid->setCurrentCell(1, 0);
     // One line per data row; lines beyond the grid are not taken.
-    for (int i = 0; i < lines->size() && i + 1 < MessGrid->rowCount(); ++i)
+    int filled = 0;
+    for (int i = 0; i < lines->size() && i + 1 < MessGrid->rowCount(); ++i) {
+        filled += isAdcLine(lines->at(i)) ? 1 : 0;
         SetADCValue(lines->at(i));
+    }
+    prompt().information(
+        this, MessageTitle,
+        serviceText(ReadingsLoadedText).arg(filled).arg(QDir::toNativeSeparators(path)));
 }
 
 void TMatchFrm::MessGridDragDrop(QPoint at)

@@ -62,6 +62,8 @@ public:
     void RefListChange();
     void SaveReadingsbtnClick();
     void LoadReadingsbtnClick();
+    // Tells how many of the references offered did not fit the grid (nothing when all did).
+    void ReferencesLeftOut(int offered);
     // A colour of the library dropped at a point of the grid's viewport.
     void MessGridDragDrop(QPoint at);
 
@@ -113,6 +115,9 @@ private:
     // The references of the grid's data rows (columns 0 to 4), from row 1.
     QList<kzr::data::ReferenceTexts> gridReferences() const;
     void reportMessage(const QString &text);
+    // Saving `rows` references under `name`: true when no set of that name holds references, or
+    // the user agrees to replace them.
+    bool confirmReplace(const QString &name, int rows);
 
     kzr::service::MatchState m_state;
     bool m_running = false;

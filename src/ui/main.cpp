@@ -876,10 +876,10 @@ void TFrmMain::ConnectbtnClick()
 
 void TFrmMain::CalibrateDensity1Click()
 {
-    CalDensFrm->ClearTabbtnClick();
-    CalDensFrm->DateTimePicker1->setDateTime(QDateTime::currentDateTime());
-    // Modal without blocking: the other windows stay in view but take no input until it closes.
-    CalDensFrm->setWindowModality(Qt::ApplicationModal);
+    CalDensFrm->BeginRun();
+    // Modal without blocking: the program's other windows stay in view but take no input until
+    // it closes. Only for them: the demo's instrument window (no parent) must send the readings.
+    CalDensFrm->setWindowModality(Qt::WindowModal);
     CalDensFrm->show();
 }
 
@@ -890,6 +890,7 @@ void TFrmMain::MatchDevice1Click()
     // Display colour, L, a, b of each reference: from the four books whichever book page is
     // shown, or the ISO table's rows.
     QList<MatchReference> rows;
+    int leftOut = 0;
     if (isoPageActive()) {
         QList<MatchReference> isoRows;
         for (int r = 1; r <= IsoRows; ++r)
@@ -903,7 +904,7 @@ void TFrmMain::MatchDevice1Click()
                 const BookRow cells = BookRowOf(bookTable(book), r);
                 places.append({cells[ColDisplay], cells[ColL], cells[Cola], cells[Colb]});
             }
-        rows = matchRowsFromBooks(places);
+        rows = matchRowsFromBooks(places, &leftOut);
     }
     QTableWidget *grid = MatchFrm->MessGrid;
     grid->setRowCount(matchGridRowCount(rows));
@@ -915,6 +916,7 @@ void TFrmMain::MatchDevice1Click()
     MatchFrm->show();
     MatchFrm->raise();
     MatchFrm->activateWindow();
+    MatchFrm->ReferencesLeftOut(int(rows.size()) + leftOut);
 }
 
 void TFrmMain::ColorDBbtnClick()

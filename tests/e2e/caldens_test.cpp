@@ -6,6 +6,7 @@
 #include "reports/CreatePDF.h"
 #include "ui/CalDens.h"
 #include "ui/GridCells.h"
+#include "ui/ServiceTexts.h"
 #include "ui/main.h"
 
 #include <QDateTimeEdit>
@@ -66,10 +67,11 @@ protected:
 };
 
 // Opening from the menu: the fixed texts, empty readings, typed targets kept, the certificate
-// text loaded, the date now and the other windows locked while it is open.
+// text loaded, the date now and the program's other windows locked while it is open (modal to the
+// main window, so that a window without parent, the demo's instrument, stays usable).
 TEST_F(CalDensTest, OpeningClearsReadingsKeepsTargetsAndLoadsTheText)
 {
-    EXPECT_TRUE(w->isModal());
+    EXPECT_EQ(w->windowModality(), Qt::WindowModal);
     EXPECT_LE(qAbs(w->DateTimePicker1->dateTime().secsTo(QDateTime::currentDateTime())), 60);
     SetCell(w->MessGrid, 2, 1, "  1.500");
     SetCell(w->MessGrid, 2, 2, "1.49");
@@ -159,14 +161,83 @@ TEST_F(CalDensTest, ReadingsAgainstTargetsMakeTheCertificate)
     for (int n = 0; n < 4; ++n)
         SetCell(w->MessGrid, n + 1, 2, targets[n]);
     w->CalRepMemo->setPlainText("Calibrated by the service desk");
-    w->DateTimePicker1->setDate(QDate(2026, 5, 7));
+    w->DateTimePicker1->setDateTime(QDateTime(QDate(2026, 5, 7), QTime(14, 30)));
+    // The window says before writing that the certificate will carry no validity.
+    prompts.expectQuestion(true);
     QString file;
     const QString document = certifyAndRead(w->Certifybtn, &file);
-    EXPECT_EQ(file, path("CERTIFICATE/ZR_CERTIFICATE_" + serial + "_26-05-07.pdf"));
+    ASSERT_EQ(prompts.shown().size(), 1);
+    EXPECT_EQ(prompts.shown()[0].text, serviceText(NotPassedText).arg(1).arg(4));
+    EXPECT_EQ(file, path("CERTIFICATE/ZR_DENSITY_CERTIFICATE_" + serial + "_26-05-07_1430.pdf"));
     EXPECT_TRUE(document.contains("Calibrated by the service desk"));
     EXPECT_TRUE(document.contains(serial));
-    EXPECT_EQ(document.count("PASS"), 3) << document.toStdString();
+    EXPECT_EQ(document.count("PASS") - document.count("DID NOT PASS"), 3) << document.toStdString();
     EXPECT_EQ(document.count("FAIL"), 1) << "yellow is 0.05 off";
+    EXPECT_TRUE(document.contains("THE INSTRUMENT DID NOT PASS: NO VALIDITY"));
+    EXPECT_FALSE(document.contains("VALID UNTIL"));
+
+    // Answered No, nothing is written; with yellow in tolerance the certificate is valid, asks
+    // nothing and replaces none.
+    prompts.expectQuestion(false);
+    EXPECT_TRUE(certifyAndRead(w->Certifybtn, &file).isEmpty());
+    SetCell(w->MessGrid, 3, 2, "0.96");
+    const QString valid = certifyAndRead(w->Certifybtn, &file);
+    EXPECT_EQ(prompts.shown().size(), 2);
+    EXPECT_EQ(file, path("CERTIFICATE/ZR_DENSITY_CERTIFICATE_" + serial + "_26-05-07_1430_2.pdf"));
+    EXPECT_EQ(valid.count("PASS"), 4);
+    EXPECT_TRUE(valid.contains("CALIBRATION VALID UNTIL 2027/05/07")) << valid.toStdString();
+    EXPECT_EQ(QDir(path("CERTIFICATE")).entryList(QDir::Files).size(), 2);
+}
+
+// Against a silent instrument INIT and CONFIG say which step went unanswered, CONFIG stops there
+// and CERTIFY refuses until a CONFIG of the same run succeeds; CLEAR does not lift that.
+TEST_F(CalDensTest, UnansweredStepsAreReportedAndCertifyWaitsForAGoodConfig)
+{
+    connectInstrument();
+    ASSERT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/SORVILOGO.jpg", path("SORVILOGO.jpg")));
+    const quint16 calibrated = sim.calibrationDate();
+    sim.setSilent(true);
+    prompts.expectError();
+    w->InitBtn->click();
+    EXPECT_EQ(prompts.texts().last(), serviceText(StepNotConfirmedText).arg("ES", "INIT"));
+
+    const int before = int(sim.receivedCommands().size());
+    prompts.expectError();
+    w->SetZRbtn->click();
+    EXPECT_EQ(prompts.texts().last(), serviceText(StepNotConfirmedText).arg("Es", "CONFIG"));
+    EXPECT_EQ(sim.receivedCommands().mid(before), QList<QByteArray>{"Es"}) << "nothing after it";
+    EXPECT_EQ(sim.calibrationDate(), calibrated);
+
+    sim.setSilent(false);
+    readChannels({1.0, 1.0, 1.0, 1.0});
+    for (int n = 1; n <= 4; ++n)
+        SetCell(w->MessGrid, n, 2, "1.00");
+    w->ClearTabbtn->click();
+    readChannels({1.0, 1.0, 1.0, 1.0});
+    QString file;
+    prompts.expectError();
+    EXPECT_TRUE(certifyAndRead(w->Certifybtn, &file).isEmpty());
+    EXPECT_EQ(prompts.texts().last(), serviceText(CertifyAfterFailedConfigText));
+    EXPECT_FALSE(QDir(path("CERTIFICATE")).exists());
+
+    w->SetZRbtn->click();
+    EXPECT_NE(sim.calibrationDate(), calibrated);
+    const QString document = certifyAndRead(w->Certifybtn, &file);
+    EXPECT_TRUE(document.contains("CALIBRATION VALID UNTIL")) << document.toStdString();
+    EXPECT_EQ(prompts.shown().size(), 3) << "nothing more was asked";
+}
+
+// With no readings at all the window says so, and the certificate too.
+TEST_F(CalDensTest, NoReadingsGiveNoValidity)
+{
+    ASSERT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/SORVILOGO.jpg", path("SORVILOGO.jpg")));
+    prompts.expectQuestion(true);
+    QString file;
+    const QString document = certifyAndRead(w->Certifybtn, &file);
+    EXPECT_EQ(prompts.texts().last(), serviceText(ReadingsMissingText).arg(4).arg(4));
+    EXPECT_TRUE(document.contains("READINGS ARE MISSING: NOT CALIBRATED, NO VALIDITY"))
+        << document.toStdString();
+    EXPECT_FALSE(document.contains("VALID UNTIL"));
 }
 
 // SaveMemo replaces DENSCALTEXT.txt (UTF-8 with a byte-order mark, CR LF lines) and reports a

@@ -1,18 +1,31 @@
+#include "Certificate.h"
 #include "SimulatedInstrument.h"
 #include "app/Demo.h"
 #include "app/DemoFolder.h"
 #include "data/MeasurementLog.h"
+#include "device/Protocol.h"
 #include "device/Records.h"
 #include "device/Session.h"
 #include "device/WaitLoop.h"
 #include "service/Matching.h"
+#include "ui/CalDens.h"
 #include "ui/GridCells.h"
+#include "ui/MatchZR.h"
 #include "ui/Windows.h"
 #include "ui/main.h"
 
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace kzr::device;
@@ -29,6 +42,22 @@ protected:
         loadDemoBooks(sim);
         start();
         connectInstrument();
+    }
+
+    static QPushButton *button(QWidget *window, const QString &text)
+    {
+        for (QPushButton *b : window->findChildren<QPushButton *>())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
+
+    // A click as the window system delivers it: a window blocked by a modal one never gets it.
+    static void clickOnScreen(QAbstractButton *target)
+    {
+        QWidget *top = target->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+                          target->mapTo(top, target->rect().center()));
     }
 };
 
@@ -110,6 +139,85 @@ TEST_F(DemoInstrumentTest, PatchGoesOutAsRawReadingsAndAsASample)
         EXPECT_NEAR(
             r.dE, zrsim::deltaE({r.L, r.a, r.b}, {colours[0].L, colours[0].a, colours[0].b}), 0.01);
     }
+}
+
+// The demo is enough to calibrate: with the density calibration open (modal to the program's
+// windows) the demo instrument's window still sends the four channel readings, and the device
+// matching takes the raw readings of the demo's patches; both end in a valid certificate.
+TEST_F(DemoInstrumentTest, CalibratesDensityAndMatchesToTheirCertificates)
+{
+    ASSERT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/SORVILOGO.jpg", path("SORVILOGO.jpg")));
+    DemoWindow demo(&sim);
+    demo.show();
+    FrmMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&demo));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FrmMain));
+    QPushButton *densityButton = button(&demo, "Measure densities only");
+    QPushButton *readingsButton = button(&demo, "Send raw readings");
+    ASSERT_TRUE(densityButton && readingsButton);
+    QComboBox *channel = nullptr;
+    for (QComboBox *box : demo.findChildren<QComboBox *>())
+        if (box->findText("K") >= 0)
+            channel = box;
+    ASSERT_NE(channel, nullptr);
+
+    FrmMain->CalibrateDensity1->trigger();
+    TCalDensFrm *cal = CalDensFrm;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(cal));
+    cal->InitBtn->click();
+    QSignalSpy mainClicks(FrmMain->Connectbtn, &QAbstractButton::clicked);
+    clickOnScreen(FrmMain->Connectbtn);
+    EXPECT_EQ(mainClicks.count(), 0) << "the main window waits for the calibration";
+    const QStringList marks = {"C", "M", "Y", "K"};
+    for (int n = 0; n < 4; ++n) {
+        channel->setCurrentText(marks[n]);
+        clickOnScreen(densityButton);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !CellText(cal->MessGrid, n + 1, 1).isEmpty(); }, 5000))
+            << marks[n].toStdString();
+        SetCell(cal->MessGrid, n + 1, 2, CellText(cal->MessGrid, n + 1, 1).trimmed());
+    }
+    cal->DateTimePicker1->setDateTime(QDateTime(QDate(2026, 12, 14), QTime(11, 0)));
+    cal->SetZRbtn->click();
+    EXPECT_EQ(sim.calibrationDate(), encodeDateWord(2026, 12, 14));
+    QString file;
+    const QString density = certifyAndRead(cal->Certifybtn, &file);
+    EXPECT_TRUE(file.contains("/CERTIFICATE/ZR_DENSITY_CERTIFICATE_")) << file.toStdString();
+    EXPECT_EQ(density.count("PASS"), 4) << density.toStdString();
+    EXPECT_TRUE(density.contains("CALIBRATION VALID UNTIL 2027/12/14"));
+    cal->Closebtn->click();
+
+    // Device matching over the books the demo instrument holds: the white, then each patch
+    // under the sensor in the grid's order (the white and the paper are the same colour).
+    for (int book = 0; book < 2; ++book) {
+        FrmMain->BookPages->setCurrentIndex(book);
+        FrmMain->UpLoadbtnClick();
+    }
+    FrmMain->BookPages->setCurrentIndex(0);
+    FrmMain->MatchDevice1->trigger();
+    TMatchFrm *match = MatchFrm;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return match->matchState().table.complete(); }, 5000));
+    const int rows = match->MessGrid->rowCount() - 1;
+    ASSERT_EQ(rows, int(sampleColours().size()) + 1);
+    for (int r = 1; r <= rows; ++r) {
+        demo.choosePatch(r == 1 ? 0 : r - 2);
+        clickOnScreen(readingsButton);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return match->matchState().rows.hasReading[r - 1]; }, 5000))
+            << r;
+    }
+    match->Loopedit->setText("30");
+    match->Matchbtn->click();
+    EXPECT_EQ(match->ITLabel->text(), "READY.");
+    match->SetZRbtn->click();
+    EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.texts().join('\n').toStdString();
+    match->DateTimePicker1->setDateTime(QDateTime(QDate(2026, 12, 14), QTime(11, 30)));
+    const QString matching = certifyAndRead(match->Certifybtn, &file);
+    EXPECT_TRUE(file.contains("/CERTIFICATE/ZR_MATCHING_CERTIFICATE_")) << file.toStdString();
+    EXPECT_TRUE(file.endsWith("_26-12-14_1130.pdf")) << file.toStdString();
+    EXPECT_TRUE(matching.contains("CALIBRATION VALID UNTIL 2027/12/14")) << matching.toStdString();
+    EXPECT_TRUE(matching.simplified().contains(match->AVGdELabel->text().simplified()));
+    match->close();
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "ui/GridCells.h"
 #include "ui/MatchZR.h"
 #include "ui/SaveRefDlg.h"
+#include "ui/ServiceTexts.h"
 #include "ui/Windows.h"
 #include "ui/main.h"
 
@@ -417,10 +418,25 @@ TEST_F(MatchTest, ReadingsFileRoundTrip)
         EXPECT_EQ(lines[k], measured.adcStrings[k].toLatin1() + "\r") << k;
     EXPECT_EQ(lines.last(), "");
 
+    // CLEAR forgets the raw lines too: what Save Readings writes now holds no earlier reading.
     w->ClearTabbtnClick();
     EXPECT_EQ(w->matchState().rows.adc[1], (std::array<double, 8>{})) << "CLEAR drops readings";
+    EXPECT_EQ(w->matchState().rows.adcStrings[1], "");
+    w->SaveReadingsbtn->click();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\r\n").repeated(31)) << "31 rows, none read";
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (const QByteArray &line : lines.mid(0, lines.size() - 1))
+        file.write(line + "\n");
+    file.close();
+
     w->MessGrid->setRowCount(PatchCount + 2);
+    prompts.expectInformation();
     w->LoadReadingsbtn->click();
+    EXPECT_EQ(lastPrompt(), serviceText(ReadingsLoadedText)
+                                .arg(PatchCount + 1)
+                                .arg(QDir::toNativeSeparators(path("MATCHREADINGS.txt"))));
     for (int k = 0; k <= PatchCount; ++k)
         EXPECT_EQ(w->matchState().rows.adc[k], measured.adc[k]) << k;
 
@@ -434,9 +450,14 @@ TEST_F(MatchTest, ReadingsFileRoundTrip)
     file.write(bytes);
     file.close();
     w->ClearTabbtnClick();
+    prompts.expectInformation();
     w->LoadReadingsbtn->click();
+    EXPECT_EQ(lastPrompt(), serviceText(ReadingsLoadedText)
+                                .arg(30)
+                                .arg(QDir::toNativeSeparators(path("MATCHREADINGS.txt"))))
+        << "31 lines taken, one of them no reading";
     const MatchRows &loaded = w->matchState().rows;
-    EXPECT_EQ(loaded.adcStrings[1], measured.adcStrings[1]) << "kept";
+    EXPECT_FALSE(loaded.hasReading[1]) << "no reading of this run";
     EXPECT_EQ(loaded.adc[2][0], 3);
     EXPECT_EQ(loaded.adc[30][0], 31) << "the last row takes line 31, lines 32 and 33 are not taken";
     EXPECT_EQ(w->MessGrid->currentRow(), 31);
@@ -445,7 +466,7 @@ TEST_F(MatchTest, ReadingsFileRoundTrip)
     const QList<QByteArray> all = file.readAll().split('\n');
     file.close();
     ASSERT_EQ(all.size(), 32) << "rows 1 to 31 and the last line end";
-    EXPECT_EQ(all[1], measured.adcStrings[1].toLatin1() + "\r") << "row 2 kept its line";
+    EXPECT_EQ(all[1], "\r") << "row 2 has no reading";
     EXPECT_EQ(all[30], adcLine({31, 0, 0, 0, 0, 0, 0, 0}).toLatin1() + "\r") << "row 31 too";
 
     ASSERT_TRUE(file.remove());
@@ -510,6 +531,7 @@ TEST_F(MatchTest, ReferenceSetSaveLoadAndRefusals)
     other.setFileName(FrmColorDB->KALMIRDB->fileName());
     ASSERT_TRUE(other.connect());
     ASSERT_TRUE(other.transaction());
+    prompts.expectQuestion(true);
     prompts.expectError();
     saveSet("Shop \"1\"");
     EXPECT_TRUE(lastPrompt().startsWith(messageText(59).arg("Shop \"1\"").section("%2", 0, 0)));
@@ -517,6 +539,29 @@ TEST_F(MatchTest, ReferenceSetSaveLoadAndRefusals)
     const QList<kzr::data::ReferenceTexts> kept =
         kzr::data::loadReferenceSet(*FrmColorDB->KALMIRDB, "Shop \"1\"", 31);
     EXPECT_EQ(kept, stored) << "the set as it was";
+
+    // Saving over the set asks first, naming how many rows are replaced by how many; No leaves
+    // the set and the grid as they are.
+    w->MessGrid->setRowCount(6);
+    SetCell(w->MessGrid, 4, 0, "Ref 4");
+    for (int c = 0; c < 3; ++c)
+        SetCell(w->MessGrid, 4, 2 + c, lab[3][c]);
+    prompts.expectQuestion(false);
+    saveSet("Shop \"1\"");
+    EXPECT_EQ(lastPrompt(), serviceText(ReplaceSetText).arg("Shop \"1\"").arg(3).arg(4));
+    EXPECT_EQ(kzr::data::loadReferenceSet(*FrmColorDB->KALMIRDB, "Shop \"1\"", 31), stored);
+    EXPECT_EQ(w->MessGrid->rowCount(), 6) << "not cut";
+    prompts.expectQuestion(true);
+    saveSet("Shop \"1\"");
+    EXPECT_EQ(kzr::data::loadReferenceSet(*FrmColorDB->KALMIRDB, "Shop \"1\"", 31).size(), 4);
+
+    // An empty grid is refused before the name is asked: the set named last stays.
+    w->ClearTabbtnClick();
+    prompts.expectError();
+    saveSet(std::nullopt);
+    QCoreApplication::processEvents(); // the dialog answer that was not needed
+    EXPECT_EQ(lastPrompt(), serviceText(NoReferenceToSaveText));
+    EXPECT_EQ(kzr::data::loadReferenceSet(*FrmColorDB->KALMIRDB, "Shop \"1\"", 31).size(), 4);
 }
 
 // CERTIFY: the certificate text read again, the matching grid's rows with a reading and a
@@ -533,14 +578,22 @@ TEST_F(MatchTest, CertificateIsWritten)
     text.close();
     w->MessGrid->setRowCount(PatchCount + 2);
     measureReferences();
-    SetCell(w->MessGrid, 7, 2, "77.77"); // a reference without a reading is left out
+    // A reference without a reading is left out, and the certificate says it is missing.
+    w->MessGrid->setRowCount(PatchCount + 3);
+    SetCell(w->MessGrid, 7, 2, "77.77");
+    SetCell(w->MessGrid, 7, 3, "1.0");
+    SetCell(w->MessGrid, 7, 4, "2.0");
     w->GetRefLab();
     w->CalRepMemo->setPlainText("edited");
-    w->DateTimePicker1->setDate(QDate(2026, 5, 7));
+    w->DateTimePicker1->setDateTime(QDateTime(QDate(2026, 5, 7), QTime(9, 15)));
+    prompts.expectQuestion(true);
     QString file;
     const QString document = certifyAndRead(w->Certifybtn, &file);
+    EXPECT_EQ(lastPrompt(), serviceText(ReadingsMissingText).arg(1).arg(PatchCount + 2));
     EXPECT_EQ(w->CalRepMemo->toPlainText(), "Matched by the service desk");
-    EXPECT_EQ(file, path("CERTIFICATE/ZR_CERTIFICATE_" + serial + "_26-05-07.pdf"));
+    EXPECT_EQ(file, path("CERTIFICATE/ZR_MATCHING_CERTIFICATE_" + serial + "_26-05-07_0915.pdf"));
+    EXPECT_TRUE(document.contains("READINGS ARE MISSING: NOT CALIBRATED, NO VALIDITY"));
+    EXPECT_FALSE(document.contains("VALID UNTIL"));
     EXPECT_TRUE(document.contains("Matched by the service desk"));
     // Runs of blanks read back as one.
     EXPECT_TRUE(document.simplified().contains(
@@ -548,6 +601,46 @@ TEST_F(MatchTest, CertificateIsWritten)
         << document.toStdString();
     EXPECT_TRUE(document.contains(CellText(w->MessGrid, 6, 5).trimmed()));
     EXPECT_FALSE(document.contains("77.77")) << "row 7 has no reading";
+
+    // Every reference read: valid without a question, beside the first certificate.
+    SetCell(w->MessGrid, 7, 2, "");
+    w->GetRefLab();
+    const QString valid = certifyAndRead(w->Certifybtn, &file);
+    EXPECT_EQ(prompts.shown().size(), 1);
+    EXPECT_EQ(file, path("CERTIFICATE/ZR_MATCHING_CERTIFICATE_" + serial + "_26-05-07_0915_2.pdf"));
+    EXPECT_TRUE(valid.contains("CALIBRATION VALID UNTIL 2027/05/07")) << valid.toStdString();
+}
+
+// The button that writes the table into the instrument says so, from its own entry, in English
+// and German.
+TEST_F(MatchTest, WriteButtonHasItsOwnCaption)
+{
+    ASSERT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/German.txt", path("LANGUAGE/German.txt")));
+    for (const auto &[language, caption] :
+         {std::pair("English", "WRITE"), std::pair("German", "SCHREIBEN")}) {
+        ASSERT_TRUE(LoadLanguage(language));
+        w->SetLanguage();
+        EXPECT_EQ(w->SetZRbtn->text(), caption);
+        EXPECT_EQ(w->SetZRbtn->toolTip(), serviceText(WriteTableHint));
+        EXPECT_NE(w->SetZRbtn->text(), GetLanguageString(IndexOf("MAINPANEL") + 10));
+    }
+}
+
+// Four full books offer the white and 32 references to a grid of 31 rows: the window says how
+// many were left out.
+TEST_F(MatchTest, ReferencesBeyondTheGridAreReported)
+{
+    for (QTableWidget *book :
+         {FrmMain->ZRTableA, FrmMain->ZRTableB, FrmMain->ZRTableC, FrmMain->ZRTableD})
+        for (int r = 1; r <= 8; ++r) {
+            SetCell(book, r, 0, "255");
+            SetCell(book, r, 2, "50.0");
+        }
+    FrmMain->BookPages->setCurrentIndex(0);
+    prompts.expectInformation();
+    FrmMain->MatchDevice1->trigger();
+    EXPECT_EQ(w->MessGrid->rowCount(), 32);
+    EXPECT_EQ(lastPrompt(), serviceText(ReferencesLeftOutText).arg(33).arg(31).arg(2));
 }
 
 // Match Device takes the references of all four books or of the ISO table; a colour dropped from

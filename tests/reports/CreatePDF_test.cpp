@@ -257,10 +257,10 @@ TEST_F(PdfReportTest, FileNamesReplaceWhatAFileNameCannotHoldButTheDocumentKeeps
     {
         QString serial, job, report, certificate;
     } cases[] = {
-        {"1234", "J17", "ZR_1234_J17_24-05-07.pdf", "ZR_CERTIFICATE_1234_24-05-07.pdf"},
+        {"1234", "J17", "ZR_1234_J17_24-05-07.pdf", "1234_24-05-07_0905.pdf"},
         {"12/2024", "A/B\\C:D*E?F\"G<H>I|J", "ZR_12_2024_A_B_C_D_E_F_G_H_I_J_24-05-07.pdf",
-         "ZR_CERTIFICATE_12_2024_24-05-07.pdf"},
-        {"1234", "Job 12 A", "ZR_1234_Job 12 A_24-05-07.pdf", "ZR_CERTIFICATE_1234_24-05-07.pdf"},
+         "12_2024_24-05-07_0905.pdf"},
+        {"1234", "Job 12 A", "ZR_1234_Job 12 A_24-05-07.pdf", "1234_24-05-07_0905.pdf"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.job.toStdString());
@@ -275,10 +275,29 @@ TEST_F(PdfReportTest, FileNamesReplaceWhatAFileNameCannotHoldButTheDocumentKeeps
         EXPECT_TRUE(at(words, 1, "KALMIR ZR V5.10 Serial No. " + c.serial, 24, 42, 16));
         EXPECT_TRUE(at(words, 1, c.job, 200, 62, 16));
 
-        const PdfOutcome certificate = CreatePDFReport({}, QDate(2024, 5, 7), {}, 0, {}, card);
-        ASSERT_TRUE(certificate.ok()) << certificate.error.toStdString();
-        EXPECT_EQ(certificate.path, path("CERTIFICATE/" + c.certificate));
-        EXPECT_TRUE(QFile::exists(certificate.path));
+        // The kind of certificate in its name; the same run again gets a number, replacing none.
+        QDir(path("CERTIFICATE")).removeRecursively();
+        const QDateTime run(QDate(2024, 5, 7), QTime(9, 5, 59));
+        const struct
+        {
+            int atype;
+            QString name;
+        } written[] = {
+            {0, "ZR_DENSITY_CERTIFICATE_" + c.certificate},
+            {1, "ZR_MATCHING_CERTIFICATE_" + c.certificate},
+            {0, "ZR_DENSITY_CERTIFICATE_" + QString(c.certificate).replace(".pdf", "_2.pdf")},
+            {0, "ZR_DENSITY_CERTIFICATE_" + QString(c.certificate).replace(".pdf", "_3.pdf")}};
+        for (const auto &w : written) {
+            const PdfOutcome certificate =
+                CreatePDFReport({}, run, {QString("atype %1").arg(w.atype)}, w.atype, {}, card, {});
+            ASSERT_TRUE(certificate.ok()) << certificate.error.toStdString();
+            EXPECT_EQ(certificate.path, path("CERTIFICATE/" + w.name));
+        }
+        for (const auto &w : written)
+            EXPECT_FALSE(poppler::find(poppler::words(path("CERTIFICATE/" + w.name)), 1,
+                                       QString("atype %1").arg(w.atype))
+                             .isEmpty())
+                << "each certificate kept: " << w.name.toStdString();
     }
 }
 
@@ -298,7 +317,8 @@ TEST_F(PdfReportTest, DensityCertificatePassesRowsWithinTwentyThousandths)
         QList<QStringList> grid{{"Channel", "Density", "Target"}};
         for (int i = first; i < first + 4; ++i)
             grid.append({QString("Ch%1").arg(i), cases[i].reading, cases[i].target});
-        const PdfOutcome outcome = CreatePDFReport(grid, QDate(2024, 5, 7), lines, 0, {}, Card);
+        const PdfOutcome outcome = CreatePDFReport(grid, QDateTime(QDate(2024, 5, 7), QTime(10, 0)),
+                                                   lines, 0, {}, Card, densityVerdict(grid));
         ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
         EXPECT_EQ(opened.last(), outcome.path);
 
@@ -318,12 +338,62 @@ TEST_F(PdfReportTest, DensityCertificatePassesRowsWithinTwentyThousandths)
             EXPECT_TRUE(at(words, 1, QString("Ch%1").arg(first + r - 1), 80, 250 + 25 * r, 12));
             EXPECT_TRUE(at(words, 1, c.verdict, 380, 250 + 25 * r, 12));
         }
-        EXPECT_TRUE(at(words, 1, "CALIBRATION VALID UNTIL 2025/05/07", 24, 425, 16));
+        // A failed row in the first four, a missing reading in the second: no validity either way.
+        EXPECT_TRUE(at(words, 1,
+                       first == 0 ? "THE INSTRUMENT DID NOT PASS: NO VALIDITY"
+                                  : "READINGS ARE MISSING: NOT CALIBRATED, NO VALIDITY",
+                       24, 425, 16));
+        EXPECT_TRUE(poppler::find(words, 1, "VALID UNTIL").isEmpty());
         EXPECT_TRUE(at(words, 1, lines[0], 24, 475, 12));
         EXPECT_TRUE(at(words, 1, lines[1], 24, 489, 12));
         EXPECT_EQ(imageObjects(poppler::images(outcome.path), 200, 200).size(), 4)
             << "cyan, magenta, yellow and black";
     }
+}
+
+// A validity date only when every row has a reading and passes; the verdict of a density grid
+// counts its four channel rows.
+TEST_F(PdfReportTest, ValidityOnlyWhenEveryRowHasAReadingAndPasses)
+{
+    const auto grid = [](const QStringList &readings) {
+        QList<QStringList> g{{"", "MEASUREMENT", "TARGET", "TOL"}};
+        for (const QString &reading : readings)
+            g.append({"CH", reading, "1.50", "±0.02"});
+        return g;
+    };
+    const struct
+    {
+        const char *name;
+        QList<QStringList> grid;
+        int missing, failed;
+        QString line;
+    } cases[] = {
+        {"all pass", grid({"1.50", "1.52", "  1.480", "1.51"}), 0, 0,
+         "CALIBRATION VALID UNTIL 2025/05/07"},
+        {"one fails", grid({"1.50", "1.53", "1.50", "1.50"}), 0, 1,
+         "THE INSTRUMENT DID NOT PASS: NO VALIDITY"},
+        {"one missing, one fails", grid({"1.50", "", "1.60", "1.50"}), 1, 1,
+         "READINGS ARE MISSING: NOT CALIBRATED, NO VALIDITY"},
+        {"no readings", grid({"", "", "", ""}), 4, 0,
+         "READINGS ARE MISSING: NOT CALIBRATED, NO VALIDITY"},
+        {"no rows", {}, 4, 0, "READINGS ARE MISSING: NOT CALIBRATED, NO VALIDITY"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CertificateVerdict verdict = densityVerdict(c.grid);
+        EXPECT_EQ(verdict.rows, 4);
+        EXPECT_EQ(verdict.missing, c.missing);
+        EXPECT_EQ(verdict.failed, c.failed);
+        const PdfOutcome outcome = CreatePDFReport(
+            c.grid, QDateTime(QDate(2024, 5, 7), QTime(10, 0)), {}, 0, {}, Card, verdict);
+        ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
+        const QList<poppler::Word> words = poppler::words(outcome.path);
+        EXPECT_TRUE(at(words, 1, c.line, 24, 250 + 25 * c.grid.size() + 50, 16));
+        EXPECT_EQ(poppler::find(words, 1, "VALID UNTIL").size(),
+                  verdict.kind() == CertificateVerdict::Kind::Valid ? 1 : 0);
+    }
+    // A matching certificate without references has nothing to vouch for.
+    EXPECT_EQ((CertificateVerdict{0, 0, 0}.kind()), CertificateVerdict::Kind::ReadingsMissing);
 }
 
 TEST_F(PdfReportTest, MatchingCertificateListsReferenceAndMeasuredColours)
@@ -342,8 +412,8 @@ TEST_F(PdfReportTest, MatchingCertificateListsReferenceAndMeasuredColours)
                  {QDate(2024, 1, 1), "2024/01/01", "2024/12/31"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shown.toStdString());
-        const PdfOutcome outcome =
-            CreatePDFReport(grid, c.date, {"Text"}, 1, "dE 0.85 / avg. dE 0.42", Card);
+        const PdfOutcome outcome = CreatePDFReport(grid, c.date.startOfDay(), {"Text"}, 1,
+                                                   "dE 0.85 / avg. dE 0.42", Card, {11, 0, 0});
         ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
         const QList<poppler::Word> words = poppler::words(outcome.path);
         EXPECT_TRUE(at(words, 1, c.shown, 24, 180, 16));
@@ -366,7 +436,8 @@ TEST_F(PdfReportTest, MatchingCertificateListsReferenceAndMeasuredColours)
 TEST_F(PdfReportTest, CustomLogoReplacesTheMakersLogo)
 {
     writeLogo("CUSTOMLOGO.jpg", QSize(100, 50));
-    const PdfOutcome outcome = CreatePDFReport({}, QDate(2024, 5, 7), {}, 0, {}, Card);
+    const PdfOutcome outcome =
+        CreatePDFReport({}, QDateTime(QDate(2024, 5, 7), QTime(10, 0)), {}, 0, {}, Card, {});
     ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
     const QList<poppler::Image> images = poppler::images(outcome.path);
     EXPECT_EQ(imageObjects(images, 100, 50).size(), 1);

@@ -49,6 +49,13 @@ TEST(MatchDisplay, OnlyRowsThatTakePartAreShownAndCertified)
     const QList<QStringList> grid = {{"Name"},         {"W"},  {"no reading"},
                                      {"no reference"}, {"P3"}, {"beyond"}};
     EXPECT_EQ(certificateRows(grid, rows), (QList<QStringList>{{"Name"}, {"W"}, {"P3"}}));
+    // The certificate tells that a reference went without a reading.
+    const ReadingCoverage coverage = readingCoverage(rows);
+    EXPECT_EQ(coverage.references, 3);
+    EXPECT_EQ(coverage.missing, 1);
+    rows.hasReading[1] = true;
+    EXPECT_EQ(readingCoverage(rows).missing, 0);
+    EXPECT_EQ(readingCoverage(MatchRows{}).references, 0);
 
     const struct
     {

@@ -57,8 +57,11 @@ TEST(MatchGrid, BookPagesHandWhiteAndTheFilledPlacesInBookOrder)
         EXPECT_EQ(rows, c.expected) << c.name;
         EXPECT_EQ(matchGridRowCount(rows), c.expected.size() + 1) << c.name;
     }
-    EXPECT_EQ(matchGridRowCount(matchRowsFromBooks(Books(all))), 32);
-    EXPECT_EQ(matchGridRowCount(matchRowsFromBooks(Books({{0, 0}, {0, 3}, {2, 7}}))), 5);
+    int leftOut = -1;
+    EXPECT_EQ(matchGridRowCount(matchRowsFromBooks(Books(all), &leftOut)), 32);
+    EXPECT_EQ(leftOut, 2) << "white and 32 references offered, 31 rows";
+    EXPECT_EQ(matchGridRowCount(matchRowsFromBooks(Books({{0, 0}, {0, 3}, {2, 7}}), &leftOut)), 5);
+    EXPECT_EQ(leftOut, 0);
 }
 
 TEST(MatchGrid, IsoPageHandsItsElevenRowsAsTheyStand)
