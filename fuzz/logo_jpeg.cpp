@@ -1,5 +1,6 @@
-// A logo file of any content, embedded in a one-page document: libharu reads the JPEG it is
-// given as it stands, so whatever the file holds must end in a document or a reason.
+// A logo file of any content, embedded in a one-page document: what the image decoder reads
+// whole goes to libharu as it stands, the rest is left out, so whatever the file holds must end
+// in a document or a reason.
 
 #include "Check.h"
 #include "reports/PdfDocument.h"
@@ -36,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int logo = pdf.jpegFile(LogoFile());
     pdf.image(logo, 450, 24, 120, 64);
     const QByteArray document = pdf.finish();
-    require(logo >= 0 || pdf.failed(), "a logo is embedded or the document fails");
+    require(logo >= 0 || pdf.failed() || pdf.leftOut() == QStringList{LogoFile()},
+            "a logo is embedded, left out or the document fails");
     require(pdf.failed() ? document.isEmpty() && !pdf.error().isEmpty()
                          : document.startsWith("%PDF-"),
             "a document or a reason", pdf.error());

@@ -82,7 +82,7 @@ bool densityPasses(const QString &reading, const QString &target)
 // Ends the document, writes it through a temporary file and opens it.
 PdfOutcome writeDocument(PdfDocument &pdf, const QString &folder, const QString &fileName)
 {
-    PdfOutcome outcome{folder + QLatin1Char('/') + fileName, {}};
+    PdfOutcome outcome{folder + QLatin1Char('/') + fileName, {}, pdf.leftOut()};
     const QByteArray bytes = pdf.finish();
     if (pdf.failed())
         outcome.error = pdf.error();

@@ -50,6 +50,8 @@ struct PdfOutcome
 {
     QString path;
     QString error;
+    // Logo files that could not be read and were left out of the written document.
+    QStringList leftOut{};
     bool ok() const { return error.isEmpty(); }
 };
 

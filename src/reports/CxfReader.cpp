@@ -34,39 +34,119 @@ QString attribute(const QXmlStreamAttributes &attributes, QStringView localName)
     return QString();
 }
 
+// Counts the attributes of each tag in the raw text, across blocks: an equals sign outside
+// quotes between "<" and ">". Enough to tell a crafted start tag from any real one.
+class AttributeScan
+{
+public:
+    // False once a tag holds more than MaxAttributes.
+    bool feed(const QByteArray &block)
+    {
+        for (const char c : block) {
+            if (m_quote) {
+                if (c == m_quote)
+                    m_quote = 0;
+            } else if (c == '<') {
+                m_inTag = true;
+                m_attributes = 0;
+            } else if (!m_inTag) {
+                continue;
+            } else if (c == '>') {
+                m_inTag = false;
+            } else if (c == '"' || c == '\'') {
+                m_quote = c;
+            } else if (c == '=' && ++m_attributes > MaxAttributes) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    bool m_inTag = false;
+    char m_quote = 0;
+    int m_attributes = 0;
+};
+
 } // namespace
 
 CxfReadResult readCxf(QIODevice &device)
 {
     CxfReadResult result;
     CxfContent &content = result.content;
+    const auto tooLarge = [&result](CxfReadResult::Limit limit) {
+        result.problem = CxfReadResult::TooLarge;
+        result.limit = limit;
+    };
     QString objectName, objectId;
-    // The reader keeps its own element stack on the heap: deep nesting cannot exhaust the
-    // program's stack.
-    QXmlStreamReader xml(&device);
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
+    TCxFColor colour;
+    // Inside a spectrum: 1 plus the elements open below it, whose text is the spectrum's too.
+    int spectrumDepth = 0;
+    qint64 expanded = 0;
+    AttributeScan scan;
+    // The reader is fed in blocks, each scanned first, so a start tag with too many attributes
+    // is refused before the reader takes it apart. It keeps its element stack on the heap, and
+    // the spectrum's text is gathered here rather than by a recursive read of the element.
+    QXmlStreamReader xml;
+    while (result.ok()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::Invalid) {
+            if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || device.atEnd())
+                break;
+            const QByteArray block = device.read(64 * 1024);
+            if (block.isEmpty() && !device.atEnd())
+                break;
+            if (!scan.feed(block))
+                tooLarge(CxfReadResult::Limit::Attributes);
+            else
+                xml.addData(block);
             continue;
-        const QStringView name = xml.qualifiedName();
-        const QXmlStreamAttributes attributes = xml.attributes();
-        if (name.contains(u"WavelengthRange")) {
-            for (const QXmlStreamAttribute &attribute : attributes) {
-                if (attribute.name() == u"StartWL")
-                    content.startWL = wholeNm(attribute);
-                else if (attribute.name() == u"Increment")
-                    content.increment = wholeNm(attribute);
+        }
+        if (token == QXmlStreamReader::EndDocument)
+            break;
+        if (token == QXmlStreamReader::Characters || token == QXmlStreamReader::EntityReference) {
+            expanded += xml.text().size();
+            if (spectrumDepth > 0) {
+                if (colour.Spektrum.size() + xml.text().size() > MaxSpectrumText)
+                    tooLarge(CxfReadResult::Limit::SpectrumText);
+                else
+                    colour.Spektrum += xml.text();
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (spectrumDepth > 0 && --spectrumDepth == 0 &&
+                content.spectra++ < CxfContent::MaxColours)
+                content.colours.append(colour);
+        } else if (token == QXmlStreamReader::StartElement) {
+            const QXmlStreamAttributes attributes = xml.attributes();
+            for (const QXmlStreamAttribute &a : attributes)
+                expanded += a.value().size();
+            if (spectrumDepth > 0) {
+                ++spectrumDepth;
+                continue;
+            }
+            const QStringView name = xml.qualifiedName();
+            if (name.contains(u"WavelengthRange")) {
+                for (const QXmlStreamAttribute &attribute : attributes) {
+                    if (attribute.name() == u"StartWL")
+                        content.startWL = wholeNm(attribute);
+                    else if (attribute.name() == u"Increment")
+                        content.increment = wholeNm(attribute);
+                }
+            }
+            if (isElement(name, u"Object")) {
+                objectName = attribute(attributes, u"Name");
+                objectId = attribute(attributes, u"Id");
+            } else if (isElement(name, u"ReflectanceSpectrum")) {
+                colour = {objectName, objectId, attribute(attributes, u"Name"), {}};
+                spectrumDepth = 1;
             }
         }
-        if (isElement(name, u"Object")) {
-            objectName = attribute(attributes, u"Name");
-            objectId = attribute(attributes, u"Id");
-        } else if (isElement(name, u"ReflectanceSpectrum")) {
-            TCxFColor colour{objectName, objectId, attribute(attributes, u"Name"), {}};
-            // The text of the element and of anything inside it.
-            colour.Spektrum = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            if (content.spectra++ < CxfContent::MaxColours)
-                content.colours.append(colour);
-        }
+        if (result.ok() && expanded > MaxExpandedText)
+            tooLarge(CxfReadResult::Limit::ExpandedText);
+    }
+    if (!result.ok()) {
+        content.colours.clear();
+        return result;
     }
     if (xml.hasError()) {
         result.problem = CxfReadResult::Unreadable;

@@ -33,20 +33,32 @@ struct CxfReadResult
         None,
         Unreadable, // not well-formed XML, or the file cannot be opened; `detail` says why
         BadRange,   // the wavelength range is outside the bounds below
+        TooLarge,   // beyond one of the caps below; `limit` says which
     };
+    enum class Limit { None, SpectrumText, ExpandedText, Attributes };
     CxfContent content;
     Problem problem = None;
     QString detail{};
+    Limit limit = Limit::None;
     bool ok() const { return problem == None; }
 };
+
+// What a colour file can need and a crafted one would exceed: the text of one spectrum (a
+// spectrum of 1 nm steps from 200 to 1000 nm takes some 16 KB), the text and attribute values
+// of the whole document after its entities are expanded, and the attributes of one element
+// (which the XML reader checks against each other, in time growing with their square).
+inline constexpr qint64 MaxSpectrumText = 256 * 1024;
+inline constexpr qint64 MaxExpandedText = 50 * 1024 * 1024;
+inline constexpr int MaxAttributes = 1000;
 
 // The wavelength range a file may state, in nm.
 inline constexpr int MinStartWL = 200, MaxStartWL = 1000, MinIncrement = 1, MaxIncrement = 100;
 
 // Reads the whole document. Element names are compared with their prefix ("cc:Object" is an
 // object, "cc:ObjectCollection" is not), attributes by local name. An object or spectrum
-// without a Name or Id attribute has an empty one. Malformed XML or a wavelength range outside
-// the bounds above gives an error and no colours.
+// without a Name or Id attribute has an empty one. Malformed XML, a wavelength range outside
+// the bounds above or a file beyond the caps gives an error and no colours. The time taken grows
+// with the file's size, however its elements nest.
 CxfReadResult readCxf(QIODevice &device);
 CxfReadResult readCxfFile(const QString &path);
 

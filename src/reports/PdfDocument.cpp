@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QList>
 
@@ -195,7 +196,17 @@ int PdfDocument::jpegFile(const QString &path)
         fail(QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
         return -1;
     }
-    const int id = addJpeg(file.readAll(), path);
+    const QByteArray jpeg = file.readAll();
+    // The decoder refuses what libharu would take blindly and a viewer could not show.
+    QBuffer buffer;
+    buffer.setData(jpeg);
+    QImageReader reader(&buffer, "jpeg");
+    if (QImage probe; !reader.read(&probe)) {
+        m_leftOut.append(path);
+        m_files.insert(path, -1);
+        return -1;
+    }
+    const int id = addJpeg(jpeg, path);
     if (id >= 0)
         m_files.insert(path, id);
     return id;

@@ -52,8 +52,11 @@ public:
     void horizontalLine(double x0, double x1, double y, double width, const QColor &color);
 
     // Pictures, embedded once each and placed as often as needed; -1 after a failure.
-    // A JPEG file as it stands, read once per path.
+    // A JPEG file as it stands, read once per path. A file that the image decoder cannot read
+    // whole (damaged, of absurd size, a kind of JPEG viewers cannot show) is left out: -1,
+    // and its path goes to leftOut(); the document goes on.
     int jpegFile(const QString &path);
+    QStringList leftOut() const { return m_leftOut; }
     // A raster picture, encoded as JPEG.
     int picture(const QImage &image);
     // A bitmap of size x size pixels filled with one colour, one per colour and size.
@@ -75,6 +78,7 @@ private:
     std::unique_ptr<Doc> m_doc;
     QString m_error;
     QHash<QString, int> m_files;
+    QStringList m_leftOut;
     QHash<QPair<QRgb, int>, int> m_swatches;
 };
 

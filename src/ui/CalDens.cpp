@@ -8,8 +8,10 @@
 #include "reports/CreatePDF.h"
 #include "ui/GridCells.h"
 #include "ui/Prompt.h"
+#include "ui/ReportLogo.h"
 #include "ui/ServiceTexts.h"
 #include "ui/Settings.h"
+#include "ui/ValueInput.h"
 
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -31,6 +33,10 @@ const char *const CertificateTextFile = "DENSCALTEXT.txt";
 // MESSAGES entry: a calibration date the instrument's date word cannot hold.
 constexpr int DateOutOfRangeText = 53;
 constexpr int Channels = 4;
+constexpr int TargetColumn = 2;
+const kzr::data::ValueField ChannelFields[Channels] = {
+    kzr::data::ValueField::C, kzr::data::ValueField::M, kzr::data::ValueField::Y,
+    kzr::data::ValueField::K};
 
 } // namespace
 
@@ -57,6 +63,15 @@ void TCalDensFrm::ensureBuilt()
     MessGrid = new QTableWidget(Channels + 2, 4, this);
     MessGrid->horizontalHeader()->hide();
     MessGrid->verticalHeader()->hide();
+    // The typed targets are densities of their channel.
+    MessGrid->setItemDelegate(new NumberCellDelegate(
+        [](const QModelIndex &index) -> std::optional<NumberCellDelegate::NumberCell> {
+            if (index.column() != TargetColumn || index.row() < 1 || index.row() > Channels)
+                return std::nullopt;
+            return NumberCellDelegate::NumberCell{ChannelFields[index.row() - 1],
+                                                  index.siblingAtColumn(0).data().toString()};
+        },
+        MessGrid));
     CalRepMemo = new QPlainTextEdit(this);
     SaveMemo = new QPushButton("SAVE", this);
 
@@ -173,6 +188,21 @@ void TCalDensFrm::CertifybtnClick()
         prompt().error(this, MessageTitle, serviceText(CertifyAfterFailedConfigText));
         return;
     }
+    // A target that is no density of its channel cannot be certified against (an empty one
+    // leaves its row failing).
+    for (int row = 1; row <= Channels; ++row) {
+        const QString target = CellText(MessGrid, row, TargetColumn);
+        if (target.trimmed().isEmpty())
+            continue;
+        const kzr::data::ValueCheck check = kzr::data::checkValue(ChannelFields[row - 1], target);
+        if (!check.ok()) {
+            prompt().error(this, MessageTitle,
+                           valueProblemText(CellText(MessGrid, row, 0),
+                                            {ChannelFields[row - 1], target, check}));
+            MessGrid->setCurrentCell(row, TargetColumn);
+            return;
+        }
+    }
     FrmSettings->ensureBuilt();
     const QList<QStringList> grid = CellTexts(MessGrid);
     const kzr::reports::CertificateVerdict verdict = kzr::reports::densityVerdict(grid);
@@ -184,6 +214,8 @@ void TCalDensFrm::CertifybtnClick()
         QString(), CellTexts(FrmSettings->DeviceIDCard), verdict);
     if (!outcome.ok())
         prompt().error(this, MessageTitle, saveFailedMessage(outcome.path, outcome.error));
+    else
+        tellLeftOutLogos(this, outcome.path, outcome.leftOut);
 }
 
 void TCalDensFrm::SaveMemoClick()

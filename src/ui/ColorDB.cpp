@@ -541,6 +541,18 @@ void TFrmColorDB::ImportCxFClick()
         prompt().error(this, windowTitle(),
                        messages(42).arg(file).arg(cxf.startWL).arg(cxf.increment));
         return;
+    case CxfReadResult::TooLarge: {
+        const int entry = read.limit == CxfReadResult::Limit::SpectrumText ? 1
+                          : read.limit == CxfReadResult::Limit::Attributes ? 3
+                                                                             : 2;
+        const qint64 limit = read.limit == CxfReadResult::Limit::SpectrumText ? MaxSpectrumText
+                             : read.limit == CxfReadResult::Limit::Attributes
+                                 ? MaxAttributes
+                                 : MaxExpandedText / (1024 * 1024);
+        prompt().error(this, windowTitle(),
+                       GetLanguageString(IndexOf("CXF") + entry).arg(file).arg(limit));
+        return;
+    }
     case CxfReadResult::None:
         break;
     }

@@ -22,6 +22,7 @@
 #include "ui/GridCells.h"
 #include "ui/Navigator.h"
 #include "ui/Prompt.h"
+#include "ui/ReportLogo.h"
 #include "ui/ServerDatabase.h"
 #include "ui/Settings.h"
 #include "ui/SwatchDelegate.h"
@@ -643,6 +644,8 @@ void TGetDataFrm::PDFbtnClick()
         readReportText("REPORTTEXT.txt"), CellTexts(FrmSettings->DeviceIDCard), charts);
     if (!outcome.ok())
         prompt().error(this, MessageTitle, saveFailedMessage(outcome.path, outcome.error));
+    else
+        tellLeftOutLogos(this, outcome.path, outcome.leftOut);
 }
 
 void TGetDataFrm::SaveToXLS(const QString &Filename, Table *mytable)

@@ -24,10 +24,12 @@
 #include "ui/Glyphs.h"
 #include "ui/GridCells.h"
 #include "ui/Prompt.h"
+#include "ui/ReportLogo.h"
 #include "ui/SaveRefDlg.h"
 #include "ui/ServiceTexts.h"
 #include "ui/Settings.h"
 #include "ui/SwatchDelegate.h"
+#include "ui/ValueInput.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -44,6 +46,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -150,6 +153,20 @@ void TMatchFrm::ensureBuilt()
     auto *swatches = new SwatchDelegate(MessGrid);
     MessGrid->setItemDelegateForColumn(RefRgbColumn, swatches);
     MessGrid->setItemDelegateForColumn(RgbColumn, swatches);
+    // A reference typed into the grid is an L*a*b* colour.
+    auto *references = new NumberCellDelegate(
+        [](const QModelIndex &index) -> std::optional<NumberCellDelegate::NumberCell> {
+            using kzr::data::ValueField;
+            const int at = index.column() - LRefColumn;
+            if (index.row() < 1 || at < 0 || at > 2)
+                return std::nullopt;
+            return NumberCellDelegate::NumberCell{
+                std::array{ValueField::L, ValueField::a, ValueField::b}[std::size_t(at)],
+                index.siblingAtRow(0).data().toString()};
+        },
+        MessGrid);
+    for (int column = LRefColumn; column < DeColumn; ++column)
+        MessGrid->setItemDelegateForColumn(column, references);
     new DropTarget(
         MessGrid->viewport(),
         [this](qint32 code, QPoint) { return code == DragCode::ColourList && !m_running; },
@@ -580,6 +597,8 @@ void TMatchFrm::CertifybtnClick()
         verdict);
     if (!outcome.ok())
         reportMessage(saveFailedMessage(outcome.path, outcome.error));
+    else
+        tellLeftOutLogos(this, outcome.path, outcome.leftOut);
 }
 
 void TMatchFrm::ClosebtnClick()

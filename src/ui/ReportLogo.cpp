@@ -1,5 +1,9 @@
 #include "ui/ReportLogo.h"
 
+#include "core/Language.h"
+#include "ui/Prompt.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 
@@ -52,6 +56,15 @@ bool LoadLogoSource(const QString &fileName, QImage *source)
         return true;
     }
     return !source->isNull();
+}
+
+void tellLeftOutLogos(QWidget *parent, const QString &document, const QStringList &logos)
+{
+    for (const QString &logo : logos)
+        prompt().information(parent, MessageTitle,
+                             GetLanguageString(IndexOf("SAVING") + 2)
+                                 .arg(QDir::toNativeSeparators(logo),
+                                      QDir::toNativeSeparators(document)));
 }
 
 } // namespace kzr::ui

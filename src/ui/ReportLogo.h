@@ -2,6 +2,9 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
+
+class QWidget;
 
 namespace kzr::ui {
 
@@ -16,5 +19,8 @@ QImage LoadBMPorPng(const QString &fileName);
 // through LoadBMPorPng, any other extension an empty picture. False when the file cannot be
 // read as the kind its extension names.
 bool LoadLogoSource(const QString &fileName, QImage *source);
+
+// Tells the user which logo files a written document had to leave out; nothing when none.
+void tellLeftOutLogos(QWidget *parent, const QString &document, const QStringList &logos);
 
 } // namespace kzr::ui

@@ -240,6 +240,32 @@ TEST_F(CalDensTest, NoReadingsGiveNoValidity)
     EXPECT_FALSE(document.contains("VALID UNTIL"));
 }
 
+// A target that is no density of its channel stops CERTIFY before anything is asked or written.
+TEST_F(CalDensTest, TargetsThatAreNoDensityAreRefused)
+{
+    const struct
+    {
+        int row;
+        const char *target, *why;
+    } cases[] = {
+        {1, "abc", "CYAN: \"abc\" is not a number."},
+        {3, "-0.2", "YELLOW: -0.2 lies outside the range from 0.000 to 5.000."},
+        {4, "12", "BLACK: 12 lies outside the range from 0.000 to 5.000."},
+    };
+    for (const auto &c : cases) {
+        for (int row = 1; row <= 4; ++row)
+            SetCell(w->MessGrid, row, 2, row == c.row ? c.target : "1.00");
+        prompts.expectError();
+        w->CertifybtnClick();
+        ASSERT_FALSE(prompts.shown().isEmpty());
+        EXPECT_EQ(prompts.shown().last().text, c.why);
+        EXPECT_EQ(w->MessGrid->currentRow(), c.row);
+        prompts.clear();
+    }
+    EXPECT_FALSE(QDir(path("CERTIFICATE")).exists() &&
+                 !QDir(path("CERTIFICATE")).entryList(QDir::Files).isEmpty());
+}
+
 // SaveMemo replaces DENSCALTEXT.txt (UTF-8 with a byte-order mark, CR LF lines) and reports a
 // failed write naming the file and the reason.
 TEST_F(CalDensTest, SaveMemoWritesTheTextOrSaysWhyNot)

@@ -160,7 +160,9 @@ TEST_F(LogTest, ChosenJobGoesToBookAAndEveryReadingIsLogged)
 
 // A job whose colour the instrument's records cannot carry: choosing it fills book A but sends
 // nothing, and the user is told which value stopped it.
-TEST_F(LogTest, ChosenJobWithAValueTheInstrumentCannotHoldIsNotSent)
+// A job colour that no reference can hold stays out of book A (its place empty, the user told
+// why); the job's other colours go to the instrument.
+TEST_F(LogTest, ChosenJobWithAValueTheInstrumentCannotHoldLeavesItsPlaceEmpty)
 {
     Table *colours = FrmColorDB->COLORLIBTAB;
     ASSERT_TRUE(colours->append());
@@ -171,11 +173,15 @@ TEST_F(LogTest, ChosenJobWithAValueTheInstrumentCannotHoldIsNotSent)
     const qsizetype sent = sim.receivedCommands().size();
     prompts.expectError();
     pick("BIG");
-    EXPECT_EQ(prompts.texts(),
-              QStringList("Book A, row 2: L = \"1000000\" cannot be sent; the instrument holds L "
-                          "only from -3276.8 to 3276.7. Nothing was sent."));
-    EXPECT_EQ(sim.receivedCommands().size(), sent);
-    EXPECT_EQ(FrmMain->PRGBar->value(), 0);
+    EXPECT_EQ(prompts.texts(), QStringList("The colour \"HUGE\" was not put into the book:\n"
+                                           "L: 1000000 lies outside the range from 0.0 to 100.0."));
+    QByteArray names;
+    for (const QByteArray &command : sim.receivedCommands().mid(sent))
+        if (command.contains("RN "))
+            names += command;
+    EXPECT_TRUE(names.contains("CYAN")) << names.toStdString();
+    EXPECT_FALSE(names.contains("HUGE")) << names.toStdString();
+    EXPECT_EQ(CellText(FrmMain->ZRTableA, 2, kzr::device::ColDisplay), "");
     EXPECT_EQ(GetDataFrm->CheckBoxes[1]->text(), "HUGE") << "the job is chosen all the same";
 }
 

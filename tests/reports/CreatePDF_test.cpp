@@ -444,6 +444,43 @@ TEST_F(PdfReportTest, CustomLogoReplacesTheMakersLogo)
     EXPECT_EQ(imageObjects(images, 240, 128).size(), 0);
 }
 
+// A logo the image decoder cannot read whole is left out; the document is written without it
+// and says which file it left out.
+TEST_F(PdfReportTest, LogoThatCannotBeReadIsLeftOut)
+{
+    writeLogo("SORVILOGO.jpg", QSize(24, 12));
+    const QByteArray good = readFile("SORVILOGO.jpg");
+    // The frame header: precision, then height and width.
+    const qsizetype frame = good.indexOf("\xFF\xC0");
+    ASSERT_GE(frame, 0);
+    QByteArray huge = good;
+    huge.replace(frame + 5, 4, QByteArray("\xFF\xFF\xFF\xFF", 4));
+    QByteArray precision16 = good;
+    precision16[frame + 4] = 16;
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"not a JPEG", "GIF89a"},
+        {"two bytes", QByteArray("\xFF\xD8", 2)},
+        {"65535-pixel sides", huge},
+        {"16-bit precision", precision16},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("CUSTOMLOGO.jpg", c.bytes);
+        const PdfOutcome outcome =
+            CreatePDFReport({}, QDateTime(QDate(2024, 5, 7), QTime(10, 0)), {}, 0, {}, Card, {});
+        ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
+        EXPECT_EQ(outcome.leftOut, QStringList{path("CUSTOMLOGO.jpg")});
+        EXPECT_TRUE(poppler::images(outcome.path).isEmpty());
+        EXPECT_FALSE(
+            poppler::find(poppler::words(outcome.path), 1, "CALIBRATION CERTIFICATE").isEmpty());
+        QFile::remove(outcome.path);
+    }
+}
+
 TEST_F(PdfReportTest, AFailedReportLeavesTheEarlierOneAndOpensNothing)
 {
     const QString name = "REPORTS/ZR_1234_J17_24-05-07.pdf";
@@ -455,8 +492,6 @@ TEST_F(PdfReportTest, AFailedReportLeavesTheEarlierOneAndOpensNothing)
         QString reason;
     } cases[] = {
         {"missing logo", [&] { QFile::remove(path("SORVILOGO.jpg")); }, jobOf(3), "SORVILOGO.jpg"},
-        {"logo not a JPEG", [&] { writeFile("SORVILOGO.jpg", "GIF89a"); }, jobOf(3),
-         "SORVILOGO.jpg"},
         {"colour not hexadecimal", [] {},
          [] {
              JobRows rows = jobOf(70);

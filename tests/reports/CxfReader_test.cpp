@@ -199,6 +199,64 @@ TEST(CxfReader, DeepNesting)
     EXPECT_EQ(result.content.spectra, 1);
 }
 
+// Elements nested deep inside one spectrum give their text to it without recursion.
+TEST(CxfReader, DeepNestingInsideASpectrum)
+{
+    constexpr int Depth = 100000;
+    const QByteArray bytes = "<CxF><Object Name=\"Deep\"><ReflectanceSpectrum>0.1 " +
+                             QByteArray("<a>").repeated(Depth) + "0.2" +
+                             QByteArray("</a>").repeated(Depth) +
+                             " 0.3</ReflectanceSpectrum></Object></CxF>";
+    const CxfReadResult result = read(bytes);
+    ASSERT_TRUE(result.ok()) << result.detail.toStdString();
+    ASSERT_EQ(result.content.colours.size(), 1);
+    EXPECT_EQ(result.content.colours[0].Spektrum, "0.1 0.2 0.3");
+}
+
+// Crafted files are refused by the cap they reach, quickly and without colours.
+TEST(CxfReader, CraftedFilesAreRefused)
+{
+    const QByteArray entity(4000, 'x');
+    const QByteArray bomb = "<?xml version=\"1.0\"?><!DOCTYPE CxF [<!ENTITY e \"" + entity +
+                            "\">]><CxF><ReflectanceSpectrum>" +
+                            QByteArray("&e;").repeated(100000) + "</ReflectanceSpectrum></CxF>";
+    const QByteArray bombOutside = "<?xml version=\"1.0\"?><!DOCTYPE CxF [<!ENTITY e \"" +
+                                   entity + "\">]><CxF><a>" + QByteArray("&e;").repeated(100000) +
+                                   "</a></CxF>";
+    QByteArray attributes = "<CxF><Object";
+    for (int n = 0; n < 40000; ++n)
+        attributes += " a" + QByteArray::number(n) + "=\"1\"";
+    attributes += "/></CxF>";
+    const QByteArray longSpectrum = document(spectrum("", QByteArray("0.5 ").repeated(70000)));
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        CxfReadResult::Limit limit;
+    } cases[] = {
+        {"an entity expanded 100,000 times in a spectrum", bomb,
+         CxfReadResult::Limit::SpectrumText},
+        {"an entity expanded 100,000 times elsewhere", bombOutside,
+         CxfReadResult::Limit::ExpandedText},
+        {"40,000 attributes on one element", attributes, CxfReadResult::Limit::Attributes},
+        {"a spectrum of 280,000 characters", longSpectrum, CxfReadResult::Limit::SpectrumText},
+    };
+    for (const auto &c : cases) {
+        const CxfReadResult result = read(c.bytes);
+        EXPECT_EQ(result.problem, CxfReadResult::TooLarge) << c.what;
+        EXPECT_EQ(result.limit, c.limit) << c.what;
+        EXPECT_TRUE(result.content.colours.isEmpty()) << c.what;
+    }
+    // Just under the caps a file is read.
+    QByteArray many = "<CxF><Object";
+    for (int n = 0; n < MaxAttributes; ++n)
+        many += " a" + QByteArray::number(n) + "='1'";
+    many += " Name=\"x\"";
+    EXPECT_EQ(read(many + "/></CxF>").problem, CxfReadResult::TooLarge) << "one beyond";
+    many.chop(QByteArray(" Name=\"x\"").size());
+    EXPECT_TRUE(read(many + "><ReflectanceSpectrum>0.5</ReflectanceSpectrum></Object></CxF>").ok());
+}
+
 TEST(CxfReader, NoSpectrum)
 {
     const CxfReadResult result = readCxfFile(FixtureDir + "minimal_cxf.cxf");

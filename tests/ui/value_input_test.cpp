@@ -1,9 +1,11 @@
 #include "ProgramFolder.h"
 #include "core/Language.h"
 #include "data/Table.h"
+#include "ui/CalDens.h"
 #include "ui/ColorDB.h"
 #include "ui/FDDDBGrid.h"
 #include "ui/GridCells.h"
+#include "ui/MatchZR.h"
 #include "ui/Messung.h"
 #include "ui/main.h"
 
@@ -88,6 +90,10 @@ TEST_F(ValueInputTest, TypedCellsTakeNumbersOfTheirRange)
     QTableWidget *iso = FrmMain->ISOTable;
     QTableWidget *avg = FrmMess->AVGGrid;
     QTableWidget *reading = FrmMess->MessGrid;
+    MatchFrm->ensureBuilt();
+    CalDensFrm->ensureBuilt();
+    QTableWidget *match = MatchFrm->MessGrid;
+    QTableWidget *targets = CalDensFrm->MessGrid;
     const Case cases[] = {
         {"ISO L", iso, iso->model()->index(1, 1), "", "12,5x", "12,5", "12,5", ""},
         {"ISO L", iso, iso->model()->index(1, 1), "50", "abc", "50", "50", ""},
@@ -106,6 +112,13 @@ TEST_F(ValueInputTest, TypedCellsTakeNumbersOfTheirRange)
         {"library a", library, libraryCell("a"), "", "-999", "-999", "",
          "a: -999 lies outside the range from -150.0 to 150.0."},
         {"library D-Tol", library, libraryCell("D-Tol"), "", "0,05", "0,05", "0.05", ""},
+        {"matching b-Ref", match, match->model()->index(2, 4), "", "-200", "-200", "",
+         "b-Ref: -200 lies outside the range from -150.0 to 150.0."},
+        {"matching L-Ref", match, match->model()->index(2, 2), "", "92,5", "92,5", "92,5", ""},
+        {"density target", targets, targets->model()->index(2, 2), "", "x1.5y", "1.5", "1.5",
+         ""},
+        {"density target", targets, targets->model()->index(4, 2), "", "7", "7", "",
+         "BLACK: 7 lies outside the range from 0.000 to 5.000."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.grid) + " typed " + c.keys);
