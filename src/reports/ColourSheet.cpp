@@ -1,55 +1,118 @@
 #include "reports/ColourSheet.h"
 
-#include "core/mymath.h"
 #include "data/ColourCopy.h"
 #include "data/Table.h"
 #include "reports/XlsReader.h"
 
+#include <QLocale>
+#include <array>
+#include <variant>
 
 namespace kzr::reports {
 
 using data::Table;
+using data::ValueField;
+using data::ValueProblem;
 
 namespace {
 
-// The sheet's columns after the name, in order.
-const char *const NumberFields[] = {"L", "a", "b", "dE", "C", "M", "Y", "K", "D-Tol"};
+// The sheet's columns after the name, in order, then the description.
+constexpr std::array<ValueField, 9> NumberFields{ValueField::L,  ValueField::a, ValueField::b,
+                                                 ValueField::dE, ValueField::C, ValueField::M,
+                                                 ValueField::Y,  ValueField::K, ValueField::DTol};
 constexpr int DescrColumn = 10;
 
 // A cell as the text a spreadsheet shows for it: numbers in their shortest form.
-QString cellText(const QVariant &cell)
+QString cellText(const XlsCell &cell)
 {
-    return cell.typeId() == QMetaType::Double ? QString::number(cell.toDouble(), 'g', 15)
-                                              : cell.toString();
+    return cell.kind == XlsCell::Kind::Number ? QString::number(cell.number, 'g', 15) : cell.text;
 }
 
-double cellNumber(const QVariant &cell)
+QString columnName(int column)
 {
-    return cell.typeId() == QMetaType::Double ? cell.toDouble() : GetReal(cell.toString());
+    return column == 0             ? QStringLiteral("Name")
+           : column == DescrColumn ? QStringLiteral("Descr")
+                                   : QLatin1String(data::fieldLimit(NumberFields[column - 1]).name);
+}
+
+struct SheetRow
+{
+    int row; // index in the sheet
+    std::array<double, NumberFields.size()> values;
+};
+
+// The row's numbers, or why it cannot be imported. L, a and b must be given, the other
+// numbers may be empty (0).
+std::variant<SheetRow, SheetRefusal> checkRow(const XlsReader &sheet, int row)
+{
+    SheetRow values{row, {}};
+    for (int column = 0; column <= DescrColumn; ++column) {
+        const XlsCell cell = sheet.cell(row, column);
+        SheetRefusal refusal{row + 1, columnName(column), SheetRefusal::Reason::Error, cell.text,
+                             std::nullopt};
+        if (cell.kind == XlsCell::Kind::Error)
+            return refusal;
+        if (column == 0 || column == DescrColumn)
+            continue;
+        const ValueField field = NumberFields[std::size_t(column - 1)];
+        const bool required =
+            field == ValueField::L || field == ValueField::a || field == ValueField::b;
+        data::ValueCheck check;
+        if (cell.kind == XlsCell::Kind::Number) {
+            check = data::checkValue(field, cell.number);
+            QLocale locale;
+            locale.setNumberOptions(QLocale::OmitGroupSeparator);
+            refusal.text = locale.toString(cell.number, 'g', 15);
+        } else if (!required && cell.text.trimmed().isEmpty()) {
+            check = {ValueProblem::None, 0.0};
+        } else {
+            check = data::checkValue(field, cell.text);
+        }
+        if (!check.ok()) {
+            refusal.reason = check.problem == ValueProblem::Empty ? SheetRefusal::Reason::Empty
+                             : check.problem == ValueProblem::NotNumber
+                                 ? SheetRefusal::Reason::NotNumber
+                                 : SheetRefusal::Reason::OutOfRange;
+            refusal.field = field;
+            return refusal;
+        }
+        values.values[std::size_t(column - 1)] = check.value;
+    }
+    return values;
 }
 
 } // namespace
 
-data::CopyOutcome importColourSheet(const XlsReader &sheet, Table &colours)
+SheetImport importColourSheet(const XlsReader &sheet, Table &colours)
 {
+    SheetImport result;
     // Row 0 is the heading; the colours end at the first row without a name.
-    int rows = 0;
-    while (1 + rows < sheet.rowCount() && !cellText(sheet.cell(1 + rows, 0)).isEmpty())
-        ++rows;
-    return data::appendNewColours(
-        colours, rows, [&](int i) { return QVariant(cellText(sheet.cell(1 + i, 0))); },
+    QList<SheetRow> rows;
+    for (int row = 1; row < sheet.rowCount() && !cellText(sheet.cell(row, 0)).isEmpty(); ++row) {
+        auto checked = checkRow(sheet, row);
+        if (auto *values = std::get_if<SheetRow>(&checked)) {
+            rows << *values;
+            continue;
+        }
+        if (++result.refused <= SheetImport::FirstRefusals)
+            result.refusals << std::get<SheetRefusal>(checked);
+    }
+    result.written = data::appendNewColours(
+        colours, int(rows.size()),
+        [&](int i) { return QVariant(cellText(sheet.cell(rows[i].row, 0))); },
         [&](Table &table, int i) {
-            const int row = 1 + i;
+            const int row = rows[i].row;
             bool ok = table.field(QStringLiteral("Name")).setString(cellText(sheet.cell(row, 0))) &&
                       table.field(QStringLiteral("Descr"))
                           .setString(cellText(sheet.cell(row, DescrColumn)));
-            for (int column = 1; ok && column <= int(std::size(NumberFields)); ++column)
-                ok = table.field(QLatin1String(NumberFields[column - 1]))
-                         .setDouble(cellNumber(sheet.cell(row, column)));
+            for (std::size_t k = 0; ok && k < NumberFields.size(); ++k)
+                ok = table.field(QLatin1String(data::fieldLimit(NumberFields[k]).name))
+                         .setDouble(rows[i].values[k]);
             if (ok)
                 data::setRgbFromLab(table);
             return ok;
         });
+    return result;
 }
 
 XlsSheet tableSheet(const Table &table, const QString &sheetName)
