@@ -13,8 +13,7 @@ using kzr::fuzz::require;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    // The stream itself too, so the fuzzer need not build a compound file around it.
-    activeSheetName(bytes);
+    // The bytes as the workbook stream too, so the fuzzer need not build a compound file.
     XlsReader streamOnly;
     if (streamOnly.read(compoundFile(QStringLiteral("Workbook"), bytes)))
         require(streamOnly.rowCount() <= 65536, "rows are numbered in 16 bits");

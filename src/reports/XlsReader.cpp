@@ -524,15 +524,6 @@ private:
 
 } // namespace
 
-QString activeSheetName(const QByteArray &stream)
-{
-    const Globals globals = readGlobals(stream);
-    if (globals.failure != Failure::None || globals.active >= globals.sheets.size() ||
-        !globals.sheets[globals.active].worksheet)
-        return {};
-    return globals.sheets[globals.active].name;
-}
-
 bool XlsReader::fail(Failure failure, const QString &reason)
 {
     m_failure = failure;

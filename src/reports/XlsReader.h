@@ -62,8 +62,4 @@ private:
     QHash<quint32, XlsCell> m_cells; // by row << 16 | column
 };
 
-// The name of the sheet that a workbook stream (BIFF8) marks active, or empty when the stream
-// does not tell it.
-QString activeSheetName(const QByteArray &workbookStream);
-
 } // namespace kzr::reports

@@ -184,7 +184,6 @@ TEST_F(XlsTest, ReaderTakesTheActiveSheet)
     const qsizetype window1 = stream.indexOf(QByteArray("\x3D\x00\x12\x00", 4));
     ASSERT_GT(window1, 0);
     stream[window1 + 4 + 10] = 1;
-    EXPECT_EQ(activeSheetName(stream), "Second");
     const QString file = path("second.xls");
     writeBytes(file, compoundFile("Workbook", stream));
     ASSERT_TRUE(reader.open(file)) << reader.reason().toStdString();
@@ -460,4 +459,24 @@ TEST_F(SheetImportTest, ValidRowsGoInAndTheOthersAreNamedWithColumnAndReason)
             EXPECT_EQ(colours.field(f.field).asString(), f.value.toString())
                 << f.name << " " << f.field;
     }
+}
+
+TEST_F(SheetImportTest, ALibraryThatRefusesOneRowKeepsNone)
+{
+    // A colour table with a required field that the import leaves empty.
+    kzr::data::Table strict{&database};
+    strict.setTableName("STRICT");
+    QList<kzr::data::FieldDef> fields = kzr::data::colorLibFields();
+    fields.append({"Extra", kzr::data::FieldType::Text, 10, true});
+    ASSERT_TRUE(strict.create(fields));
+    ASSERT_TRUE(strict.open());
+    XlsReader reader;
+    ASSERT_TRUE(reader.open(fixture("formulas.xls")));
+    const SheetImport result = importColourSheet(reader, strict);
+    EXPECT_FALSE(result.written.ok());
+    EXPECT_EQ(result.written.copied, 0) << "nothing reported as written";
+    EXPECT_EQ(result.written.skipped, 0);
+    EXPECT_EQ(strict.recordCount(), 0);
+    ASSERT_TRUE(strict.refresh());
+    EXPECT_EQ(strict.recordCount(), 0) << "nothing half-imported";
 }
