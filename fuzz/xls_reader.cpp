@@ -1,9 +1,11 @@
 // A file of any content chosen as a spreadsheet to import, read by our own reader as the import
 // reads it: the compound file, the workbook's globals and shared texts, the active sheet's
-// cells and formula results. Nothing crashes, a refusal says why, and a sheet that opens
-// answers for every cell inside and outside what it holds.
+// cells and formula results, then the import's checks of each row. Nothing crashes, a refusal
+// says why, a sheet that opens answers for every cell inside and outside what it holds, and
+// every row the import would take holds values its fields can hold.
 
 #include "Check.h"
+#include "reports/ColourSheet.h"
 #include "reports/CompoundFile.h"
 #include "reports/XlsReader.h"
 
@@ -37,5 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     require(reader.cell(reader.rowCount(), 0).kind == XlsCell::Kind::Empty,
             "no row past the count");
+
+    const CheckedSheet checked = checkColourSheet(reader);
+    require(checked.refusals.size() == qMin(checked.refused, CheckedSheet::FirstRefusals),
+            "the first refusals are named");
+    for (const SheetRefusal &refusal : checked.refusals)
+        require(refusal.row >= 2 && refusal.row <= reader.rowCount(),
+                "a refused row is a row of the sheet below its heading");
+    for (const SheetColour &colour : checked.colours) {
+        require(!colour.name.isEmpty(), "a colour has a name");
+        for (std::size_t k = 0; k < colour.values.size(); ++k)
+            require(kzr::data::checkValue(kzr::data::ValueField(k), colour.values[k]).ok(),
+                    "a taken value lies inside its field's range");
+    }
     return 0;
 }

@@ -35,17 +35,11 @@ QString columnName(int column)
                                    : QLatin1String(data::fieldLimit(NumberFields[column - 1]).name);
 }
 
-struct SheetRow
+// The row's colour, or why it cannot be imported.
+std::variant<SheetColour, SheetRefusal> checkRow(const XlsReader &sheet, int row)
 {
-    int row; // index in the sheet
-    std::array<double, NumberFields.size()> values;
-};
-
-// The row's numbers, or why it cannot be imported. L, a and b must be given, the other
-// numbers may be empty (0).
-std::variant<SheetRow, SheetRefusal> checkRow(const XlsReader &sheet, int row)
-{
-    SheetRow values{row, {}};
+    SheetColour colour{
+        row + 1, cellText(sheet.cell(row, 0)), cellText(sheet.cell(row, DescrColumn)), {}};
     for (int column = 0; column <= DescrColumn; ++column) {
         const XlsCell cell = sheet.cell(row, column);
         SheetRefusal refusal{row + 1, columnName(column), SheetRefusal::Reason::Error, cell.text,
@@ -76,35 +70,36 @@ std::variant<SheetRow, SheetRefusal> checkRow(const XlsReader &sheet, int row)
             refusal.field = field;
             return refusal;
         }
-        values.values[std::size_t(column - 1)] = check.value;
+        colour.values[std::size_t(column - 1)] = check.value;
     }
-    return values;
+    return colour;
 }
 
 } // namespace
 
+CheckedSheet checkColourSheet(const XlsReader &sheet)
+{
+    CheckedSheet checked;
+    // Row 0 is the heading; the colours end at the first row without a name.
+    for (int row = 1; row < sheet.rowCount() && !cellText(sheet.cell(row, 0)).isEmpty(); ++row) {
+        auto result = checkRow(sheet, row);
+        if (auto *colour = std::get_if<SheetColour>(&result))
+            checked.colours << *colour;
+        else if (++checked.refused <= CheckedSheet::FirstRefusals)
+            checked.refusals << std::get<SheetRefusal>(result);
+    }
+    return checked;
+}
+
 SheetImport importColourSheet(const XlsReader &sheet, Table &colours)
 {
-    SheetImport result;
-    // Row 0 is the heading; the colours end at the first row without a name.
-    QList<SheetRow> rows;
-    for (int row = 1; row < sheet.rowCount() && !cellText(sheet.cell(row, 0)).isEmpty(); ++row) {
-        auto checked = checkRow(sheet, row);
-        if (auto *values = std::get_if<SheetRow>(&checked)) {
-            rows << *values;
-            continue;
-        }
-        if (++result.refused <= SheetImport::FirstRefusals)
-            result.refusals << std::get<SheetRefusal>(checked);
-    }
-    result.written = data::appendNewColours(
-        colours, int(rows.size()),
-        [&](int i) { return QVariant(cellText(sheet.cell(rows[i].row, 0))); },
+    const CheckedSheet checked = checkColourSheet(sheet);
+    const QList<SheetColour> &rows = checked.colours;
+    const data::CopyOutcome written = data::appendNewColours(
+        colours, int(rows.size()), [&](int i) { return QVariant(rows[i].name); },
         [&](Table &table, int i) {
-            const int row = rows[i].row;
-            bool ok = table.field(QStringLiteral("Name")).setString(cellText(sheet.cell(row, 0))) &&
-                      table.field(QStringLiteral("Descr"))
-                          .setString(cellText(sheet.cell(row, DescrColumn)));
+            bool ok = table.field(QStringLiteral("Name")).setString(rows[i].name) &&
+                      table.field(QStringLiteral("Descr")).setString(rows[i].descr);
             for (std::size_t k = 0; ok && k < NumberFields.size(); ++k)
                 ok = table.field(QLatin1String(data::fieldLimit(NumberFields[k]).name))
                          .setDouble(rows[i].values[k]);
@@ -112,7 +107,7 @@ SheetImport importColourSheet(const XlsReader &sheet, Table &colours)
                 data::setRgbFromLab(table);
             return ok;
         });
-    return result;
+    return {written, checked.refused, checked.refusals};
 }
 
 XlsSheet tableSheet(const Table &table, const QString &sheetName)
