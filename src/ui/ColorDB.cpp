@@ -629,7 +629,11 @@ void TFrmColorDB::ImportTablebtnClick()
     // The counts, then the first refused rows, one a line.
     const auto text = [](int entry) { return GetLanguageString(IndexOf("SHEETIMPORT") + entry); };
     QStringList lines{text(1).arg(outcome.copied).arg(outcome.skipped).arg(imported.refused)};
-    for (const SheetRefusal &r : imported.refusals) {
+    for (SheetRefusal r : imported.refusals) {
+        // A long cell is shown by its start.
+        constexpr int Shown = 40;
+        if (r.text.size() > Shown)
+            r.text = r.text.left(Shown - 1) + QChar(0x2026);
         switch (r.reason) {
         case SheetRefusal::Reason::NotNumber:
             lines << text(2).arg(r.row).arg(r.column, r.text);

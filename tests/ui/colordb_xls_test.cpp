@@ -184,6 +184,15 @@ TEST_F(ColorDBXlsTest, ImportNamesTheRefusedRowsAndKeepsOnlyTheValidOnes)
         ASSERT_TRUE(library.locate("Name", c.held));
         EXPECT_EQ(library.field("L").asDouble(), 50) << "an existing colour is not changed";
     }
+    // A long cell is named by its start.
+    ASSERT_TRUE(library.emptyTable());
+    const QString file = path("long.xls");
+    ASSERT_EQ(writeXls(file, {{"Colors", SheetColumns, {{"Long", QString(100, 'x'), 0.0, 0.0}}}}),
+              "");
+    EXPECT_EQ(import(file).split('\n').value(1),
+              "Row 2, L: \"" + QString(39, 'x') + QChar(0x2026) + "\" is not a number.");
+    EXPECT_EQ(library.recordCount(), 0);
+
     // The same in German.
     ASSERT_TRUE(library.emptyTable());
     w->PageControl1->setCurrentIndex(0);
