@@ -1,55 +1,113 @@
 #include "reports/ColourSheet.h"
 
-#include "core/mymath.h"
 #include "data/ColourCopy.h"
 #include "data/Table.h"
 #include "reports/XlsReader.h"
 
+#include <QLocale>
+#include <array>
+#include <variant>
 
 namespace kzr::reports {
 
 using data::Table;
+using data::ValueField;
+using data::ValueProblem;
 
 namespace {
 
-// The sheet's columns after the name, in order.
-const char *const NumberFields[] = {"L", "a", "b", "dE", "C", "M", "Y", "K", "D-Tol"};
+// The sheet's columns after the name, in order, then the description.
+constexpr std::array<ValueField, 9> NumberFields{ValueField::L,  ValueField::a, ValueField::b,
+                                                 ValueField::dE, ValueField::C, ValueField::M,
+                                                 ValueField::Y,  ValueField::K, ValueField::DTol};
 constexpr int DescrColumn = 10;
 
 // A cell as the text a spreadsheet shows for it: numbers in their shortest form.
-QString cellText(const QVariant &cell)
+QString cellText(const XlsCell &cell)
 {
-    return cell.typeId() == QMetaType::Double ? QString::number(cell.toDouble(), 'g', 15)
-                                              : cell.toString();
+    return cell.kind == XlsCell::Kind::Number ? QString::number(cell.number, 'g', 15) : cell.text;
 }
 
-double cellNumber(const QVariant &cell)
+QString columnName(int column)
 {
-    return cell.typeId() == QMetaType::Double ? cell.toDouble() : GetReal(cell.toString());
+    return column == 0             ? QStringLiteral("Name")
+           : column == DescrColumn ? QStringLiteral("Descr")
+                                   : QLatin1String(data::fieldLimit(NumberFields[column - 1]).name);
+}
+
+// The row's colour, or why it cannot be imported.
+std::variant<SheetColour, SheetRefusal> checkRow(const XlsReader &sheet, int row)
+{
+    SheetColour colour{
+        row + 1, cellText(sheet.cell(row, 0)), cellText(sheet.cell(row, DescrColumn)), {}};
+    for (int column = 0; column <= DescrColumn; ++column) {
+        const XlsCell cell = sheet.cell(row, column);
+        SheetRefusal refusal{row + 1, columnName(column), SheetRefusal::Reason::Error, cell.text,
+                             std::nullopt};
+        if (cell.kind == XlsCell::Kind::Error)
+            return refusal;
+        if (column == 0 || column == DescrColumn)
+            continue;
+        const ValueField field = NumberFields[std::size_t(column - 1)];
+        const bool required =
+            field == ValueField::L || field == ValueField::a || field == ValueField::b;
+        data::ValueCheck check;
+        if (cell.kind == XlsCell::Kind::Number) {
+            check = data::checkValue(field, cell.number);
+            QLocale locale;
+            locale.setNumberOptions(QLocale::OmitGroupSeparator);
+            refusal.text = locale.toString(cell.number, 'g', 15);
+        } else if (!required && cell.text.trimmed().isEmpty()) {
+            check = {ValueProblem::None, 0.0};
+        } else {
+            check = data::checkValue(field, cell.text);
+        }
+        if (!check.ok()) {
+            refusal.reason = check.problem == ValueProblem::Empty ? SheetRefusal::Reason::Empty
+                             : check.problem == ValueProblem::NotNumber
+                                 ? SheetRefusal::Reason::NotNumber
+                                 : SheetRefusal::Reason::OutOfRange;
+            refusal.field = field;
+            return refusal;
+        }
+        colour.values[std::size_t(column - 1)] = check.value;
+    }
+    return colour;
 }
 
 } // namespace
 
-data::CopyOutcome importColourSheet(const XlsReader &sheet, Table &colours)
+CheckedSheet checkColourSheet(const XlsReader &sheet)
 {
+    CheckedSheet checked;
     // Row 0 is the heading; the colours end at the first row without a name.
-    int rows = 0;
-    while (1 + rows < sheet.rowCount() && !cellText(sheet.cell(1 + rows, 0)).isEmpty())
-        ++rows;
-    return data::appendNewColours(
-        colours, rows, [&](int i) { return QVariant(cellText(sheet.cell(1 + i, 0))); },
+    for (int row = 1; row < sheet.rowCount() && !cellText(sheet.cell(row, 0)).isEmpty(); ++row) {
+        auto result = checkRow(sheet, row);
+        if (auto *colour = std::get_if<SheetColour>(&result))
+            checked.colours << *colour;
+        else if (++checked.refused <= CheckedSheet::FirstRefusals)
+            checked.refusals << std::get<SheetRefusal>(result);
+    }
+    return checked;
+}
+
+SheetImport importColourSheet(const XlsReader &sheet, Table &colours)
+{
+    const CheckedSheet checked = checkColourSheet(sheet);
+    const QList<SheetColour> &rows = checked.colours;
+    const data::CopyOutcome written = data::appendNewColours(
+        colours, int(rows.size()), [&](int i) { return QVariant(rows[i].name); },
         [&](Table &table, int i) {
-            const int row = 1 + i;
-            bool ok = table.field(QStringLiteral("Name")).setString(cellText(sheet.cell(row, 0))) &&
-                      table.field(QStringLiteral("Descr"))
-                          .setString(cellText(sheet.cell(row, DescrColumn)));
-            for (int column = 1; ok && column <= int(std::size(NumberFields)); ++column)
-                ok = table.field(QLatin1String(NumberFields[column - 1]))
-                         .setDouble(cellNumber(sheet.cell(row, column)));
+            bool ok = table.field(QStringLiteral("Name")).setString(rows[i].name) &&
+                      table.field(QStringLiteral("Descr")).setString(rows[i].descr);
+            for (std::size_t k = 0; ok && k < NumberFields.size(); ++k)
+                ok = table.field(QLatin1String(data::fieldLimit(NumberFields[k]).name))
+                         .setDouble(rows[i].values[k]);
             if (ok)
                 data::setRgbFromLab(table);
             return ok;
         });
+    return {written, checked.refused, checked.refusals};
 }
 
 XlsSheet tableSheet(const Table &table, const QString &sheetName)

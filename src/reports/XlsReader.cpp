@@ -2,464 +2,595 @@
 
 #include "reports/CompoundFile.h"
 
+#include <QDate>
 #include <QFile>
-#include <QSet>
-#include <QStringList>
-#include <QTemporaryFile>
+#include <QList>
+#include <QTime>
 #include <QtEndian>
-#include <algorithm>
-#include <freexl.h>
+#include <cmath>
+#include <cstring>
+#include <optional>
 
 namespace kzr::reports {
 
 namespace {
+
+constexpr quint16 Bof = 0x0809, Eof = 0x000A, Continue = 0x003C, FilePass = 0x002F,
+                  DateMode = 0x0022, Window1 = 0x003D, BoundSheet = 0x0085, Format = 0x041E,
+                  Xf = 0x00E0, Sst = 0x00FC;
+constexpr quint16 Number = 0x0203, Rk = 0x027E, MulRk = 0x00BD, LabelSst = 0x00FD, Label = 0x0204,
+                  RString = 0x00D6, BoolErr = 0x0205, Formula = 0x0006, String = 0x0207;
+constexpr quint16 Biff8 = 0x0600, GlobalsKind = 0x0005, WorksheetKind = 0x0010;
+
+using Failure = XlsReader::Failure;
 
 quint16 get16(const QByteArray &in, qsizetype at)
 {
     return qFromLittleEndian<quint16>(in.constData() + at);
 }
 
-constexpr quint16 Bof = 0x0809;
-
-// Excel 97-2003: the stream starts with a BOF record of BIFF8.
-bool isBiff8(const QByteArray &stream)
+quint32 get32(const QByteArray &in, qsizetype at)
 {
-    return stream.size() >= 8 && get16(stream, 0) == Bof && get16(stream, 4) == 0x0600;
+    return qFromLittleEndian<quint32>(in.constData() + at);
 }
 
-// Whether the workbook's global records hold a FILEPASS: the rest is encrypted.
-bool encrypted(const QByteArray &stream)
+double fromBits(quint64 bits)
 {
-    constexpr quint16 Eof = 0x000A, FilePass = 0x002F;
-    for (qsizetype at = 0; at + 4 <= stream.size(); at += 4 + get16(stream, at + 2)) {
-        const quint16 type = get16(stream, at);
-        if (type == FilePass)
-            return true;
-        if (type == Eof)
-            break;
-    }
-    return false;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }
 
-// A BIFF8 workbook stream whose records stay inside the stream, whose texts stay inside their
-// records, whose sheets each end before the next begins, where the workbook says they begin.
-// libfreexl 1.0.6 reads past its buffers on texts that claim more characters than their record
-// holds, and loses memory on a sheet that starts inside another, so it is handed only streams that
-// pass this check.
-class StreamCheck
+double getDouble(const QByteArray &in, qsizetype at)
+{
+    return fromBits(qFromLittleEndian<quint64>(in.constData() + at));
+}
+
+// A number packed into 30 bits: a whole number or the top of a double, perhaps times 100.
+double rkValue(quint32 rk)
+{
+    const double value =
+        rk & 2 ? double(qint32(rk) >> 2) : fromBits(quint64(rk & 0xFFFFFFFCu) << 32);
+    return rk & 1 ? value / 100 : value;
+}
+
+struct Record
+{
+    quint16 type;
+    qsizetype data;
+    qsizetype length;
+    qsizetype end() const { return data + length; }
+};
+
+// The record at `at`, or nothing when its header or its data run past the stream.
+std::optional<Record> recordAt(const QByteArray &stream, qsizetype at)
+{
+    if (at < 0 || at + 4 > stream.size())
+        return std::nullopt;
+    const Record record{get16(stream, at), at + 4, get16(stream, at + 2)};
+    if (record.end() > stream.size())
+        return std::nullopt;
+    return record;
+}
+
+// The data of a record and of the CONTINUE records after it, read as one. Characters that run
+// on into the next record start there again with their flags; anything else just runs on.
+class Pieces
 {
 public:
-    explicit StreamCheck(const QByteArray &stream) : m_stream(stream) {}
-
-    bool plausible()
+    Pieces(const QByteArray &stream, const Record &first) : m_stream(stream)
     {
-        constexpr quint16 Continue = 0x003C, Sst = 0x00FC, BoundSheet = 0x0085, Format = 0x041E,
-                          Label = 0x0204, RString = 0x00D6, String = 0x0207;
-        constexpr quint16 Eof = 0x000A, Globals = 0x0005, Worksheet = 0x0010;
-        if (!isBiff8(m_stream))
-            return false;
-        int depth = 0; // of BOF ... EOF: a chart may stand inside a sheet, a sheet may not
-        QSet<qsizetype> substreams; // where each BOF ... EOF begins
-        QList<qsizetype> sheets;    // where the BOUNDSHEET records say the sheets begin
-        for (qsizetype at = 0; at + 4 <= m_stream.size();) {
-            const quint16 type = get16(m_stream, at);
-            const qsizetype length = get16(m_stream, at + 2);
-            const qsizetype data = at + 4;
-            if (data + length > m_stream.size())
-                return false;
-            if (type == Bof) {
-                const quint16 kind = length >= 4 ? get16(m_stream, data + 2) : 0;
-                if (depth > 0 && (kind == Globals || kind == Worksheet))
-                    return false;
-                if (depth == 0) {
-                    m_sheet = Sheet();
-                    m_sheet.isWorksheet = kind == Worksheet;
-                    substreams.insert(at);
-                }
-                ++depth;
-            }
-            if (type == Eof && (length != 0 || --depth < 0))
-                return false;
-            if (type == BoundSheet && length >= 4)
-                sheets << qFromLittleEndian<quint32>(m_stream.constData() + data);
-            if (depth == 1 && m_sheet.isWorksheet && !cellFits(type, data, length))
-                return false;
-            if (type == Sst) {
-                m_segments = {{data + 8, data + length}};
-                for (qsizetype next = data + length;
-                     next + 4 <= m_stream.size() && get16(m_stream, next) == Continue;
-                     next += 4 + get16(m_stream, next + 2))
-                    m_segments.append({next + 4, next + 4 + get16(m_stream, next + 2)});
-                if (length < 8 || m_segments.last().second > m_stream.size() ||
-                    !sharedStrings(qFromLittleEndian<quint32>(m_stream.constData() + data + 4)))
-                    return false;
-            }
-            const qsizetype textAt = type == BoundSheet                 ? 6
-                                     : type == Format                   ? 2
-                                     : type == Label || type == RString ? 6
-                                     : type == String                   ? 0
-                                                                        : -1;
-            if (textAt >= 0 && !textFits(data + textAt, data + length, type != BoundSheet))
-                return false;
-            at = data + length;
-        }
-        return depth == 0 && std::all_of(sheets.begin(), sheets.end(), [&](qsizetype sheet) {
-                   return substreams.contains(sheet);
-               });
+        m_parts.append({first.data, first.end()});
+        for (auto next = recordAt(stream, first.end()); next && next->type == Continue;
+             next = recordAt(stream, next->end()))
+            m_parts.append({next->data, next->end()});
+    }
+    // Part of one record.
+    Pieces(const QByteArray &stream, qsizetype begin, qsizetype end) : m_stream(stream)
+    {
+        m_parts.append({begin, end});
     }
 
-private:
-    // A worksheet's cells lie inside the one DIMENSIONS record before them (libfreexl 1.0.6
-    // sizes its cell table by it and writes past it otherwise), each written once.
-    bool cellFits(quint16 type, qsizetype data, qsizetype length)
+    std::optional<quint32> number(int bytes)
     {
-        constexpr quint16 Dimensions = 0x0200, Number = 0x0203, LabelSst = 0x00FD, Label = 0x0204,
-                          Rk = 0x027E, BoolErr = 0x0205, Blank = 0x0201, Formula = 0x0006,
-                          RString = 0x00D6, MulRk = 0x00BD, MulBlank = 0x00BE;
-        if (type == Dimensions) {
-            if (m_sheet.dimensions || length < 14)
-                return false;
-            m_sheet.dimensions = true;
-            m_sheet.firstRow = qFromLittleEndian<quint32>(m_stream.constData() + data);
-            m_sheet.endRow = qFromLittleEndian<quint32>(m_stream.constData() + data + 4);
-            m_sheet.firstColumn = get16(m_stream, data + 8);
-            m_sheet.endColumn = get16(m_stream, data + 10);
-            return m_sheet.firstRow <= m_sheet.endRow && m_sheet.endRow <= 65536 &&
-                   m_sheet.firstColumn <= m_sheet.endColumn && m_sheet.endColumn <= 256;
+        quint32 value = 0;
+        for (int i = 0; i < bytes; ++i) {
+            if (!available())
+                return std::nullopt;
+            value |= quint32(quint8(m_stream[m_parts[m_part].first++])) << (8 * i);
         }
-        qsizetype least = 0;
-        switch (type) {
-        case Number:
-            least = 14;
-            break;
-        case LabelSst:
-        case Rk:
-            least = 10;
-            break;
-        case BoolErr:
-            least = 8;
-            break;
-        case Blank:
-        case Label:
-        case RString:
-            least = 6;
-            break;
-        case Formula:
-            least = 20;
-            break;
-        case MulRk:
-        case MulBlank:
-            least = 8;
-            break;
-        default:
-            return true; // no cell
-        }
-        if (!m_sheet.dimensions || length < least)
-            return false;
-        const quint32 row = get16(m_stream, data);
-        const quint16 first = get16(m_stream, data + 2);
-        const quint16 last =
-            type == MulRk || type == MulBlank ? get16(m_stream, data + length - 2) : first;
-        if (type == MulRk && (length - 6) % 6 != 0)
-            return false;
-        if (type == MulBlank && (length - 6) % 2 != 0)
-            return false;
-        if ((type == MulRk || type == MulBlank) &&
-            qsizetype(last) - first + 1 != (length - 6) / (type == MulRk ? 6 : 2))
-            return false;
-        if (type == LabelSst &&
-            qFromLittleEndian<quint32>(m_stream.constData() + data + 6) >= m_strings)
-            return false;
-        if (row < m_sheet.firstRow || row >= m_sheet.endRow || first < m_sheet.firstColumn ||
-            first > last || last >= m_sheet.endColumn)
-            return false;
-        // A cell written twice (libfreexl 1.0.6 loses the first text).
-        for (quint32 column = first; column <= last; ++column) {
-            const qsizetype before = m_sheet.cells.size();
-            m_sheet.cells.insert(row * 256 + column);
-            if (m_sheet.cells.size() == before)
-                return false;
-        }
-        return true;
+        return value;
     }
 
-    // A text with a one- or two-byte character count and its flags inside [at, end).
-    bool textFits(qsizetype at, qsizetype end, bool longCount) const
-    {
-        const qsizetype head = longCount ? 3 : 2;
-        if (at + head > end)
-            return false;
-        const qsizetype count = longCount ? get16(m_stream, at) : quint8(m_stream[at]);
-        const bool wide = m_stream[at + head - 1] & 1;
-        return at + head + count * (wide ? 2 : 1) <= end;
-    }
-
-    // Skips n bytes of the shared strings, which may run on into the next CONTINUE record.
-    bool take(qsizetype n)
+    bool skip(qint64 n)
     {
         while (n > 0) {
-            if (m_segment >= m_segments.size())
+            if (!available())
                 return false;
-            auto &[at, end] = m_segments[m_segment];
-            if (at >= end) {
-                ++m_segment;
-                continue;
-            }
-            const qsizetype step = qMin(n, end - at);
+            auto &[at, end] = m_parts[m_part];
+            const qint64 step = qMin<qint64>(n, end - at);
             at += step;
             n -= step;
         }
         return true;
     }
 
-    // Characters may run on into the next record too, which then starts with their flags.
-    bool takeCharacters(qsizetype count, bool wide)
+    // A text: its character count in countBytes bytes, its flags, perhaps the counts of its
+    // formatting runs and of its extra bytes (skipped), its characters.
+    std::optional<QString> text(int countBytes)
     {
-        while (count > 0) {
-            if (m_segment >= m_segments.size())
-                return false;
-            auto &[at, end] = m_segments[m_segment];
-            if (at >= end) {
-                if (++m_segment >= m_segments.size())
-                    return false;
-                auto &[nextAt, nextEnd] = m_segments[m_segment];
-                if (nextAt >= nextEnd)
-                    return false;
-                wide = m_stream[nextAt++] & 1; // a run on starts with its flags
+        const auto count = number(countBytes);
+        const auto flags = number(1);
+        if (!count || !flags)
+            return std::nullopt;
+        const auto runs = *flags & 0x08 ? number(2) : 0u;
+        const auto extra = *flags & 0x04 ? number(4) : 0u;
+        if (!runs || !extra)
+            return std::nullopt;
+        auto text = characters(*count, *flags & 1);
+        if (!text || !skip(4 * qint64(*runs) + *extra))
+            return std::nullopt;
+        return text;
+    }
+
+private:
+    // Whether a byte is left, moving on to the next part when this one is used up.
+    bool available()
+    {
+        while (m_parts[m_part].first >= m_parts[m_part].second && m_part + 1 < m_parts.size())
+            ++m_part;
+        return m_parts[m_part].first < m_parts[m_part].second;
+    }
+
+    std::optional<QString> characters(quint32 count, bool wide)
+    {
+        QString text;
+        text.reserve(count);
+        while (quint32(text.size()) < count) {
+            auto *part = &m_parts[m_part];
+            if (part->first >= part->second) {
+                if (m_part + 1 >= m_parts.size())
+                    return std::nullopt;
+                part = &m_parts[++m_part];
+                if (part->first >= part->second)
+                    return std::nullopt;
+                wide = m_stream[part->first++] & 1;
                 continue;
             }
-            const qsizetype unit = wide ? 2 : 1;
-            const qsizetype n = qMin(count, (end - at) / unit);
-            if (n == 0)
-                return false; // half a character
-            at += n * unit;
-            count -= n;
+            if (!wide) {
+                text += QChar(char16_t(quint8(m_stream[part->first++])));
+            } else if (part->second - part->first >= 2) {
+                text += QChar(char16_t(get16(m_stream, part->first)));
+                part->first += 2;
+            } else {
+                return std::nullopt; // half a character
+            }
         }
-        return true;
-    }
-
-    qsizetype readBytes(qsizetype n)
-    {
-        // The value of up to four bytes, read across records.
-        qsizetype value = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            while (m_segment < m_segments.size() &&
-                   m_segments[m_segment].first >= m_segments[m_segment].second)
-                ++m_segment;
-            if (m_segment >= m_segments.size())
-                return -1;
-            value |= qsizetype(quint8(m_stream[m_segments[m_segment].first++])) << (8 * i);
-        }
-        return value;
-    }
-
-    bool sharedStrings(quint32 unique)
-    {
-        m_strings = unique;
-        m_segment = 0;
-        for (quint32 i = 0; i < unique; ++i) {
-            const qsizetype count = readBytes(2);
-            const qsizetype flags = readBytes(1);
-            if (count < 0 || flags < 0)
-                return false;
-            const qsizetype runs = flags & 0x08 ? readBytes(2) : 0;
-            const qsizetype extra = flags & 0x04 ? readBytes(4) : 0;
-            if (runs < 0 || extra < 0 || !takeCharacters(count, flags & 1) ||
-                !take(4 * runs + extra))
-                return false;
-        }
-        return true;
+        return text;
     }
 
     const QByteArray &m_stream;
-    QList<std::pair<qsizetype, qsizetype>> m_segments; // [begin, end) of SST and CONTINUE data
-    qsizetype m_segment = 0;
-    quint32 m_strings = 0; // in the shared string table
-    struct Sheet
+    QList<std::pair<qsizetype, qsizetype>> m_parts; // [begin, end) of each record's data
+    qsizetype m_part = 0;
+};
+
+struct SheetEntry
+{
+    QString name;
+    quint32 offset; // of its BOF in the stream
+    bool worksheet;
+};
+
+enum class DateKind { None, Date, Time, DateTime };
+
+// What the workbook's global records say.
+struct Globals
+{
+    Failure failure = Failure::None;
+    QString reason;
+    QList<SheetEntry> sheets;
+    int active = 0;
+    bool date1904 = false;
+    QList<quint16> xfFormats;        // the number format of each XF, in order
+    QHash<quint16, QString> formats; // the workbook's own number formats
+    QStringList strings;             // the shared texts
+
+    Globals &fail(Failure why, const QString &text)
     {
-        bool isWorksheet = false;
-        bool dimensions = false;
-        quint32 firstRow = 0, endRow = 0;
-        quint16 firstColumn = 0, endColumn = 0;
-        QSet<quint32> cells; // written already: row * 256 + column
-    } m_sheet;
+        failure = why;
+        reason = text;
+        return *this;
+    }
+
+    // The index of the sheet shown first: the active one, unless that is no worksheet.
+    int shownSheet() const
+    {
+        if (active < sheets.size() && sheets[active].worksheet)
+            return active;
+        for (int i = 0; i < sheets.size(); ++i)
+            if (sheets[i].worksheet)
+                return i;
+        return -1;
+    }
+
+    DateKind dateKind(quint16 xf) const
+    {
+        if (xf >= xfFormats.size())
+            return DateKind::None;
+        const quint16 format = xfFormats[xf];
+        if (const auto own = formats.constFind(format); own != formats.cend())
+            return formatKind(*own);
+        // Excel's built-in formats that show dates and times.
+        if ((format >= 14 && format <= 17) || (format >= 27 && format <= 31) ||
+            (format >= 34 && format <= 36) || (format >= 50 && format <= 58))
+            return DateKind::Date;
+        if ((format >= 18 && format <= 21) || (format >= 32 && format <= 33) ||
+            (format >= 45 && format <= 47))
+            return DateKind::Time;
+        return format == 22 ? DateKind::DateTime : DateKind::None;
+    }
+
+    // By the letters of a format outside quoted and escaped literals and brackets: y, d (and
+    // m without h or s) make a date, h and s a time; [h], [m] and [s] are elapsed time.
+    static DateKind formatKind(const QString &format)
+    {
+        // The general format under its English and German names.
+        if (format.compare(u"General", Qt::CaseInsensitive) == 0 ||
+            format.compare(u"Standard", Qt::CaseInsensitive) == 0)
+            return DateKind::None;
+        bool date = false, time = false, month = false;
+        for (qsizetype i = 0; i < format.size(); ++i) {
+            const QChar c = format[i].toLower();
+            if (c == u'"') {
+                i = format.indexOf(u'"', i + 1);
+                if (i < 0)
+                    break;
+            } else if (c == u'\\' || c == u'_' || c == u'*') {
+                ++i;
+            } else if (c == u'[') {
+                const qsizetype close = format.indexOf(u']', i + 1);
+                if (close < 0)
+                    break;
+                const QString inner = format.mid(i + 1, close - i - 1).toLower();
+                if (!inner.isEmpty() && inner.count(inner[0]) == inner.size() &&
+                    QStringLiteral("hms").contains(inner[0]))
+                    time = true;
+                i = close;
+            } else if (c == u'y' || c == u'd') {
+                date = true;
+            } else if (c == u'h' || c == u's') {
+                time = true;
+            } else if (c == u'm') {
+                month = true;
+            }
+        }
+        date = date || (month && !time);
+        return date && time ? DateKind::DateTime
+               : date       ? DateKind::Date
+               : time       ? DateKind::Time
+                            : DateKind::None;
+    }
+};
+
+Globals readGlobals(const QByteArray &stream)
+{
+    Globals g;
+    const auto first = recordAt(stream, 0);
+    if (!first || first->type != Bof || first->length < 4 || get16(stream, first->data) != Biff8)
+        return g.fail(Failure::NotWorkbook, QStringLiteral("no Excel 97-2003 workbook stream"));
+    for (qsizetype at = first->end();;) {
+        const auto r = recordAt(stream, at);
+        if (!r)
+            return g.fail(Failure::Damaged, QStringLiteral("the workbook's records break off"));
+        at = r->end();
+        switch (r->type) {
+        case Eof:
+            return g;
+        case FilePass:
+            return g.fail(Failure::Protected, QStringLiteral("encrypted"));
+        case DateMode:
+            g.date1904 = r->length >= 2 && get16(stream, r->data) == 1;
+            break;
+        case Window1:
+            if (r->length >= 12)
+                g.active = get16(stream, r->data + 10);
+            break;
+        case BoundSheet: {
+            const auto name =
+                r->length >= 6 ? Pieces(stream, r->data + 6, r->end()).text(1) : std::nullopt;
+            if (!name)
+                return g.fail(Failure::Damaged, QStringLiteral("a sheet's name runs past it"));
+            g.sheets.append({*name, get32(stream, r->data), stream[r->data + 5] == 0});
+            break;
+        }
+        case Format: {
+            const auto text =
+                r->length >= 2 ? Pieces(stream, r->data + 2, r->end()).text(2) : std::nullopt;
+            if (!text)
+                return g.fail(Failure::Damaged, QStringLiteral("a number format runs past it"));
+            g.formats.insert(get16(stream, r->data), *text);
+            break;
+        }
+        case Xf:
+            if (r->length < 4)
+                return g.fail(Failure::Damaged, QStringLiteral("a short cell format"));
+            g.xfFormats.append(get16(stream, r->data + 2));
+            break;
+        case Sst: {
+            Pieces table(stream, *r);
+            const auto total = table.number(4);
+            const auto unique = table.number(4);
+            if (!total || !unique)
+                return g.fail(Failure::Damaged, QStringLiteral("a short shared text table"));
+            for (quint32 i = 0; i < *unique; ++i) {
+                const auto text = table.text(2);
+                if (!text)
+                    return g.fail(Failure::Damaged, QStringLiteral("a shared text runs past "
+                                                                   "its records"));
+                g.strings.append(*text);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+QString errorText(quint8 code)
+{
+    switch (code) {
+    case 0x00:
+        return QStringLiteral("#NULL!");
+    case 0x07:
+        return QStringLiteral("#DIV/0!");
+    case 0x0F:
+        return QStringLiteral("#VALUE!");
+    case 0x17:
+        return QStringLiteral("#REF!");
+    case 0x1D:
+        return QStringLiteral("#NAME?");
+    case 0x24:
+        return QStringLiteral("#NUM!");
+    case 0x2A:
+        return QStringLiteral("#N/A");
+    default:
+        return QStringLiteral("#GETTING_DATA");
+    }
+}
+
+// The cells of one worksheet, from the record after its BOF to its EOF.
+class SheetReader
+{
+public:
+    SheetReader(const QByteArray &stream, const Globals &globals, QHash<quint32, XlsCell> &cells)
+        : m_stream(stream), m_globals(globals), m_cells(cells)
+    {}
+
+    // Empty when the sheet was read, else what is wrong with it.
+    QString read(qsizetype at)
+    {
+        for (int depth = 1; depth > 0;) {
+            const auto r = recordAt(m_stream, at);
+            if (!r)
+                return QStringLiteral("the sheet's records break off");
+            at = r->end();
+            if (r->type == Bof) {
+                // A chart may stand inside a sheet, a sheet may not.
+                const quint16 kind = r->length >= 4 ? get16(m_stream, r->data + 2) : 0;
+                if (kind == GlobalsKind || kind == WorksheetKind)
+                    return QStringLiteral("a sheet inside a sheet");
+                ++depth;
+            } else if (r->type == Eof) {
+                --depth;
+            } else if (depth == 1 && !cell(*r)) {
+                return QStringLiteral("a cell runs past its record");
+            }
+        }
+        return {};
+    }
+
+private:
+    static quint32 key(quint16 row, quint16 column) { return quint32(row) << 16 | column; }
+
+    void put(quint32 at, const XlsCell &cell)
+    {
+        if (cell.kind == XlsCell::Kind::Empty)
+            m_cells.remove(at);
+        else
+            m_cells.insert(at, cell);
+    }
+
+    // A number, or its date as ISO text when its format shows a date.
+    XlsCell number(quint16 xf, double value) const
+    {
+        const DateKind kind = m_globals.dateKind(xf);
+        // Up to the year 9999, as far as spreadsheets count.
+        if (kind == DateKind::None || !(value >= 0 && value < 2958466))
+            return {XlsCell::Kind::Number, value, {}};
+        qint64 days = qint64(std::floor(value));
+        qint64 seconds = std::llround((value - double(days)) * 86400);
+        if (seconds >= 86400) {
+            ++days;
+            seconds -= 86400;
+        }
+        const QDate date =
+            (m_globals.date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30)).addDays(days);
+        const QString time = QTime(0, 0).addSecs(int(seconds)).toString(u"hh:mm:ss");
+        const QString text = kind == DateKind::Date   ? date.toString(Qt::ISODate)
+                             : kind == DateKind::Time ? time
+                                                      : date.toString(Qt::ISODate) + u' ' + time;
+        return {XlsCell::Kind::Text, 0.0, text};
+    }
+
+    static XlsCell boolOrError(quint8 value, bool error)
+    {
+        if (error)
+            return {XlsCell::Kind::Error, 0.0, errorText(value)};
+        return {XlsCell::Kind::Text, 0.0, value ? QStringLiteral("TRUE") : QStringLiteral("FALSE")};
+    }
+
+    // False for a cell record too short for its content.
+    bool cell(const Record &r)
+    {
+        const qsizetype least = r.type == Number                                          ? 14
+                                : r.type == Formula                                       ? 20
+                                : r.type == Rk || r.type == LabelSst                      ? 10
+                                : r.type == BoolErr                                       ? 8
+                                : r.type == MulRk || r.type == Label || r.type == RString ? 6
+                                                                                          : 0;
+        if (r.length < least)
+            return false;
+        const qsizetype d = r.data;
+        const quint32 at = least ? key(get16(m_stream, d), get16(m_stream, d + 2)) : 0;
+        const quint16 xf = least >= 6 ? get16(m_stream, d + 4) : 0;
+        switch (r.type) {
+        case Number:
+            put(at, number(xf, getDouble(m_stream, d + 6)));
+            return true;
+        case Rk:
+            put(at, number(xf, rkValue(get32(m_stream, d + 6))));
+            return true;
+        case MulRk: {
+            // Row, first column, then format and number of each column, then the last column.
+            if ((r.length - 6) % 6 != 0)
+                return false;
+            const quint16 row = get16(m_stream, d);
+            const quint16 column = get16(m_stream, d + 2);
+            for (qsizetype i = 0; i < (r.length - 6) / 6; ++i)
+                put(key(row, quint16(column + i)), number(get16(m_stream, d + 4 + 6 * i),
+                                                          rkValue(get32(m_stream, d + 6 + 6 * i))));
+            return true;
+        }
+        case LabelSst: {
+            const quint32 index = get32(m_stream, d + 6);
+            if (index >= quint32(m_globals.strings.size()))
+                return false;
+            put(at, {XlsCell::Kind::Text, 0.0, m_globals.strings[index]});
+            return true;
+        }
+        case Label:
+        case RString: {
+            const auto text = Pieces(m_stream, d + 6, r.end()).text(2);
+            if (!text)
+                return false;
+            put(at, {XlsCell::Kind::Text, 0.0, *text});
+            return true;
+        }
+        case BoolErr:
+            put(at, boolOrError(quint8(m_stream[d + 6]), m_stream[d + 7] != 0));
+            return true;
+        case Formula: {
+            // The stored result: a double, or a kind marked by FFFF in its top bytes.
+            m_pendingText.reset();
+            if (get16(m_stream, d + 12) != 0xFFFF) {
+                put(at, number(xf, getDouble(m_stream, d + 6)));
+                return true;
+            }
+            switch (quint8(m_stream[d + 6])) {
+            case 0: // a text, in the STRING record that follows
+                m_pendingText = at;
+                break;
+            case 1:
+            case 2:
+                put(at, boolOrError(quint8(m_stream[d + 8]), m_stream[d + 6] == 2));
+                break;
+            default: // an empty text
+                put(at, {});
+                break;
+            }
+            return true;
+        }
+        case String: {
+            if (!m_pendingText)
+                return true;
+            const auto text = Pieces(m_stream, r).text(2);
+            if (!text)
+                return false;
+            put(*m_pendingText, {XlsCell::Kind::Text, 0.0, *text});
+            m_pendingText.reset();
+            return true;
+        }
+        default:
+            return true;
+        }
+    }
+
+    const QByteArray &m_stream;
+    const Globals &m_globals;
+    QHash<quint32, XlsCell> &m_cells;
+    std::optional<quint32> m_pendingText; // the formula cell whose text comes next
 };
 
 } // namespace
 
-QString activeSheetName(const QByteArray &stream)
-{
-    constexpr quint16 Eof = 0x000A, Window1 = 0x003D, BoundSheet = 0x0085;
-    QStringList sheets;
-    QList<bool> worksheet;
-    int active = 0;
-    for (qsizetype at = 0; at + 4 <= stream.size();) {
-        const quint16 type = get16(stream, at);
-        const qsizetype length = get16(stream, at + 2);
-        const qsizetype data = at + 4;
-        if (data + length > stream.size())
-            break;
-        if (at == 0 && !isBiff8(stream))
-            return {};
-        if (type == Eof)
-            break;
-        if (type == Window1 && length >= 12)
-            active = get16(stream, data + 10);
-        if (type == BoundSheet && length >= 8) {
-            const int count = quint8(stream[data + 6]);
-            const bool wide = stream[data + 7] & 1;
-            const qsizetype bytes = count * (wide ? 2 : 1);
-            if (8 + bytes > length)
-                break;
-            QString name;
-            for (int i = 0; i < count; ++i)
-                name += wide ? QChar(get16(stream, data + 8 + 2 * i))
-                             : QChar(quint8(stream[data + 8 + i]));
-            sheets << name;
-            worksheet << (stream[data + 5] == 0);
-        }
-        at = data + length;
-    }
-    return active < sheets.size() && worksheet[active] ? sheets[active] : QString();
-}
-
-XlsReader::~XlsReader()
-{
-    if (m_handle)
-        freexl_close(m_handle);
-}
-
-void XlsReader::fail(Failure failure, const QString &reason)
+bool XlsReader::fail(Failure failure, const QString &reason)
 {
     m_failure = failure;
     m_reason = reason;
+    m_cells.clear();
+    m_rows = m_columns = 0;
+    return false;
 }
 
 bool XlsReader::open(const QString &path)
 {
-    if (m_handle) {
-        freexl_close(m_handle);
-        m_handle = nullptr;
-    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(Failure::Unreadable, file.errorString());
+    return read(file.readAll());
+}
+
+bool XlsReader::read(const QByteArray &bytes)
+{
     m_failure = Failure::None;
     m_reason.clear();
     m_sheetName.clear();
+    m_cells.clear();
     m_rows = m_columns = 0;
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(Failure::Unreadable, file.errorString());
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
-
-    if (!bytes.startsWith(CompoundSignature)) {
-        fail(Failure::NotWorkbook, QStringLiteral("no compound file"));
-        return false;
-    }
+    if (!bytes.startsWith(CompoundSignature))
+        return fail(Failure::NotWorkbook, QStringLiteral("no compound file"));
     bool damaged = false;
     std::optional<QByteArray> stream;
     for (const char *name : {"Workbook", "Book"})
         if (!stream)
             stream = compoundStream(bytes, QLatin1String(name), &damaged);
-    if (!stream || !isBiff8(*stream)) {
-        fail(damaged ? Failure::Damaged : Failure::NotWorkbook,
-             QStringLiteral("no Excel 97-2003 workbook stream"));
-        return false;
+    if (!stream)
+        return fail(damaged ? Failure::Damaged : Failure::NotWorkbook,
+                    QStringLiteral("no Excel 97-2003 workbook stream"));
+    const Globals globals = readGlobals(*stream);
+    if (globals.failure != Failure::None)
+        return fail(globals.failure, globals.reason);
+    for (const SheetEntry &sheet : globals.sheets) {
+        const auto bof = recordAt(*stream, sheet.offset);
+        if (!bof || bof->type != Bof)
+            return fail(Failure::Damaged, QStringLiteral("a sheet is not where the workbook "
+                                                         "says it begins"));
     }
-    if (encrypted(*stream)) {
-        fail(Failure::Protected, QStringLiteral("encrypted"));
-        return false;
+    const int shown = globals.shownSheet();
+    if (shown < 0)
+        return fail(Failure::Damaged, QStringLiteral("no worksheet"));
+    const SheetEntry &sheet = globals.sheets[shown];
+    const Record bof = *recordAt(*stream, sheet.offset);
+    if (bof.length < 4 || get16(*stream, bof.data + 2) != WorksheetKind)
+        return fail(Failure::Damaged, QStringLiteral("the sheet is no worksheet"));
+    const QString broken = SheetReader(*stream, globals, m_cells).read(bof.end());
+    if (!broken.isEmpty())
+        return fail(Failure::Damaged, broken);
+    m_sheetName = sheet.name;
+    for (auto at = m_cells.keyBegin(); at != m_cells.keyEnd(); ++at) {
+        m_rows = qMax(m_rows, int(*at >> 16) + 1);
+        m_columns = qMax(m_columns, int(*at & 0xFFFF) + 1);
     }
-    if (!StreamCheck(*stream).plausible()) {
-        fail(Failure::Damaged, QStringLiteral("a record or text runs past its end"));
-        return false;
-    }
-    // libfreexl reads the checked stream from a compound file of ours: what it makes of a
-    // damaged container of another writer is not ours to check.
-    m_copy = std::make_unique<QTemporaryFile>();
-    if (!m_copy->open() || m_copy->write(compoundFile(QStringLiteral("Workbook"), *stream)) < 0 ||
-        !m_copy->flush()) {
-        fail(Failure::Unreadable, m_copy->errorString());
-        return false;
-    }
-
-    const void *handle = nullptr;
-    const int opened = freexl_open(QFile::encodeName(m_copy->fileName()).constData(), &handle);
-    // freexl may also answer OK without a handle (a text running on over more than two
-    // records, in 1.0.6).
-    if (opened != FREEXL_OK || !handle) {
-        // The library wants its handle closed even after a failed open.
-        if (handle)
-            freexl_close(handle);
-        fail(Failure::Damaged, QStringLiteral("libfreexl %1").arg(opened));
-        return false;
-    }
-    m_handle = handle;
-
-    unsigned int sheets = 0;
-    if (freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK) {
-        fail(Failure::Damaged, QStringLiteral("libfreexl: no workbook information"));
-        return false;
-    }
-    if (sheets == 0) {
-        fail(Failure::Damaged, QStringLiteral("libfreexl: no worksheet"));
-        return false;
-    }
-
-    // freexl does not say which sheet the workbook shows first: read it from the stream and
-    // find that sheet by name among freexl's worksheets.
-    const QString active = activeSheetName(*stream);
-    unsigned short index = 0;
-    for (unsigned short i = 0; i < sheets && !active.isEmpty(); ++i) {
-        const char *name = nullptr;
-        if (freexl_get_worksheet_name(m_handle, i, &name) == FREEXL_OK && name &&
-            QString::fromUtf8(name) == active) {
-            index = i;
-            break;
-        }
-    }
-    const char *name = nullptr;
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_select_active_worksheet(m_handle, index) != FREEXL_OK ||
-        freexl_get_worksheet_name(m_handle, index, &name) != FREEXL_OK ||
-        freexl_worksheet_dimensions(m_handle, &rows, &columns) != FREEXL_OK) {
-        fail(Failure::Damaged, QStringLiteral("libfreexl: the sheet cannot be read"));
-        return false;
-    }
-    m_sheetName = name ? QString::fromUtf8(name) : QString();
-    // Counts, not last indices.
-    m_rows = int(qMin<unsigned int>(rows, 65536));
-    m_columns = columns;
     return true;
 }
 
-QVariant XlsReader::cell(int row, int column) const
+XlsCell XlsReader::cell(int row, int column) const
 {
-    if (!m_handle || m_failure != Failure::None || row < 0 || column < 0 || row >= m_rows ||
-        column >= m_columns)
+    if (row < 0 || column < 0 || row >= m_rows || column >= m_columns)
         return {};
-    FreeXL_CellValue value;
-    if (freexl_get_cell_value(m_handle, unsigned(row), (unsigned short)(column), &value) !=
-        FREEXL_OK)
-        return {};
-    switch (value.type) {
-    case FREEXL_CELL_INT:
-        return double(value.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return value.value.double_value;
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME:
-        return value.value.text_value ? QVariant(QString::fromUtf8(value.value.text_value))
-                                      : QVariant();
-    default:
-        return {};
-    }
+    return m_cells.value(quint32(row) << 16 | quint32(column));
 }
 
 } // namespace kzr::reports

@@ -1,15 +1,30 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
-#include <QTemporaryFile>
-#include <QVariant>
-#include <memory>
 
 namespace kzr::reports {
 
+// One cell as a spreadsheet program shows it; a formula cell by the result it stored.
+struct XlsCell
+{
+    enum class Kind {
+        Empty,
+        Number,
+        Text,  // a text; a boolean as TRUE or FALSE; a date or time as ISO text
+        Error, // an error value, written as the program shows it (#DIV/0!, #N/A, ...)
+    };
+    Kind kind = Kind::Empty;
+    double number = 0.0; // of a Number
+    QString text;        // of a Text or an Error
+
+    bool operator==(const XlsCell &) const = default;
+};
+
 // The workbook's active sheet (the one Excel shows when it opens the file) of an Excel
-// 97-2003 file, read through libfreexl. A workbook whose active sheet cannot be told gives its
-// first worksheet.
+// 97-2003 file (BIFF8), read by our own reader. A workbook whose active sheet cannot be told
+// gives its first worksheet.
 class XlsReader
 {
 public:
@@ -21,38 +36,30 @@ public:
         Damaged,     // a workbook whose content is broken
     };
 
-    XlsReader() = default;
-    ~XlsReader();
-    XlsReader(const XlsReader &) = delete;
-    XlsReader &operator=(const XlsReader &) = delete;
-
     // False when the file cannot be read; failure() and reason() say why.
     bool open(const QString &path);
+    // The same for the bytes of a file.
+    bool read(const QByteArray &file);
     Failure failure() const { return m_failure; }
-    // The system's text for Unreadable, else the library's error code.
+    // The system's text for Unreadable, else what is wrong with the file.
     QString reason() const { return m_reason; }
 
     QString sheetName() const { return m_sheetName; }
+    // One past the last row and column that hold a value.
     int rowCount() const { return m_rows; }
     int columnCount() const { return m_columns; }
-    // A number (double), a text (QString; dates and times as ISO text) or null for an empty
-    // cell, a cell outside the sheet or one the library cannot read.
-    QVariant cell(int row, int column) const;
+    // Empty for a cell without a value and one outside the sheet.
+    XlsCell cell(int row, int column) const;
 
 private:
-    void fail(Failure failure, const QString &reason);
+    bool fail(Failure failure, const QString &reason);
 
-    std::unique_ptr<QTemporaryFile> m_copy; // what libfreexl reads
-    const void *m_handle = nullptr;
     Failure m_failure = Failure::None;
     QString m_reason;
     QString m_sheetName;
     int m_rows = 0;
     int m_columns = 0;
+    QHash<quint32, XlsCell> m_cells; // by row << 16 | column
 };
-
-// The name of the sheet that a workbook stream (BIFF8) marks active, or empty when the stream
-// does not tell it.
-QString activeSheetName(const QByteArray &workbookStream);
 
 } // namespace kzr::reports

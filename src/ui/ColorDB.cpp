@@ -2,6 +2,7 @@
 
 #include "core/Home.h"
 #include "core/Language.h"
+#include "core/NumberText.h"
 #include "core/SaveFile.h"
 #include "data/ColourCopy.h"
 #include "data/Database.h"
@@ -666,12 +667,46 @@ void TFrmColorDB::ImportTablebtnClick()
                        messages(32).arg(QFileInfo(chosen).fileName()) + "\n" + reason);
         return;
     }
-    const CopyOutcome outcome = importColourSheet(sheet, *COLORLIBTAB);
-    if (outcome.ok())
+    const SheetImport imported = importColourSheet(sheet, *COLORLIBTAB);
+    const CopyOutcome &outcome = imported.written;
+    if (!outcome.ok()) {
+        prompt().error(this, windowTitle(), messages(36) + "\n" + outcome.error);
+        return;
+    }
+    if (imported.refused == 0) {
         prompt().information(this, windowTitle(),
                              messages(31).arg(outcome.copied).arg(outcome.skipped));
-    else
-        prompt().error(this, windowTitle(), messages(36) + "\n" + outcome.error);
+        return;
+    }
+    // The counts, then the first refused rows, one a line.
+    const auto text = [](int entry) { return GetLanguageString(IndexOf("SHEETIMPORT") + entry); };
+    QStringList lines{text(1).arg(outcome.copied).arg(outcome.skipped).arg(imported.refused)};
+    for (SheetRefusal r : imported.refusals) {
+        // A long cell is shown by its start.
+        constexpr int Shown = 40;
+        if (r.text.size() > Shown)
+            r.text = r.text.left(Shown - 1) + QChar(0x2026);
+        switch (r.reason) {
+        case SheetRefusal::Reason::NotNumber:
+            lines << text(2).arg(r.row).arg(r.column, r.text);
+            break;
+        case SheetRefusal::Reason::Empty:
+            lines << text(3).arg(r.row).arg(r.column);
+            break;
+        case SheetRefusal::Reason::OutOfRange: {
+            const FieldLimit &limit = fieldLimit(*r.field);
+            lines << text(4).arg(r.row).arg(r.column, r.text, fixedText(limit.min, limit.decimals),
+                                            fixedText(limit.max, limit.decimals));
+            break;
+        }
+        case SheetRefusal::Reason::Error:
+            lines << text(5).arg(r.row).arg(r.column, r.text);
+            break;
+        }
+    }
+    if (imported.refused > imported.refusals.size())
+        lines << text(6).arg(imported.refused - imported.refusals.size());
+    prompt().information(this, windowTitle(), lines.join(u'\n'));
 }
 
 void TFrmColorDB::ExportbtnClick()

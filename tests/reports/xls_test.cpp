@@ -1,4 +1,8 @@
 #include "Xlrd.h"
+#include "data/Database.h"
+#include "data/Schemas.h"
+#include "data/Table.h"
+#include "reports/ColourSheet.h"
 #include "reports/CompoundFile.h"
 #include "reports/XlsReader.h"
 #include "reports/XlsWriter.h"
@@ -6,6 +10,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -42,6 +47,12 @@ QString longText(int n, QChar extra)
     for (int i = 0; text.size() < n; ++i)
         text += QString::number(i) + extra;
     return text.left(n);
+}
+
+// Workbooks written by other programs (python3-xlwt, LibreOffice), made by make_fixtures.py.
+QString fixture(const char *name)
+{
+    return QStringLiteral(KZR_SOURCE_DIR "/tests/reports/xls/") + QLatin1String(name);
 }
 
 QJsonArray cellAt(const QJsonObject &sheet, int row, int column)
@@ -137,16 +148,13 @@ TEST_F(XlsTest, LongAndManyTextsRunOnInContinueRecords)
         const QString text = rows[row][0].toString().left(XlsMaxText);
         ASSERT_EQ(cellAt(sheet, row + 1, 0)[1].toString(), text) << "row " << row;
     }
-    // Our own reader, over libfreexl, reads the same, for texts over at most two records
-    // (libfreexl 1.0.6 gives up on longer ones: see the refused files).
-    rows[0] = {longText(12000, u'-')};
-    rows[1] = {longText(5000, QChar(0x263A))};
-    rows[2] = {"short"};
+    // Our own reader reads the same, texts running on over several records included.
     XlsReader reader;
-    ASSERT_TRUE(reader.open(write({{"Texts", {"Text"}, rows}}, "two.xls")))
-        << reader.reason().toStdString();
-    for (int row : {1, 2, 3, 4, 1000, 3003})
-        EXPECT_EQ(reader.cell(row, 0).toString(), rows[row - 1][0].toString()) << row;
+    ASSERT_TRUE(reader.open(file)) << reader.reason().toStdString();
+    ASSERT_EQ(reader.rowCount(), rows.size() + 1);
+    for (int row = 0; row < rows.size(); ++row)
+        ASSERT_EQ(reader.cell(row + 1, 0).text, rows[row][0].toString().left(XlsMaxText))
+            << "row " << row;
 }
 
 TEST_F(XlsTest, LargeStreamKeepsItsBytesThroughTheCompoundFile)
@@ -176,17 +184,16 @@ TEST_F(XlsTest, ReaderTakesTheActiveSheet)
     const qsizetype window1 = stream.indexOf(QByteArray("\x3D\x00\x12\x00", 4));
     ASSERT_GT(window1, 0);
     stream[window1 + 4 + 10] = 1;
-    EXPECT_EQ(activeSheetName(stream), "Second");
     const QString file = path("second.xls");
     writeBytes(file, compoundFile("Workbook", stream));
     ASSERT_TRUE(reader.open(file)) << reader.reason().toStdString();
     EXPECT_EQ(reader.sheetName(), "Second");
     EXPECT_EQ(reader.rowCount(), 3) << "a count, not the last index";
     EXPECT_EQ(reader.columnCount(), 1);
-    EXPECT_EQ(reader.cell(1, 0), QVariant("two"));
-    EXPECT_EQ(reader.cell(2, 0), QVariant(42.5));
+    EXPECT_EQ(reader.cell(1, 0), (XlsCell{XlsCell::Kind::Text, 0, "two"}));
+    EXPECT_EQ(reader.cell(2, 0), (XlsCell{XlsCell::Kind::Number, 42.5, {}}));
     for (const auto &[row, column] : {std::pair{3, 0}, {0, 1}, {-1, 0}})
-        EXPECT_TRUE(reader.cell(row, column).isNull()) << row << "," << column;
+        EXPECT_EQ(reader.cell(row, column).kind, XlsCell::Kind::Empty) << row << "," << column;
 }
 
 TEST_F(XlsTest, FilesThatAreNoWorkbookAreRefusedWithTheirReason)
@@ -235,19 +242,23 @@ TEST_F(XlsTest, FilesThatAreNoWorkbookAreRefusedWithTheirReason)
         {"encrypted.xls", encrypted, XlsReader::Failure::Protected},
         {"nested.xls", compoundFile("Workbook", nested), XlsReader::Failure::Damaged},
         {"overlong.xls", compoundFile("Workbook", overlong), XlsReader::Failure::Damaged},
-        {"twice.xls", compoundFile("Workbook", twice), XlsReader::Failure::Damaged},
-        {"again.xls", compoundFile("Workbook", again), XlsReader::Failure::Damaged},
         {"misplaced.xls", compoundFile("Workbook", misplaced), XlsReader::Failure::Damaged},
-        {"outside.xls", compoundFile("Workbook", outside), XlsReader::Failure::Damaged},
-        {"longtext.xls", xlsWorkbook({{"Texts", {"Text"}, {{longText(20000, u'-')}}}}),
-         XlsReader::Failure::Damaged},
     };
     for (const auto &c : cases) {
         writeBytes(path(c.name), c.bytes);
         XlsReader reader;
         EXPECT_FALSE(reader.open(path(c.name))) << c.name;
         EXPECT_EQ(reader.failure(), c.failure) << c.name << " " << reader.reason().toStdString();
-        EXPECT_TRUE(reader.cell(0, 0).isNull());
+        EXPECT_EQ(reader.cell(0, 0).kind, XlsCell::Kind::Empty);
+    }
+    // What other readers forgive is read: cells outside the sheet's stated dimensions, the
+    // dimensions given twice, a cell written twice (the last one counts).
+    for (const auto &[name, bytes] :
+         {std::pair{"twice.xls", twice}, {"again.xls", again}, {"outside.xls", outside}}) {
+        XlsReader reader;
+        ASSERT_TRUE(reader.read(compoundFile("Workbook", bytes))) << name;
+        EXPECT_EQ(reader.cell(0, 0).text, "Name") << name;
+        EXPECT_EQ(reader.cell(1, 0).text, "Cyan") << name;
     }
     XlsReader missing;
     EXPECT_FALSE(missing.open(path("missing.xls")));
@@ -270,4 +281,202 @@ TEST_F(XlsTest, WriterRefusesWhatASheetCannotHold)
     }
     const QString reason = writeXls(path("missing/folder/book.xls"), {{"A", {"A"}, {}}});
     EXPECT_FALSE(reason.isEmpty());
+}
+
+TEST_F(XlsTest, CellsOfOtherWritersReadAsTheSpreadsheetShowsThem)
+{
+    using Kind = XlsCell::Kind;
+    const QString pattern = QString("ab").repeated(10000);
+    XlsReader check;
+    ASSERT_TRUE(check.open(fixture("values.xls"))) << check.reason().toStdString();
+    const QString longText = check.cell(11, 10).text;
+    ASSERT_EQ(longText.size(), 20000) << "a shared text over several records";
+    EXPECT_TRUE(longText.startsWith("0-1-2-3-") && longText.endsWith("-"));
+    const struct
+    {
+        const char *file;
+        int row; // as the spreadsheet numbers it
+        int column;
+        XlsCell cell;
+    } cases[] = {
+        {"values.xls", 1, 0, {Kind::Text, 0, "Name"}},
+        {"values.xls", 2, 1, {Kind::Number, 55, {}}},
+        {"values.xls", 2, 6, {Kind::Number, 0.1, {}}},
+        {"values.xls", 3, 1, {Kind::Text, 0, "abc"}},
+        {"values.xls", 4, 1, {}},
+        {"values.xls", 5, 1, {Kind::Number, 1e6, {}}},
+        {"values.xls", 6, 2, {Kind::Number, -999, {}}},
+        {"values.xls", 7, 1, {Kind::Text, 0, "TRUE"}}, // a boolean cell
+        {"values.xls", 8, 3, {Kind::Text, 0, " -4.5 "}},
+        {"values.xls", 8, 10, {Kind::Number, 42, {}}},
+        {"values.xls", 11, 1, {Kind::Error, 0, "#DIV/0!"}},
+        {"values.xls", 13, 10, {Kind::Text, 0, "2024-05-03"}}, // a number in a date format
+        {"values.xls", 15, 0, {}},
+        {"formulas.xls", 2, 1, {Kind::Number, 50, {}}},      // =20+30
+        {"formulas.xls", 3, 0, {Kind::Text, 0, "Formula"}},  // ="Form"&"ula"
+        {"formulas.xls", 4, 0, {Kind::Number, 2, {}}},       // =1+1
+        {"formulas.xls", 5, 1, {Kind::Text, 0, "TRUE"}},     // =1=1
+        {"formulas.xls", 6, 1, {Kind::Error, 0, "#DIV/0!"}}, // =1/0
+        {"formulas.xls", 7, 1, {Kind::Text, 0, "abc"}},      // ="abc"
+        {"formulas.xls", 8, 1, {Kind::Text, 0, "12,5"}},     // ="12,5"
+        {"formulas.xls", 9, 0, {Kind::Error, 0, "#N/A"}},    // =NA()
+        {"formulas.xls", 11, 10, {Kind::Text, 0, pattern}},  // a text over several records
+        {"formulas.xls", 12, 0, {}},                         // =""
+        {"formulas.xls", 13, 0, {Kind::Text, 0, "After"}},
+    };
+    for (const auto &c : cases) {
+        XlsReader reader;
+        ASSERT_TRUE(reader.open(fixture(c.file))) << c.file;
+        EXPECT_EQ(reader.sheetName(), "Colors");
+        const XlsCell cell = reader.cell(c.row - 1, c.column);
+        EXPECT_EQ(cell.kind, c.cell.kind) << c.file << " " << c.row << "," << c.column;
+        EXPECT_EQ(cell.text, c.cell.text) << c.file << " " << c.row << "," << c.column;
+        EXPECT_DOUBLE_EQ(cell.number, c.cell.number) << c.file << " " << c.row << "," << c.column;
+    }
+}
+
+TEST_F(XlsTest, DatesOfOurWriterReadAsIsoText)
+{
+    XlsReader reader;
+    ASSERT_TRUE(reader.open(
+        write({{"Dates",
+                {"Day", "When"},
+                {{QDate(2024, 5, 3), QDateTime(QDate(2024, 5, 7), QTime(23, 59, 30))}}}})));
+    EXPECT_EQ(reader.cell(1, 0).text, "2024-05-03");
+    EXPECT_EQ(reader.cell(1, 1).text, "2024-05-07 23:59:30");
+}
+
+namespace {
+
+// A fresh colour database file with its colour table open.
+class SheetImportTest : public XlsTest
+{
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(kzr::data::createColorDatabase(path("colours.abs"), &error))
+            << error.toStdString();
+        database.setFileName(path("colours.abs"));
+        ASSERT_TRUE(database.connect());
+        colours.setTableName(kzr::data::TableName::ColorLib);
+        ASSERT_TRUE(colours.open()) << colours.lastError().toStdString();
+    }
+
+    kzr::data::Database database{"SHEETTEST", true};
+    kzr::data::Table colours{&database};
+};
+
+QString shown(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 15);
+}
+
+} // namespace
+
+TEST_F(SheetImportTest, ValidRowsGoInAndTheOthersAreNamedWithColumnAndReason)
+{
+    using Reason = SheetRefusal::Reason;
+    using kzr::data::ValueField;
+    const struct
+    {
+        const char *file;
+        int copied, skipped, refused;
+        QList<SheetRefusal> first;
+        QList<std::pair<QString, double>> imported; // name and L
+    } cases[] = {
+        {"values.xls",
+         4,
+         1,
+         8,
+         {{3, "L", Reason::NotNumber, "abc", ValueField::L},
+          {4, "L", Reason::Empty, "", ValueField::L},
+          {5, "L", Reason::OutOfRange, shown(1e6), ValueField::L},
+          {6, "a", Reason::OutOfRange, shown(-999), ValueField::a},
+          {7, "L", Reason::NotNumber, "TRUE", ValueField::L}},
+         {{"Cyan", 55}, {"Comma", 51.2}, {"Long", 60}, {"Dated", 70}}},
+        {"formulas.xls",
+         5,
+         0,
+         5,
+         {{5, "L", Reason::NotNumber, "TRUE", ValueField::L},
+          {6, "L", Reason::Error, "#DIV/0!", std::nullopt},
+          {7, "L", Reason::NotNumber, "abc", ValueField::L},
+          {9, "Name", Reason::Error, "#N/A", std::nullopt},
+          {10, "L", Reason::OutOfRange, shown(1e6), ValueField::L}},
+         {{"Sum", 50}, {"Formula", 40}, {"2", 30}, {"Text number", 12.5}, {"Long", 60}}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(colours.emptyTable());
+        XlsReader reader;
+        ASSERT_TRUE(reader.open(fixture(c.file))) << c.file;
+        const SheetImport result = importColourSheet(reader, colours);
+        ASSERT_TRUE(result.written.ok()) << result.written.error.toStdString();
+        EXPECT_EQ(result.written.copied, c.copied) << c.file;
+        EXPECT_EQ(result.written.skipped, c.skipped) << c.file;
+        EXPECT_EQ(result.refused, c.refused) << c.file;
+        ASSERT_EQ(result.refusals.size(), c.first.size()) << c.file;
+        for (qsizetype i = 0; i < c.first.size(); ++i) {
+            const SheetRefusal &got = result.refusals[i], &want = c.first[i];
+            EXPECT_EQ(got.row, want.row) << c.file << " " << i;
+            EXPECT_EQ(got.column, want.column) << c.file << " " << i;
+            EXPECT_EQ(got.reason, want.reason) << c.file << " " << i;
+            EXPECT_EQ(got.text, want.text) << c.file << " " << i;
+            EXPECT_EQ(got.field, want.field) << c.file << " " << i;
+        }
+        ASSERT_EQ(colours.recordCount(), c.imported.size()) << c.file;
+        for (const auto &[name, L] : c.imported) {
+            ASSERT_TRUE(colours.locate("Name", name)) << c.file << " " << name.toStdString();
+            EXPECT_DOUBLE_EQ(colours.field("L").asDouble(), L) << name.toStdString();
+        }
+    }
+    // The rest of the values in their fields: a text in the user's notation, a number as a
+    // description, a date as the sheet shows it, a long text as the field holds it.
+    ASSERT_TRUE(colours.emptyTable());
+    XlsReader reader;
+    ASSERT_TRUE(reader.open(fixture("values.xls")));
+    importColourSheet(reader, colours);
+    const struct
+    {
+        const char *name, *field;
+        QVariant value;
+    } fields[] = {{"Comma", "a", 3.0},
+                  {"Comma", "b", -4.5},
+                  {"Comma", "dE", 0.0},
+                  {"Comma", "Descr", "42"},
+                  {"Cyan", "D-Tol", 0.04},
+                  {"Cyan", "Descr", "process"},
+                  {"Dated", "Descr", "2024-05-03"},
+                  {"Long", "Descr", reader.cell(11, 10).text.left(255)}};
+    for (const auto &f : fields) {
+        ASSERT_TRUE(colours.locate("Name", f.name));
+        if (f.value.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(colours.field(f.field).asDouble(), f.value.toDouble())
+                << f.name << " " << f.field;
+        else
+            EXPECT_EQ(colours.field(f.field).asString(), f.value.toString())
+                << f.name << " " << f.field;
+    }
+}
+
+TEST_F(SheetImportTest, ALibraryThatRefusesOneRowKeepsNone)
+{
+    // A colour table with a required field that the import leaves empty.
+    kzr::data::Table strict{&database};
+    strict.setTableName("STRICT");
+    QList<kzr::data::FieldDef> fields = kzr::data::colorLibFields();
+    fields.append({"Extra", kzr::data::FieldType::Text, 10, true});
+    ASSERT_TRUE(strict.create(fields));
+    ASSERT_TRUE(strict.open());
+    XlsReader reader;
+    ASSERT_TRUE(reader.open(fixture("formulas.xls")));
+    const SheetImport result = importColourSheet(reader, strict);
+    EXPECT_FALSE(result.written.ok());
+    EXPECT_EQ(result.written.copied, 0) << "nothing reported as written";
+    EXPECT_EQ(result.written.skipped, 0);
+    EXPECT_EQ(strict.recordCount(), 0);
+    ASSERT_TRUE(strict.refresh());
+    EXPECT_EQ(strict.recordCount(), 0) << "nothing half-imported";
 }

@@ -1,6 +1,7 @@
 #include "ProgramFolder.h"
 #include "Xlrd.h"
 #include "core/Language.h"
+#include "core/NumberText.h"
 #include "core/SaveFile.h"
 #include "core/mymath.h"
 #include "data/Database.h"
@@ -28,6 +29,12 @@ const QStringList SheetColumns{"Name", "L", "a", "b", "dE", "C", "M", "Y", "K", 
 QString messages(int entry)
 {
     return GetLanguageString(IndexOf("MESSAGES") + entry);
+}
+
+// Workbooks written by other programs (python3-xlwt, LibreOffice).
+QString fixture(const char *name)
+{
+    return QStringLiteral(KZR_SOURCE_DIR "/tests/reports/xls/") + QLatin1String(name);
 }
 
 // The library window over the program folder's working database, shown.
@@ -96,7 +103,7 @@ TEST_F(ColorDBXlsTest, ImportAppendsNewNamesUntilAnEmptyOne)
         {"Cyan", 55.0, -37.0, -50.0, 2.0, 1.45, 0.1, 0.05, 0.02, 0.04, "process"},
         {"Red", 1.0, 2.0, 3.0},                    // in the library: skipped
         {"ABCDEFGHIJKLMNOPQRSTUV", 1.0, 2.0, 3.0}, // stored as the 20-character name above
-        {"Grün", "51,2", "3%", "\"4", "x", QVariant(), 1.0, 1.0, 1.0, 1.0, 42.0},
+        {"Grün", "51,2", "3", " 4 ", QVariant(), QVariant(), 1.0, 1.0, 1.0, 1.0, 42.0},
         {"Cyan", 1.0, 2.0, 3.0},        // twice in the sheet: the first counts
         {QVariant(), 10.0, 10.0, 10.0}, // the end, though rows follow
         {"After", 70.0, 0.0, 0.0}};
@@ -121,9 +128,9 @@ TEST_F(ColorDBXlsTest, ImportAppendsNewNamesUntilAnEmptyOne)
     EXPECT_EQ(library.field("RGB").asInteger(), kzr::core::screenColourOfLab(55, -37, -50));
     ASSERT_TRUE(library.locate("Name", QString::fromUtf8("Grün")));
     EXPECT_DOUBLE_EQ(library.field("L").asDouble(), 51.2) << "a decimal comma";
-    EXPECT_DOUBLE_EQ(library.field("a").asDouble(), 3) << "a per-cent sign";
-    EXPECT_DOUBLE_EQ(library.field("b").asDouble(), 4) << "a double quote";
-    EXPECT_DOUBLE_EQ(library.field("dE").asDouble(), 0) << "no number";
+    EXPECT_DOUBLE_EQ(library.field("a").asDouble(), 3) << "a number as text";
+    EXPECT_DOUBLE_EQ(library.field("b").asDouble(), 4) << "blanks around it";
+    EXPECT_DOUBLE_EQ(library.field("dE").asDouble(), 0) << "empty";
     EXPECT_EQ(library.field("Descr").asString(), "42") << "a number as a description";
     EXPECT_EQ(library.field("RGB").asInteger(), kzr::core::screenColourOfLab(51.2, 3, 4));
     ASSERT_TRUE(library.locate("Name", "Red"));
@@ -132,6 +139,71 @@ TEST_F(ColorDBXlsTest, ImportAppendsNewNamesUntilAnEmptyOne)
     // The same sheet again adds nothing.
     EXPECT_EQ(import(file), messages(31).arg(0).arg(5));
     EXPECT_EQ(library.recordCount(), 4);
+}
+
+TEST_F(ColorDBXlsTest, ImportNamesTheRefusedRowsAndKeepsOnlyTheValidOnes)
+{
+    Table &library = *w->COLORLIBTAB;
+    const auto range = [](double min, double max, int decimals) {
+        return QString(" lies outside the range from %1 to %2.")
+            .arg(fixedText(min, decimals), fixedText(max, decimals));
+    };
+    const struct
+    {
+        const char *file;
+        const char *held; // in the library before
+        QStringList summary;
+        QStringList names; // in the library after
+    } cases[] = {
+        {"values.xls",
+         "Long",
+         {"3 colours imported, 2 skipped because the library already holds a colour of that "
+          "name, 8 refused:",
+          "Row 3, L: \"abc\" is not a number.", "Row 4, L is empty.",
+          "Row 5, L: 1000000" + range(0, 100, 1), "Row 6, a: -999" + range(-150, 150, 1),
+          "Row 7, L: \"TRUE\" is not a number.", "... and 3 more rows refused."},
+         {"Comma", "Cyan", "Dated", "Long"}},
+        {"formulas.xls",
+         "Red",
+         {"5 colours imported, 0 skipped because the library already holds a colour of that "
+          "name, 5 refused:",
+          "Row 5, L: \"TRUE\" is not a number.", "Row 6, L holds the spreadsheet error #DIV/0!.",
+          "Row 7, L: \"abc\" is not a number.", "Row 9, Name holds the spreadsheet error #N/A.",
+          "Row 10, L: 1000000" + range(0, 100, 1)},
+         {"2", "Formula", "Long", "Red", "Sum", "Text number"}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(library.emptyTable());
+        addColour(library, c.held, 50);
+        EXPECT_EQ(import(fixture(c.file)).split('\n'), c.summary) << c.file;
+        QStringList names;
+        for (int row = 0; row < library.recordCount(); ++row)
+            names << library.text(row, library.fieldIndex("Name"));
+        names.sort();
+        EXPECT_EQ(names, c.names) << c.file;
+        ASSERT_TRUE(library.locate("Name", c.held));
+        EXPECT_EQ(library.field("L").asDouble(), 50) << "an existing colour is not changed";
+    }
+    // A long cell is named by its start.
+    ASSERT_TRUE(library.emptyTable());
+    const QString file = path("long.xls");
+    ASSERT_EQ(writeXls(file, {{"Colors", SheetColumns, {{"Long", QString(100, 'x'), 0.0, 0.0}}}}),
+              "");
+    EXPECT_EQ(import(file).split('\n').value(1),
+              "Row 2, L: \"" + QString(39, 'x') + QChar(0x2026) + "\" is not a number.");
+    EXPECT_EQ(library.recordCount(), 0);
+
+    // The same in German.
+    ASSERT_TRUE(library.emptyTable());
+    w->PageControl1->setCurrentIndex(0);
+    ASSERT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/German.txt", path("LANGUAGE/German.txt")));
+    ASSERT_TRUE(LoadLanguage("German"));
+    const QStringList german = import(fixture("formulas.xls")).split('\n');
+    ASSERT_EQ(german.size(), 6);
+    EXPECT_EQ(german[0], QString::fromUtf8("5 Farben importiert, 0 übersprungen, weil die "
+                                           "Bibliothek schon eine Farbe dieses Namens enthält, "
+                                           "5 abgewiesen:"));
+    EXPECT_EQ(german[2], "Zeile 6, L enthält den Tabellenfehler #DIV/0!.");
 }
 
 TEST_F(ColorDBXlsTest, FilesThatCannotBeReadImportNothing)
