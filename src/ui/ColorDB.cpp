@@ -545,7 +545,7 @@ void TFrmColorDB::ImportCxFClick()
     case CxfReadResult::TooLarge: {
         const int entry = read.limit == CxfReadResult::Limit::SpectrumText ? 1
                           : read.limit == CxfReadResult::Limit::Attributes ? 3
-                                                                             : 2;
+                                                                           : 2;
         const qint64 limit = read.limit == CxfReadResult::Limit::SpectrumText ? MaxSpectrumText
                              : read.limit == CxfReadResult::Limit::Attributes
                                  ? MaxAttributes

@@ -61,10 +61,10 @@ bool LoadLogoSource(const QString &fileName, QImage *source)
 void tellLeftOutLogos(QWidget *parent, const QString &document, const QStringList &logos)
 {
     for (const QString &logo : logos)
-        prompt().information(parent, MessageTitle,
-                             GetLanguageString(IndexOf("SAVING") + 2)
-                                 .arg(QDir::toNativeSeparators(logo),
-                                      QDir::toNativeSeparators(document)));
+        prompt().information(
+            parent, MessageTitle,
+            GetLanguageString(IndexOf("SAVING") + 2)
+                .arg(QDir::toNativeSeparators(logo), QDir::toNativeSeparators(document)));
 }
 
 } // namespace kzr::ui

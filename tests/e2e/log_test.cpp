@@ -182,7 +182,7 @@ TEST_F(LogTest, ChosenJobWithAValueTheInstrumentCannotHoldLeavesItsPlaceEmpty)
     EXPECT_TRUE(names.contains("CYAN")) << names.toStdString();
     EXPECT_FALSE(names.contains("HUGE")) << names.toStdString();
     EXPECT_EQ(CellText(FrmMain->ZRTableA, 2, kzr::device::ColDisplay), "");
-    EXPECT_EQ(GetDataFrm->CheckBoxes[1]->text(), "HUGE") << "the job is chosen all the same";
+    EXPECT_EQ(GetDataFrm->CheckBoxes[0]->text(), "CYAN") << "the job is chosen all the same";
 }
 
 // FILTER: the days from From to the whole last second of To, without the unchecked

@@ -203,10 +203,9 @@ TEST(CxfReader, DeepNesting)
 TEST(CxfReader, DeepNestingInsideASpectrum)
 {
     constexpr int Depth = 100000;
-    const QByteArray bytes = "<CxF><Object Name=\"Deep\"><ReflectanceSpectrum>0.1 " +
-                             QByteArray("<a>").repeated(Depth) + "0.2" +
-                             QByteArray("</a>").repeated(Depth) +
-                             " 0.3</ReflectanceSpectrum></Object></CxF>";
+    const QByteArray bytes =
+        "<CxF><Object Name=\"Deep\"><ReflectanceSpectrum>0.1 " + QByteArray("<a>").repeated(Depth) +
+        "0.2" + QByteArray("</a>").repeated(Depth) + " 0.3</ReflectanceSpectrum></Object></CxF>";
     const CxfReadResult result = read(bytes);
     ASSERT_TRUE(result.ok()) << result.detail.toStdString();
     ASSERT_EQ(result.content.colours.size(), 1);
@@ -218,10 +217,10 @@ TEST(CxfReader, CraftedFilesAreRefused)
 {
     const QByteArray entity(4000, 'x');
     const QByteArray bomb = "<?xml version=\"1.0\"?><!DOCTYPE CxF [<!ENTITY e \"" + entity +
-                            "\">]><CxF><ReflectanceSpectrum>" +
-                            QByteArray("&e;").repeated(100000) + "</ReflectanceSpectrum></CxF>";
-    const QByteArray bombOutside = "<?xml version=\"1.0\"?><!DOCTYPE CxF [<!ENTITY e \"" +
-                                   entity + "\">]><CxF><a>" + QByteArray("&e;").repeated(100000) +
+                            "\">]><CxF><ReflectanceSpectrum>" + QByteArray("&e;").repeated(100000) +
+                            "</ReflectanceSpectrum></CxF>";
+    const QByteArray bombOutside = "<?xml version=\"1.0\"?><!DOCTYPE CxF [<!ENTITY e \"" + entity +
+                                   "\">]><CxF><a>" + QByteArray("&e;").repeated(100000) +
                                    "</a></CxF>";
     QByteArray attributes = "<CxF><Object";
     for (int n = 0; n < 40000; ++n)
