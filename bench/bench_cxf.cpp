@@ -1,7 +1,8 @@
 // Reading a 10 MB CxF file as the import does, before any window opens. Goal: at most 1 s.
 // The counters give the growth of the process's peak memory over the run: the reader keeps 30
 // colours, whatever the file holds, so it stays far below the file's size for a file of many
-// spectra (one spectrum of 10 MB is kept whole, as its text is the colour).
+// spectra. One spectrum of 10 MB is beyond the cap on a spectrum's text: the time is that of
+// its refusal, which comes once the cap is reached.
 #include "BenchMain.h"
 #include "reports/CxfReader.h"
 
@@ -76,8 +77,8 @@ void BM_ReadCxf(benchmark::State &state)
     int spectra = 0;
     for (auto _ : state) {
         const kzr::reports::CxfReadResult result = kzr::reports::readCxfFile(path);
-        if (!result.ok())
-            state.SkipWithError("the file was refused");
+        if (result.ok() == oneSpectrum)
+            state.SkipWithError(oneSpectrum ? "the spectrum was taken" : "the file was refused");
         spectra = result.content.spectra;
     }
     state.counters["spectra"] = spectra;

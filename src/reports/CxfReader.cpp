@@ -83,6 +83,7 @@ CxfReadResult readCxf(QIODevice &device)
     // Inside a spectrum: 1 plus the elements open below it, whose text is the spectrum's too.
     int spectrumDepth = 0;
     qint64 expanded = 0;
+    qint64 fed = 0;
     AttributeScan scan;
     // The reader is fed in blocks, each scanned first, so a start tag with too many attributes
     // is refused before the reader takes it apart. It keeps its element stack on the heap, and
@@ -96,7 +97,12 @@ CxfReadResult readCxf(QIODevice &device)
             const QByteArray block = device.read(64 * 1024);
             if (block.isEmpty() && !device.atEnd())
                 break;
-            if (!scan.feed(block))
+            // The reader hands over a text only once it has ended: a file larger than the cap
+            // is refused before its text is held whole.
+            fed += block.size();
+            if (fed > MaxExpandedText)
+                tooLarge(CxfReadResult::Limit::ExpandedText);
+            else if (!scan.feed(block))
                 tooLarge(CxfReadResult::Limit::Attributes);
             else
                 xml.addData(block);
