@@ -82,7 +82,6 @@ CxfReadResult readCxf(QIODevice &device)
     TCxFColor colour;
     // Inside a spectrum: 1 plus the elements open below it, whose text is the spectrum's too.
     int spectrumDepth = 0;
-    qint64 expanded = 0;
     qint64 fed = 0;
     AttributeScan scan;
     // The reader is fed in blocks, each scanned first, so a start tag with too many attributes
@@ -100,8 +99,8 @@ CxfReadResult readCxf(QIODevice &device)
             // The reader hands over a text only once it has ended: a file larger than the cap
             // is refused before its text is held whole.
             fed += block.size();
-            if (fed > MaxExpandedText)
-                tooLarge(CxfReadResult::Limit::ExpandedText);
+            if (fed > MaxFileSize)
+                tooLarge(CxfReadResult::Limit::FileSize);
             else if (!scan.feed(block))
                 tooLarge(CxfReadResult::Limit::Attributes);
             else
@@ -110,8 +109,13 @@ CxfReadResult readCxf(QIODevice &device)
         }
         if (token == QXmlStreamReader::EndDocument)
             break;
+        // Declared entities could expand a small file into gigabytes before any of it reaches
+        // us; colour files never declare any.
+        if (token == QXmlStreamReader::DTD && !xml.entityDeclarations().isEmpty()) {
+            tooLarge(CxfReadResult::Limit::Entities);
+            continue;
+        }
         if (token == QXmlStreamReader::Characters || token == QXmlStreamReader::EntityReference) {
-            expanded += xml.text().size();
             if (spectrumDepth > 0) {
                 if (colour.Spektrum.size() + xml.text().size() > MaxSpectrumText)
                     tooLarge(CxfReadResult::Limit::SpectrumText);
@@ -124,8 +128,6 @@ CxfReadResult readCxf(QIODevice &device)
                 content.colours.append(colour);
         } else if (token == QXmlStreamReader::StartElement) {
             const QXmlStreamAttributes attributes = xml.attributes();
-            for (const QXmlStreamAttribute &a : attributes)
-                expanded += a.value().size();
             if (spectrumDepth > 0) {
                 ++spectrumDepth;
                 continue;
@@ -147,8 +149,6 @@ CxfReadResult readCxf(QIODevice &device)
                 spectrumDepth = 1;
             }
         }
-        if (result.ok() && expanded > MaxExpandedText)
-            tooLarge(CxfReadResult::Limit::ExpandedText);
     }
     if (!result.ok()) {
         content.colours.clear();

@@ -35,7 +35,7 @@ struct CxfReadResult
         BadRange,   // the wavelength range is outside the bounds below
         TooLarge,   // beyond one of the caps below; `limit` says which
     };
-    enum class Limit { None, SpectrumText, ExpandedText, Attributes };
+    enum class Limit { None, SpectrumText, FileSize, Attributes, Entities };
     CxfContent content;
     Problem problem = None;
     QString detail{};
@@ -44,11 +44,12 @@ struct CxfReadResult
 };
 
 // What a colour file can need and a crafted one would exceed: the text of one spectrum (a
-// spectrum of 1 nm steps from 200 to 1000 nm takes some 16 KB), the text and attribute values
-// of the whole document after its entities are expanded, and the attributes of one element
-// (which the XML reader checks against each other, in time growing with their square).
+// spectrum of 1 nm steps from 200 to 1000 nm takes some 16 KB), the size of the file, and the
+// attributes of one element (which the XML reader checks against each other, in time growing
+// with their square). A file that declares entities of its own is refused as well: it would
+// grow without bound as they are expanded.
 inline constexpr qint64 MaxSpectrumText = 256 * 1024;
-inline constexpr qint64 MaxExpandedText = 50 * 1024 * 1024;
+inline constexpr qint64 MaxFileSize = 50 * 1024 * 1024;
 inline constexpr int MaxAttributes = 1000;
 
 // The wavelength range a file may state, in nm.

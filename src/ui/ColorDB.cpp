@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -543,15 +544,16 @@ void TFrmColorDB::ImportCxFClick()
                        messages(42).arg(file).arg(cxf.startWL).arg(cxf.increment));
         return;
     case CxfReadResult::TooLarge: {
-        const int entry = read.limit == CxfReadResult::Limit::SpectrumText ? 1
-                          : read.limit == CxfReadResult::Limit::Attributes ? 3
-                                                                           : 2;
-        const qint64 limit = read.limit == CxfReadResult::Limit::SpectrumText ? MaxSpectrumText
-                             : read.limit == CxfReadResult::Limit::Attributes
-                                 ? MaxAttributes
-                                 : MaxExpandedText / (1024 * 1024);
+        // The entries of the caps: spectrum text, file size, attributes, entities.
+        const QMap<CxfReadResult::Limit, std::pair<int, qint64>> texts{
+            {CxfReadResult::Limit::SpectrumText, {1, MaxSpectrumText}},
+            {CxfReadResult::Limit::FileSize, {2, MaxFileSize / (1024 * 1024)}},
+            {CxfReadResult::Limit::Attributes, {3, MaxAttributes}},
+            {CxfReadResult::Limit::Entities, {4, 0}}};
+        const auto [entry, limit] = texts.value(read.limit, {2, 0});
+        const QString text = GetLanguageString(IndexOf("CXF") + entry);
         prompt().error(this, windowTitle(),
-                       GetLanguageString(IndexOf("CXF") + entry).arg(file).arg(limit));
+                       limit ? text.arg(file, QString::number(limit)) : text.arg(file));
         return;
     }
     case CxfReadResult::None:

@@ -233,10 +233,8 @@ TEST(CxfReader, CraftedFilesAreRefused)
         QByteArray bytes;
         CxfReadResult::Limit limit;
     } cases[] = {
-        {"an entity expanded 100,000 times in a spectrum", bomb,
-         CxfReadResult::Limit::SpectrumText},
-        {"an entity expanded 100,000 times elsewhere", bombOutside,
-         CxfReadResult::Limit::ExpandedText},
+        {"an entity expanded 100,000 times in a spectrum", bomb, CxfReadResult::Limit::Entities},
+        {"an entity expanded 100,000 times elsewhere", bombOutside, CxfReadResult::Limit::Entities},
         {"40,000 attributes on one element", attributes, CxfReadResult::Limit::Attributes},
         {"a spectrum of 280,000 characters", longSpectrum, CxfReadResult::Limit::SpectrumText},
     };
@@ -246,6 +244,10 @@ TEST(CxfReader, CraftedFilesAreRefused)
         EXPECT_EQ(result.limit, c.limit) << c.what;
         EXPECT_TRUE(result.content.colours.isEmpty()) << c.what;
     }
+    // A document type without entities is no threat.
+    EXPECT_TRUE(read("<?xml version=\"1.0\"?><!DOCTYPE CxF><CxF><ReflectanceSpectrum>0.5"
+                     "</ReflectanceSpectrum></CxF>")
+                    .ok());
     // Just under the caps a file is read.
     QByteArray many = "<CxF><Object";
     for (int n = 0; n < MaxAttributes; ++n)

@@ -464,6 +464,41 @@ TEST_F(CxfImportTest, SpectrumOutsideTheRangeIsSkippedWithAWord)
     EXPECT_EQ(stored(0, "Name"), "Near");
 }
 
+// A crafted file is refused with the cap it reached, before any window opens.
+TEST_F(CxfImportTest, CraftedFilesAreRefusedWithTheirCap)
+{
+    QByteArray attributes = "<CxF><Object";
+    for (int n = 0; n < 2000; ++n)
+        attributes += " a" + QByteArray::number(n) + "=\"1\"";
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        int entry;
+        QString limit;
+    } cases[] = {
+        {"attributes.cxf", attributes + "/></CxF>", 3, "1000"},
+        {"entities.cxf", "<?xml version=\"1.0\"?><!DOCTYPE CxF [<!ENTITY e \"x\">]><CxF>&e;</CxF>",
+         4, ""},
+    };
+    answerWindows({});
+    for (const auto &c : cases) {
+        QFile file(path(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        prompts.expectOpenFile(file.fileName());
+        prompts.expectError();
+        FrmColorDB->ImportCxFClick();
+        const QString text = GetLanguageString(IndexOf("CXF") + c.entry);
+        EXPECT_EQ(prompts.texts().last(),
+                  c.limit.isEmpty() ? text.arg(c.name) : text.arg(c.name, c.limit));
+    }
+    answerer.stop();
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(colours->recordCount(), 0);
+}
+
 TEST_F(CxfImportTest, BadFilesOpenNoWindow)
 {
     answerWindows({});
