@@ -255,7 +255,9 @@ void TFrmColorDB::buildColoursPage()
         [this](qint32, QPoint) {
             const CopyOutcome outcome = copyColours(*COLTABA, *COLORLIBTAB, {COLTABA->recNo()});
             if (!outcome.ok())
-                prompt().error(this, windowTitle(), messages(26) + "\n" + outcome.error);
+                prompt().error(this, windowTitle(),
+                               messages(26) + "\n" +
+                                   databaseFailure(*KALMIRDB, outcome.fault, outcome.error));
         });
 
     m_refModel = new TableModel(COLTABA, {"Name", "RGB"}, this);
@@ -470,7 +472,8 @@ Table::ErrorAction TFrmColorDB::HandleMultiUserError(Table &table, Table::Operat
             table.refresh(); // drops the failed change and shows the other user's rows
         return Table::ErrorAction::Abort;
     }
-    prompt().error(this, windowTitle(), message);
+    prompt().error(this, windowTitle(),
+                   databaseFailure(*table.database(), table.database()->fault(), message));
     return Table::ErrorAction::Abort;
 }
 
@@ -599,7 +602,9 @@ void TFrmColorDB::CopyAllbtnClick()
         prompt().information(this, windowTitle(),
                              messages(25).arg(outcome.copied).arg(outcome.skipped));
     else
-        prompt().error(this, windowTitle(), messages(26) + "\n" + outcome.error);
+        prompt().error(this, windowTitle(),
+                       messages(26) + "\n" +
+                           databaseFailure(*KALMIRDB, outcome.fault, outcome.error));
 }
 
 void TFrmColorDB::setJobColour(int slot, const QString &name)
@@ -643,7 +648,9 @@ void TFrmColorDB::ImportTablebtnClick()
         prompt().information(this, windowTitle(),
                              messages(31).arg(outcome.copied).arg(outcome.skipped));
     else
-        prompt().error(this, windowTitle(), messages(36) + "\n" + outcome.error);
+        prompt().error(this, windowTitle(),
+                       messages(36) + "\n" +
+                           databaseFailure(*KALMIRDB, outcome.fault, outcome.error));
 }
 
 void TFrmColorDB::ExportbtnClick()

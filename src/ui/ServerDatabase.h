@@ -1,15 +1,12 @@
 #pragma once
 
 #include "core/DatabaseLocation.h"
+#include "data/Database.h"
 
 #include <QString>
 #include <optional>
 
 class QWidget;
-
-namespace kzr::data {
-class Database;
-}
 
 namespace kzr::ui {
 
@@ -36,7 +33,15 @@ QString createServerTables(const QString &location,
                            bool (*createTables)(data::Database &, QString *));
 
 // Why the database could not be opened, as the user reads it: a server that asks for a password
-// is told where the password belongs (it is never typed into the program).
+// is told where the password belongs (it is never typed into the program), and a location that
+// holds one is refused without being shown.
 QString openFailure(const data::Database &database);
+
+// Why a step on the database failed, as the user reads it: after a lost connection or a server
+// that did not answer (the fault), a sentence of our own first, then the engine's words.
+QString databaseFailure(const data::Database &database, data::Database::Fault fault,
+                        const QString &reason);
+// The same after a Refresh that could not read the rows again (the rows shown stay).
+QString refreshFailure(const data::Database &database, const QString &reason);
 
 } // namespace kzr::ui
