@@ -87,9 +87,18 @@ void Database::Step::begin()
     if (!m_outermost || !m_database->m_server)
         return;
     if (PGconn *connection = serverConnection(m_database->m_db))
-        ServerWatch::instance().arm(
-            m_database, PQsocket(connection),
-            std::chrono::milliseconds(m_database->timeout() * 1000 + WatchGraceMs));
+        ServerWatch::instance().arm(m_database, PQsocket(connection), m_database->watchTime());
+}
+
+void Database::stillWorking() const
+{
+    if (m_server && m_stepDepth > 0)
+        ServerWatch::instance().extend(this, watchTime());
+}
+
+std::chrono::milliseconds Database::watchTime() const
+{
+    return std::chrono::milliseconds(timeout() * 1000 + WatchGraceMs);
 }
 
 Database::Step::~Step()

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStringList>
+#include <chrono>
 
 namespace kzr::data {
 
@@ -122,6 +123,9 @@ private:
         bool m_reachable = true;
     };
     bool reopenIfLost();
+    // Within a long step that makes progress row by row: the time-out starts again.
+    void stillWorking() const;
+    std::chrono::milliseconds watchTime() const;
     bool connectionBroken() const;
     bool openServer(QSqlError *error);
     sql::Engine engine() const

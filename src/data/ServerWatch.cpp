@@ -85,6 +85,14 @@ void ServerWatch::arm(const void *owner, int socket, std::chrono::milliseconds t
     d->changed.notify_all();
 }
 
+void ServerWatch::extend(const void *owner, std::chrono::milliseconds timeout)
+{
+    const std::lock_guard lock(d->mutex);
+    const auto entry = d->watched.find(owner);
+    if (entry != d->watched.end() && !entry->second.fired)
+        entry->second.deadline = Clock::now() + timeout;
+}
+
 bool ServerWatch::disarm(const void *owner)
 {
     const std::lock_guard lock(d->mutex);

@@ -16,6 +16,8 @@ public:
 
     // Watches the owner's socket from now for the given time.
     void arm(const void *owner, int socket, std::chrono::milliseconds timeout);
+    // A step that makes progress (rows read or written one by one) gets the time again.
+    void extend(const void *owner, std::chrono::milliseconds timeout);
     // Stops watching; whether the watch shut the socket meanwhile.
     bool disarm(const void *owner);
     // Whether the watch has shut the owner's socket since it was armed.

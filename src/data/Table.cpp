@@ -562,6 +562,8 @@ bool Table::copyInto(Database &target)
                  .arg(sql::quoted(m_name), columns, placeholders.join(QStringLiteral(", ")))) ||
          fail(target.reason(insert.lastError())));
     while (ok && read.next()) {
+        m_database->stillWorking();
+        target.stillWorking();
         for (int i = 0; i <= fields.size(); ++i)
             insert.bindValue(i, normalized(read.value(i)));
         ok = insert.exec() || fail(target.reason(insert.lastError()));
@@ -687,6 +689,7 @@ bool Table::load()
     QList<Row> rows;
     const int count = int(m_fields.size());
     while (query.next()) {
+        m_database->stillWorking();
         Row row{query.value(0).toLongLong(), {}};
         row.values.reserve(count);
         for (int i = 1; i <= count; ++i)
