@@ -4,6 +4,7 @@
 #include "core/Home.h"
 #include "core/Language.h"
 #include "data/DatabaseCopy.h"
+#include "data/ServerLocation.h"
 #include "ui/ServerDatabase.h"
 #include "ui/Windows.h"
 #include "ui/main.h"
@@ -98,6 +99,15 @@ void answerCopyDatabase(int argc, char **argv)
     if (positional.size() != 1) {
         std::fprintf(stderr, "--copy-database needs FROM and TO\n%s",
                      qPrintable(line.parser.helpText()));
+        std::exit(2);
+    }
+    // A password is never taken from the command line, where other users may read it, and
+    // never printed back.
+    if (kzr::data::holdsPassword(line.parser.value(line.copyDatabase)) ||
+        kzr::data::holdsPassword(positional[0])) {
+        std::fprintf(stderr, "The colour database was not copied: a database location must not "
+                             "hold a password; the password belongs in the PostgreSQL password "
+                             "file of this user (~/.pgpass)\n");
         std::exit(2);
     }
     const QString from = storedLocation(line.parser.value(line.copyDatabase));

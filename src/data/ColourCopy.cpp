@@ -44,6 +44,7 @@ CopyOutcome appendNewColours(Table &to, int count, const std::function<QVariant(
     }
     if (!database->transaction()) {
         outcome.error = database->lastError();
+        outcome.fault = database->fault();
         return outcome;
     }
     to.beginBatch();
@@ -77,11 +78,14 @@ CopyOutcome appendNewColours(Table &to, int count, const std::function<QVariant(
         outcome.error = database->lastError();
     }
     if (!ok) {
+        // Taken before the undoing steps below, which may open a lost connection again.
+        outcome.fault = database->fault();
         database->rollback();
         outcome.copied = 0;
         outcome.skipped = 0;
         to.refresh(); // drops the rows that were undone
     }
+    outcome.written = ok;
     to.endBatch();
     return outcome;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Database.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -17,9 +19,11 @@ void setRgbFromLab(Table &colours);
 struct CopyOutcome
 {
     int copied = 0;
-    int skipped = 0; // names already in the target
-    QString error;   // set when the copy failed and was undone
-    bool ok() const { return error.isEmpty(); }
+    int skipped = 0;      // names already in the target
+    bool written = false; // the copy was committed; otherwise nothing of it was written
+    QString error;        // why nothing was written
+    Database::Fault fault = Database::Fault::None; // of the server, when it was the reason
+    bool ok() const { return written; }
 };
 
 // Appends new colours to a colour table, all or nothing, in one transaction of its database,

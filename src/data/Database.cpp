@@ -1,11 +1,15 @@
 #include "data/Database.h"
 
+#include "data/ServerWatch.h"
 #include "data/Sql.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QUrl>
 #include <atomic>
+#include <libpq-fe.h>
+#include <poll.h>
 
 namespace kzr::data {
 
@@ -29,7 +33,82 @@ QString fileUri(const QString &path, bool readOnly)
            (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw"));
 }
 
+// The server's own statement time-out ends a slow statement with its message and keeps the
+// connection; the watch gives it this long more before it gives up the connection.
+constexpr int WatchGraceMs = 2000;
+
+// SQLSTATE of a statement the server cancelled at its statement time-out.
+const QString StatementTimedOut = QStringLiteral("57014");
+
+// The libpq connection under Qt's driver; null for a file or a closed connection.
+PGconn *serverConnection(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    // The driver names the type by its struct: "pg_conn*" (PGconn is a typedef of it).
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+bool readable(int socket)
+{
+    pollfd descriptor{socket, POLLIN, 0};
+    return socket >= 0 && ::poll(&descriptor, 1, 0) > 0;
+}
+
 } // namespace
+
+Database::Step::Step(Database *database) : m_database(database)
+{
+    if (!database || database->m_stepDepth > 0) {
+        begin();
+        return;
+    }
+    database->m_fault = Fault::None;
+    m_reachable = database->reopenIfLost();
+    begin();
+}
+
+Database::Step::Step(const Database *database) : m_database(database)
+{
+    if (database && database->m_stepDepth == 0)
+        database->m_fault = Fault::None;
+    begin();
+}
+
+void Database::Step::begin()
+{
+    if (!m_database)
+        return;
+    m_outermost = m_database->m_stepDepth++ == 0;
+    if (!m_outermost || !m_database->m_server)
+        return;
+    if (PGconn *connection = serverConnection(m_database->m_db))
+        ServerWatch::instance().arm(m_database, PQsocket(connection), m_database->watchTime());
+}
+
+void Database::stillWorking() const
+{
+    if (m_server && m_stepDepth > 0)
+        ServerWatch::instance().extend(this, watchTime());
+}
+
+std::chrono::milliseconds Database::watchTime() const
+{
+    return std::chrono::milliseconds(timeout() * 1000 + WatchGraceMs);
+}
+
+Database::Step::~Step()
+{
+    if (!m_database)
+        return;
+    --m_database->m_stepDepth;
+    if (m_outermost && m_database->m_server && ServerWatch::instance().disarm(m_database))
+        m_database->m_fault = Fault::NoAnswer;
+}
 
 Database::Database(const QString &alias, bool multiUser, QObject *parent)
     : QObject(parent), m_alias(alias), m_multiUser(multiUser),
@@ -61,7 +140,10 @@ void Database::setServer(const ServerLocation &server)
 
 void Database::setLocation(const QString &location)
 {
-    if (const auto server = serverLocationOf(location))
+    m_refusedPassword = holdsPassword(location);
+    if (m_refusedPassword)
+        setFileName(QString());
+    else if (const auto server = serverLocationOf(location))
         setServer(*server);
     else
         setFileName(location);
@@ -83,6 +165,9 @@ bool Database::connect()
         return true;
     m_lastError.clear();
     m_needsPassword = false;
+    if (m_refusedPassword)
+        return fail(tr("A database location must not hold a password: the password belongs in "
+                       "the PostgreSQL password file of this user (~/.pgpass)"));
     return m_server ? connectServer() : connectFile();
 }
 
@@ -117,7 +202,7 @@ bool Database::connectFile()
     else if (failure == sql::Failure::Busy)
         m_lastError = tr("Database file is locked by another program: %1").arg(m_fileName);
     else
-        m_lastError = tr("Cannot open database %1: %2").arg(m_fileName, sql::message(error));
+        m_lastError = tr("Cannot open database %1: %2").arg(m_fileName, reason(error));
     const QString message = m_lastError;
     disconnect();
     m_lastError = message;
@@ -135,26 +220,97 @@ bool Database::connectServer()
     m_db.setPort(m_server->port);
     m_db.setDatabaseName(m_server->database);
     m_db.setUserName(m_server->user);
-    m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
-    bool ok = m_db.open();
-    QSqlError error = m_db.lastError();
-    if (ok) {
-        // A statement waits for another user's lock as long as a file would; the server's
-        // notices stay out of the program's output; a read-only database refuses every write.
-        QSqlQuery query(m_db);
-        ok = query.exec(QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeout)) &&
-             query.exec(QStringLiteral("SET client_min_messages = warning")) &&
-             query.exec(QStringLiteral("SET default_transaction_read_only = %1")
-                            .arg(m_readOnly ? QStringLiteral("on") : QStringLiteral("off")));
-        error = query.lastError();
-    }
-    if (ok)
+    // Nothing waits for the server longer than the time-out: the connect, a network that stops
+    // carrying (keepalives, and the user time-out of unacknowledged data).
+    const int seconds = timeout();
+    m_db.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=%2;"
+                                          "keepalives_interval=%3;keepalives_count=3;"
+                                          "tcp_user_timeout=%4")
+                               .arg(seconds)
+                               .arg(std::max(1, seconds / 2))
+                               .arg(std::max(1, seconds / 6))
+                               .arg(seconds * 1000));
+    QSqlError error;
+    if (openServer(&error))
         return true;
-    const QString reason = sql::message(error);
+    const QString reason = this->reason(error);
     m_needsPassword = reason.contains(QLatin1String("no password supplied")) ||
                       reason.contains(QLatin1String("password authentication failed"));
     disconnect();
     return fail(tr("Cannot open database %1: %2").arg(shown, reason.trimmed()));
+}
+
+bool Database::openServer(QSqlError *error)
+{
+    if (!m_db.open()) {
+        *error = m_db.lastError();
+        return false;
+    }
+    // A statement waits for another user's lock as long as a file would, and runs no longer
+    // than the time-out; the server's notices stay out of the program's output; a read-only
+    // database refuses every write.
+    QSqlQuery query(m_db);
+    if (query.exec(QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeout)) &&
+        query.exec(QStringLiteral("SET statement_timeout = %1").arg(timeout() * 1000)) &&
+        query.exec(QStringLiteral("SET client_min_messages = warning")) &&
+        query.exec(QStringLiteral("SET default_transaction_read_only = %1")
+                       .arg(m_readOnly ? QStringLiteral("on") : QStringLiteral("off"))))
+        return true;
+    *error = query.lastError();
+    return false;
+}
+
+bool Database::connectionBroken() const
+{
+    if (!m_server || !m_db.isValid())
+        return false;
+    if (!m_db.isOpen())
+        return true; // opening it again failed; the next step tries once more
+    PGconn *connection = serverConnection(m_db);
+    return connection && PQstatus(connection) != CONNECTION_OK;
+}
+
+bool Database::reopenIfLost()
+{
+    if (!m_server || !m_db.isValid() || m_transactionDepth > 0)
+        return true;
+    // A server that restarted while the connection was idle has closed it: reading what waits
+    // on the socket finds out without a round trip.
+    PGconn *connection = serverConnection(m_db);
+    for (int reads = 0; connection && PQstatus(connection) == CONNECTION_OK && reads < 4 &&
+                        readable(PQsocket(connection));
+         ++reads)
+        if (!PQconsumeInput(connection))
+            break;
+    if (!connectionBroken())
+        return true;
+    emit aboutToReopen();
+    m_db.close();
+    QSqlError error;
+    if (openServer(&error)) {
+        emit reopened();
+        return true;
+    }
+    const QString why = reason(error);
+    m_db.close(); // tried again by the next step
+    m_fault = Fault::ConnectionLost;
+    return fail(tr("Cannot open database %1 again: %2").arg(shownName(), why));
+}
+
+QString Database::reason(const QSqlError &error) const
+{
+    if (m_server) {
+        if (ServerWatch::instance().fired(this) || error.nativeErrorCode() == StatementTimedOut)
+            m_fault = Fault::NoAnswer;
+        else if (connectionBroken())
+            m_fault = Fault::ConnectionLost;
+    }
+    const QString text = sql::message(error).trimmed();
+    if (!text.isEmpty())
+        return text;
+    return error.nativeErrorCode().isEmpty()
+               ? tr("The database engine gave no reason")
+               : tr("The database engine gave no reason (code %1)").arg(error.nativeErrorCode());
 }
 
 bool Database::useWriteAheadLog()
@@ -162,7 +318,7 @@ bool Database::useWriteAheadLog()
     QSqlQuery query(m_db);
     if (query.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
         return true;
-    return fail(sql::message(query.lastError()));
+    return fail(reason(query.lastError()));
 }
 
 void Database::disconnect()
@@ -183,6 +339,7 @@ QStringList Database::tableNames() const
     QStringList names;
     if (!isConnected())
         return names;
+    const Step step(this);
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (query.exec(m_server ? QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = "
@@ -201,6 +358,7 @@ bool Database::tableExists(const QString &name) const
     // that two names a file could not hold side by side are one name on either engine.
     if (!isConnected())
         return false;
+    const Step step(this);
     QSqlQuery query(m_db);
     query.prepare(m_server ? QStringLiteral("SELECT 1 FROM pg_tables WHERE schemaname = "
                                             "current_schema() AND lower(tablename) = lower(?)")
@@ -214,6 +372,7 @@ QString Database::storedTableName(const QString &name) const
 {
     if (!m_server || !isConnected())
         return name;
+    const Step step(this);
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = "
                                  "current_schema() AND lower(tablename) = lower(?)"));
@@ -225,20 +384,25 @@ bool Database::transaction()
 {
     if (m_readOnly)
         return fail(tr("The database is read-only: %1").arg(shownName()));
+    const Step step(this);
+    if (!step.reachable())
+        return false;
     QSqlError error;
-    return beginWrite(&error) || fail(sql::message(error));
+    return beginWrite(&error) || fail(reason(error));
 }
 
 bool Database::commit()
 {
+    const Step step(static_cast<const Database *>(this));
     QSqlError error;
-    return endWrite(true, &error) || fail(sql::message(error));
+    return endWrite(true, &error) || fail(reason(error));
 }
 
 bool Database::rollback()
 {
+    const Step step(static_cast<const Database *>(this));
     QSqlError error;
-    return endWrite(false, &error) || fail(sql::message(error));
+    return endWrite(false, &error) || fail(reason(error));
 }
 
 bool Database::beginWrite(QSqlError *error, bool savepoint)

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStringList>
+#include <chrono>
 
 namespace kzr::data {
 
@@ -38,8 +39,11 @@ public:
     std::optional<ServerLocation> server() const { return m_server; }
     bool isServer() const { return m_server.has_value(); }
     // What the configuration keeps: the file name or the server's location text.
+    // A text that holds a password is refused (see holdsPassword()): nothing of it is kept, and
+    // connect() fails without showing it.
     void setLocation(const QString &location);
     QString location() const;
+    bool refusedPassword() const { return m_refusedPassword; }
     // What messages and the status bar name: the file name, or "host/database".
     QString shownName() const;
     // After a failed connect: the server asked for a password that was not given or wrong. The
@@ -49,6 +53,15 @@ public:
     bool isValidName(const QString &name) const { return sql::isValidName(engine(), name); }
     // How long a statement waits for another connection's lock; takes effect on connect.
     void setBusyTimeout(int milliseconds) { m_busyTimeout = milliseconds; }
+    // Seconds a step on the server may take (statements, connect, an unanswered network); 0 for
+    // a file.
+    int timeout() const { return m_server ? serverTimeout(*m_server) : 0; }
+
+    // What became of the server in the last step that failed: the connection was lost (the next
+    // step opens it again), or the server did not answer within the time-out (the step was
+    // given up and the connection with it).
+    enum class Fault { None, ConnectionLost, NoAnswer };
+    Fault fault() const { return m_fault; }
 
     // Opens the existing file or server database; never creates one and never changes a file it
     // cannot use.
@@ -56,11 +69,15 @@ public:
     bool connect();
     // Closes every table of this database first.
     void disconnect();
-    bool isConnected() const { return m_db.isOpen(); }
+    // Also while a lost server connection waits to be opened again.
+    bool isConnected() const { return m_db.isValid(); }
     // Puts the file into WAL mode (kept by the file), so several program instances can share
     // it; done when a database file is made.
     bool useWriteAheadLog();
     QString lastError() const { return m_lastError; }
+    // The engine's words for a failed statement, never empty; notes the fault of a lost or
+    // unanswered server connection.
+    QString reason(const QSqlError &error) const;
 
     QStringList tableNames() const;
     bool tableExists(const QString &name) const;
@@ -80,9 +97,37 @@ public:
 
 signals:
     void aboutToDisconnect();
+    // Around opening a lost server connection again: statements prepared on the old one go.
+    void aboutToReopen();
+    void reopened();
 
 private:
     friend class Table;
+    // One step that talks to the database (steps nest; the outermost counts). A server
+    // connection lost since the last step is opened again first (outside a transaction); the
+    // step is then watched, and given up when the server does not answer within the time-out.
+    class Step
+    {
+    public:
+        explicit Step(Database *database);       // reopens and watches
+        explicit Step(const Database *database); // only watches
+        ~Step();
+        Step(const Step &) = delete;
+        Step &operator=(const Step &) = delete;
+        bool reachable() const { return m_reachable; }
+
+    private:
+        void begin();
+        const Database *m_database;
+        bool m_outermost = false;
+        bool m_reachable = true;
+    };
+    bool reopenIfLost();
+    // Within a long step that makes progress row by row: the time-out starts again.
+    void stillWorking() const;
+    std::chrono::milliseconds watchTime() const;
+    bool connectionBroken() const;
+    bool openServer(QSqlError *error);
     sql::Engine engine() const
     {
         return isServer() ? sql::Engine::PostgreSQL : sql::Engine::SQLite;
@@ -100,10 +145,13 @@ private:
     QString m_fileName;
     std::optional<ServerLocation> m_server;
     bool m_needsPassword = false;
+    bool m_refusedPassword = false;
     QString m_connectionName;
     int m_busyTimeout = 3000;
     QSqlDatabase m_db;
     QString m_lastError;
+    mutable Fault m_fault = Fault::None;
+    mutable int m_stepDepth = 0;
     int m_transactionDepth = 0;
     QSet<int> m_withoutSavepoint;          // nested levels begun without a savepoint
     bool m_failedWithoutSavepoint = false; // the transaction can only be rolled back

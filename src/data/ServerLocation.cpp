@@ -1,6 +1,8 @@
 #include "data/ServerLocation.h"
 
+#include <QRegularExpression>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <algorithm>
 
@@ -33,6 +35,8 @@ QString serverLocationText(const ServerLocation &server)
     url.setPort(server.port);
     url.setUserName(server.user);
     url.setPath(QLatin1Char('/') + server.database);
+    if (server.timeout > 0)
+        url.setQuery(QStringLiteral("timeout=%1").arg(server.timeout));
     return url.toString(QUrl::FullyEncoded);
 }
 
@@ -44,9 +48,27 @@ std::optional<ServerLocation> serverLocationOf(const QString &text)
     const QString database = url.path(QUrl::FullyDecoded).mid(1);
     const QString user = url.userName(QUrl::FullyDecoded);
     if (!url.isValid() || url.host().isEmpty() || database.isEmpty() || !url.password().isEmpty() ||
-        !wholeText(database) || !wholeText(user))
+        holdsPassword(text) || !wholeText(database) || !wholeText(user))
         return std::nullopt;
-    return ServerLocation{url.host(), url.port(5432), database, user};
+    int timeout = 0;
+    const QUrlQuery query(url);
+    if (query.hasQueryItem(QStringLiteral("timeout"))) {
+        bool number = false;
+        timeout = query.queryItemValue(QStringLiteral("timeout")).toInt(&number);
+        if (!number || timeout < MinServerTimeout || timeout > MaxServerTimeout)
+            return std::nullopt;
+    }
+    return ServerLocation{url.host(), url.port(5432), database, user, timeout};
+}
+
+bool holdsPassword(const QString &text)
+{
+    static const QRegularExpression keyword(QStringLiteral("password\\s*="),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression userPassword(
+        QStringLiteral("^\\s*postgres(ql)?://[^/?#@]*:[^/?#@]*@"),
+        QRegularExpression::CaseInsensitiveOption);
+    return text.contains(keyword) || text.contains(userPassword);
 }
 
 QString shownServerName(const ServerLocation &server)

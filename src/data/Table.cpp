@@ -186,8 +186,16 @@ bool Field::setValue(const QVariant &value)
 Table::Table(Database *database, QObject *parent) : QObject(parent), m_database(database)
 {
     // Prepared statements must be gone before the connection closes.
-    if (database)
+    if (database) {
         connect(database, &Database::aboutToDisconnect, this, &Table::close);
+        // A reopened connection knows neither the statements nor the row lock of the old one;
+        // the rows shown stay, and the statements are prepared again by the next step.
+        connect(database, &Database::aboutToReopen, this, [this] {
+            m_statements = Statements();
+            m_prepared = false;
+            m_lockedRowid = -1;
+        });
+    }
 }
 
 Database *Table::database() const
@@ -204,6 +212,20 @@ bool Table::fail(const QString &message)
 {
     m_lastError = message;
     return false;
+}
+
+QString Table::reason(const QSqlError &error) const
+{
+    return m_database ? m_database->reason(error) : sql::message(error);
+}
+
+bool Table::ready(const Database::Step &step)
+{
+    if (!m_database)
+        return fail(tr("The database is not connected"));
+    if (!step.reachable())
+        return fail(m_database->lastError());
+    return !isActive() || m_prepared || prepareStatements();
 }
 
 sql::Engine Table::engine() const
@@ -249,12 +271,12 @@ bool Table::exec(QSqlQuery &query, const QString &statement, const QVariantList 
 {
     // The server prepares only queries and data changes, never definitions.
     if (params.isEmpty())
-        return query.exec(statement) || fail(sql::message(query.lastError()));
+        return query.exec(statement) || fail(reason(query.lastError()));
     if (!query.prepare(statement))
-        return fail(sql::message(query.lastError()));
+        return fail(reason(query.lastError()));
     for (int i = 0; i < params.size(); ++i)
         query.bindValue(i, params[i]);
-    return query.exec() || fail(sql::message(query.lastError()));
+    return query.exec() || fail(reason(query.lastError()));
 }
 
 bool Table::readDefinition(const QString &name, QList<FieldDef> *fields, QList<IndexDef> *indexes,
@@ -435,6 +457,9 @@ std::optional<Table::Failure> Table::addRowKey()
 
 bool Table::create(const QList<FieldDef> &fields, const QList<IndexDef> &indexes)
 {
+    const Database::Step step(m_database.data());
+    if (!ready(step))
+        return false;
     if (!connectedAndNamed() || !checkWritable())
         return false;
     if (m_database->tableExists(m_name))
@@ -444,6 +469,9 @@ bool Table::create(const QList<FieldDef> &fields, const QList<IndexDef> &indexes
 
 bool Table::emptyTable()
 {
+    const Database::Step step(m_database.data());
+    if (!ready(step))
+        return false;
     if (!connectedAndNamed() || !checkWritable())
         return false;
     cancel();
@@ -470,6 +498,9 @@ bool Table::copyDefinitionTo(const QString &newName)
 
 bool Table::copyTable(const QString &newName, bool withRows)
 {
+    const Database::Step step(m_database.data());
+    if (!ready(step))
+        return false;
     if (!connectedAndNamed() || !connectedAndNamed(newName) || !checkWritable())
         return false;
     if (m_database->tableExists(newName))
@@ -496,6 +527,12 @@ bool Table::copyTable(const QString &newName, bool withRows)
 
 bool Table::copyInto(Database &target)
 {
+    const Database::Step step(m_database.data());
+    if (!ready(step))
+        return false;
+    const Database::Step targetStep(&target);
+    if (!targetStep.reachable())
+        return fail(target.lastError());
     if (!connectedAndNamed())
         return false;
     QList<FieldDef> fields;
@@ -523,14 +560,16 @@ bool Table::copyInto(Database &target)
         (insert.prepare(
              QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                  .arg(sql::quoted(m_name), columns, placeholders.join(QStringLiteral(", ")))) ||
-         fail(sql::message(insert.lastError())));
+         fail(target.reason(insert.lastError())));
     while (ok && read.next()) {
+        m_database->stillWorking();
+        target.stillWorking();
         for (int i = 0; i <= fields.size(); ++i)
             insert.bindValue(i, normalized(read.value(i)));
-        ok = insert.exec() || fail(sql::message(insert.lastError()));
+        ok = insert.exec() || fail(target.reason(insert.lastError()));
     }
     if (ok && read.lastError().isValid())
-        ok = fail(sql::message(read.lastError()));
+        ok = fail(reason(read.lastError()));
     read.finish();
     insert.finish();
     if (ok && !copy.continueRowKeys(m_name))
@@ -557,6 +596,9 @@ bool Table::continueRowKeys(const QString &name)
 
 bool Table::readFields(QList<FieldDef> *fields)
 {
+    const Database::Step step(m_database.data());
+    if (!ready(step))
+        return false;
     QList<IndexDef> indexes;
     return connectedAndNamed() && readDefinition(m_name, fields, &indexes);
 }
@@ -647,6 +689,7 @@ bool Table::load()
     QList<Row> rows;
     const int count = int(m_fields.size());
     while (query.next()) {
+        m_database->stillWorking();
         Row row{query.value(0).toLongLong(), {}};
         row.values.reserve(count);
         for (int i = 1; i <= count; ++i)
@@ -654,7 +697,7 @@ bool Table::load()
         rows << std::move(row);
     }
     if (query.lastError().isValid())
-        return fail(sql::message(query.lastError()));
+        return fail(reason(query.lastError()));
     m_rows = std::move(rows);
     return true;
 }
@@ -666,6 +709,9 @@ qint64 Table::currentRowid() const
 
 bool Table::reload(qint64 keepRowid)
 {
+    const Database::Step step(m_database.data());
+    if (!ready(step))
+        return false;
     if (!load())
         return false;
     int row = -1;
@@ -713,8 +759,9 @@ bool Table::prepareStatements()
     for (const auto &[query, statement] : std::as_const(statements)) {
         *query = QSqlQuery(connection());
         if (!query->prepare(statement))
-            return fail(sql::message(query->lastError()));
+            return fail(reason(query->lastError()));
     }
+    m_prepared = true;
     return true;
 }
 
@@ -722,6 +769,9 @@ bool Table::open()
 {
     if (isActive())
         return true;
+    const Database::Step step(m_database.data());
+    if (!ready(step))
+        return false;
     if (!connectedAndNamed())
         return false;
     QList<FieldDef> fields;
@@ -738,6 +788,7 @@ bool Table::open()
         m_fields.clear();
         m_indexes.clear();
         m_statements = Statements();
+        m_prepared = false;
         return false;
     }
     m_current = m_rows.isEmpty() ? -1 : 0;
@@ -761,6 +812,7 @@ void Table::close()
     m_fields.clear();
     m_indexes.clear();
     m_statements = Statements();
+    m_prepared = false;
     m_current = -1;
     m_bof = m_eof = true;
     setState(State::Inactive);
@@ -947,6 +999,9 @@ bool Table::edit()
         return false;
     if (m_rows.isEmpty())
         return append();
+    const Database::Step step(m_database.data());
+    if (!ready(step))
+        return handleFailure(Operation::Edit, {EngineError::Other, m_lastError});
     if (m_database->isMultiUser()) {
         // The server's lock keeps other users from editing or deleting the row until this edit
         // is posted or cancelled; a file has no row locks.
@@ -970,12 +1025,12 @@ Table::Failure Table::failureOf(const QSqlError &error) const
     case sql::Failure::Busy:
         return {EngineError::TableLocked, tr("Table %1 is locked by another user").arg(m_name)};
     case sql::Failure::Constraint:
-        return {EngineError::ConstraintFailed, sql::message(error)};
+        return {EngineError::ConstraintFailed, reason(error)};
     case sql::Failure::NotADatabase:
     case sql::Failure::Other:
         break;
     }
-    return {EngineError::Other, sql::message(error)};
+    return {EngineError::Other, reason(error)};
 }
 
 std::optional<Table::Failure> Table::lockRow(qint64 rowid)
@@ -1053,6 +1108,9 @@ bool Table::post()
         return fail(tr("Table %1 is not open").arg(m_name));
     if (m_state == State::Browse)
         return true;
+    const Database::Step step(m_database.data());
+    if (!ready(step))
+        return handleFailure(Operation::Post, {EngineError::Other, m_lastError});
     if (m_beforePost)
         m_beforePost(*this);
     const bool inserting = m_state == State::Insert;
@@ -1147,6 +1205,9 @@ bool Table::writeQueued()
     const QList<QVariantList> rows = std::exchange(m_queued, {});
     if (rows.isEmpty())
         return true;
+    const Database::Step step(m_database.data());
+    if (!ready(step))
+        return handleFailure(Operation::Post, {EngineError::Other, m_lastError});
     if (!checkBrowseMode() || !checkWritable())
         return false;
     QList<qint64> rowids;
@@ -1252,6 +1313,10 @@ bool Table::remove()
         return false;
     if (m_rows.isEmpty())
         return fail(tr("Table %1 is empty").arg(m_name));
+    const Database::Step step(m_database.data());
+    if (!ready(step))
+        return handleFailure(Operation::Delete, {EngineError::Other, m_lastError});
+
     const Row row = m_rows[m_current];
     auto failure = lockRow(row.rowid);
     if (!failure)
@@ -1297,6 +1362,9 @@ void Table::endBatch()
 
 bool Table::refresh()
 {
+    const Database::Step step(m_database.data());
+    if (!ready(step))
+        return false;
     return checkBrowseMode() && reload(currentRowid());
 }
 

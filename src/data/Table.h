@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Database.h"
 #include "data/FieldDef.h"
 #include "data/Sql.h"
 
@@ -13,7 +14,6 @@
 
 namespace kzr::data {
 
-class Database;
 class Table;
 
 // Codes with which the engine refuses an edit, post or delete (passed to the error handler).
@@ -228,6 +228,11 @@ private:
     QSqlDatabase connection() const;
     sql::Engine engine() const;
     bool fail(const QString &message);
+    // The engine's words for a failed statement (never empty).
+    QString reason(const QSqlError &error) const;
+    // At the start of a step: the connection is there (a lost one opened again) and the open
+    // table's statements are prepared on it.
+    bool ready(const Database::Step &step);
     bool connectedAndNamed(const QString &name);
     // The same for this table, whose name then takes the case the database stores it in.
     bool connectedAndNamed();
@@ -285,6 +290,7 @@ private:
     bool m_hasRowKey = false; // the table has its own never-reused key (else: not yet known)
     QList<Row> m_rows;
     Statements m_statements;
+    bool m_prepared = false; // m_statements are prepared on the current connection
     qint64 m_lockedRowid = -1;
     QVariantList m_buffer;        // the row being edited or appended, as it will be stored
     QList<QVariantList> m_queued; // appended rows not yet written

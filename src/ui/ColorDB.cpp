@@ -257,7 +257,9 @@ void TFrmColorDB::buildColoursPage()
         [this](qint32, QPoint) {
             const CopyOutcome outcome = copyColours(*COLTABA, *COLORLIBTAB, {COLTABA->recNo()});
             if (!outcome.ok())
-                prompt().error(this, windowTitle(), messages(26) + "\n" + outcome.error);
+                prompt().error(this, windowTitle(),
+                               messages(26) + "\n" +
+                                   databaseFailure(*KALMIRDB, outcome.fault, outcome.error));
         });
 
     m_refModel = new TableModel(COLTABA, {"Name", "RGB"}, this);
@@ -490,7 +492,10 @@ Table::ErrorAction TFrmColorDB::HandleMultiUserError(Table &table, Table::Operat
     const int sentence = operation == Table::Operation::Edit   ? DbOpen::RecordNotChanged
                          : operation == Table::Operation::Post ? DbOpen::RecordNotSaved
                                                                : DbOpen::RecordNotDeleted;
-    prompt().error(this, windowTitle(), withReason(dbOpenText(sentence), message));
+    prompt().error(
+        this, windowTitle(),
+        withReason(dbOpenText(sentence),
+                   databaseFailure(*table.database(), table.database()->fault(), message)));
     return Table::ErrorAction::Abort;
 }
 
@@ -630,7 +635,9 @@ void TFrmColorDB::CopyAllbtnClick()
         prompt().information(this, windowTitle(),
                              messages(25).arg(outcome.copied).arg(outcome.skipped));
     else
-        prompt().error(this, windowTitle(), messages(26) + "\n" + outcome.error);
+        prompt().error(this, windowTitle(),
+                       messages(26) + "\n" +
+                           databaseFailure(*KALMIRDB, outcome.fault, outcome.error));
 }
 
 void TFrmColorDB::setJobColour(int slot, const QString &name)
@@ -672,7 +679,9 @@ void TFrmColorDB::ImportTablebtnClick()
     const SheetImport imported = importColourSheet(sheet, *COLORLIBTAB);
     const CopyOutcome &outcome = imported.written;
     if (!outcome.ok()) {
-        prompt().error(this, windowTitle(), messages(36) + "\n" + outcome.error);
+        prompt().error(this, windowTitle(),
+                       messages(36) + "\n" +
+                           databaseFailure(*KALMIRDB, outcome.fault, outcome.error));
         return;
     }
     if (imported.refused == 0) {

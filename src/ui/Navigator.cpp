@@ -3,6 +3,7 @@
 #include "core/Language.h"
 #include "data/Table.h"
 #include "ui/Prompt.h"
+#include "ui/ServerDatabase.h"
 
 #include <QAction>
 
@@ -64,7 +65,11 @@ void NavigatorBar::click(Button button)
         m_table->cancel();
         break;
     case Button::Refresh:
-        m_table->refresh();
+        // The rows shown stay when they cannot be read again; a refused post of an edit was
+        // told by the table's error handler.
+        if (m_table->post() && !m_table->refresh() && m_table->database())
+            prompt().error(window(), window()->windowTitle(),
+                           refreshFailure(*m_table->database(), m_table->lastError()));
         break;
     }
     emit clicked(button);

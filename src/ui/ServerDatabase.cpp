@@ -18,6 +18,11 @@ QString messageText(int entry)
     return GetLanguageString(IndexOf("MESSAGES") + entry);
 }
 
+QString serverText(int entry)
+{
+    return GetLanguageString(IndexOf("SERVER") + entry);
+}
+
 } // namespace
 
 core::DatabaseLocation configuredDatabase(const QString &configured, const QString &fallback,
@@ -49,9 +54,12 @@ std::optional<QString> askServerDatabase(QWidget *parent, const QString &caption
                        proposed ? configured : QStringLiteral("postgresql://user@host:5432/"));
     if (!typed || typed->trimmed().isEmpty())
         return std::nullopt;
+    if (data::holdsPassword(*typed)) {
+        prompt().error(parent, MessageTitle, serverText(3));
+        return std::nullopt;
+    }
     const auto server = data::serverLocationOf(typed->trimmed());
     if (!server) {
-        // A password typed into the text is never shown back.
         prompt().error(parent, MessageTitle,
                        messageText(73).arg(QUrl(*typed).toString(QUrl::RemovePassword)));
         return std::nullopt;
@@ -74,6 +82,8 @@ QString createServerTables(const QString &location,
 
 QString openFailure(const data::Database &database)
 {
+    if (database.refusedPassword())
+        return serverText(3);
     return database.needsPassword() ? messageText(74).arg(database.shownName())
                                     : database.lastError();
 }
@@ -115,6 +125,27 @@ QString openDialogPath(const data::Database &inUse, const QString &folder)
 QString withReason(const QString &sentence, const QString &reason)
 {
     return reason.isEmpty() ? sentence : sentence + QLatin1Char('\n') + reason;
+}
+
+QString databaseFailure(const data::Database &database, data::Database::Fault fault,
+                        const QString &reason)
+{
+    switch (fault) {
+    case data::Database::Fault::ConnectionLost:
+        return serverText(1).arg(database.shownName()) + QLatin1Char('\n') + reason;
+    case data::Database::Fault::NoAnswer:
+        return serverText(2).arg(database.shownName()).arg(database.timeout()) + QLatin1Char('\n') +
+               reason;
+    case data::Database::Fault::None:
+        break;
+    }
+    return reason;
+}
+
+QString refreshFailure(const data::Database &database, const QString &reason)
+{
+    return serverText(4).arg(database.shownName()) + QLatin1Char('\n') +
+           databaseFailure(database, database.fault(), reason);
 }
 
 } // namespace kzr::ui

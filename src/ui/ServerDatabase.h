@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DatabaseLocation.h"
+#include "data/Database.h"
 
 #include <QString>
 #include <optional>
@@ -8,7 +9,6 @@
 class QWidget;
 
 namespace kzr::data {
-class Database;
 enum class DatabaseKind;
 } // namespace kzr::data
 
@@ -34,7 +34,8 @@ QString createServerTables(const QString &location,
                            bool (*createTables)(data::Database &, QString *));
 
 // Why the database could not be opened, as the user reads it: a server that asks for a password
-// is told where the password belongs (it is never typed into the program).
+// is told where the password belongs (it is never typed into the program), and a location that
+// holds one is refused without being shown.
 QString openFailure(const data::Database &database);
 
 // Why a file or server database cannot serve as a database of this kind, as the user reads it
@@ -75,5 +76,11 @@ QString notOpenedMessage(int notUsable, const QString &location, int staysOpen,
 QString openDialogPath(const data::Database &inUse, const QString &folder);
 // Our sentence, then on its own line the reason (an engine's words, as they came).
 QString withReason(const QString &sentence, const QString &reason);
+// Why a step on the database failed, as the user reads it: after a lost connection or a server
+// that did not answer (the fault), a sentence of our own first, then the engine's words.
+QString databaseFailure(const data::Database &database, data::Database::Fault fault,
+                        const QString &reason);
+// The same after a Refresh that could not read the rows again (the rows shown stay).
+QString refreshFailure(const data::Database &database, const QString &reason);
 
 } // namespace kzr::ui

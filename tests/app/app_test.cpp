@@ -142,6 +142,30 @@ TEST(Program, CopiesTheColourDatabaseBetweenFileAndServer)
     EXPECT_EQ(copy.tableNames(), (QStringList{"COLORLIB", "CUSTOMER", "JOBLIB"}));
 }
 
+// A location with a password, as source or target, is refused before anything is opened, and
+// the password is never printed.
+TEST(Program, CopyDatabaseRefusesLocationsWithAPasswordUnshown)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ZRCOLORDB.abs");
+    QString error;
+    ASSERT_TRUE(createColorDatabase(file, &error));
+    for (const QString withPassword :
+         {"postgresql://kalmir:secret@127.0.0.1:1/shop", "postgres://kalmir:secret@127.0.0.1/shop",
+          "host=127.0.0.1 dbname=shop password=secret"}) {
+        for (const QStringList &arguments :
+             {QStringList{"--copy-database", file, withPassword},
+              QStringList{"--copy-database", withPassword, dir.filePath("copy.abs")}}) {
+            const ProgramRun run = runProgram(arguments);
+            EXPECT_EQ(run.exitCode, 2) << withPassword.toStdString();
+            EXPECT_TRUE(run.err.contains("must not hold a password")) << run.err.toStdString();
+            EXPECT_FALSE(run.err.contains("secret") || run.out.contains("secret"))
+                << run.err.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("copy.abs")));
+}
+
 // Every entry the windows read exists in each shipped language, before the next section.
 TEST(LanguageFiles, AreComplete)
 {
@@ -149,9 +173,16 @@ TEST(LanguageFiles, AreComplete)
     {
         const char *section;
         int entries;
-    } sections[] = {
-        {"MAINMENU", 13}, {"MAINPANEL", 36}, {"FRMMESSUNG", 2}, {"MESSAGES", 79}, {"DBERROR", 4}};
-    const QStringList names = {"MAINMENU", "MAINPANEL", "FRMMESSUNG", "MESSAGES", "DBERROR"};
+    } sections[] = {{"MAINMENU", 13},     {"MAINPANEL", 36}, {"FRMMESSUNG", 2}, {"MESSAGES", 79},
+                    {"DBERROR", 4},       {"VALUES", 6},     {"SAVING", 2},     {"DBOPEN", 18},
+                    {"DOWNLOADCHECK", 4}, {"SERVICE", 10},   {"CXF", 4},        {"SHEETIMPORT", 6},
+                    {"SERVER", 4}};
+    QStringList names;
+    for (const auto &s : sections)
+        names << s.section;
+    // Sections whose every entry is a text of the program's own.
+    const QStringList ownTexts = {"DBERROR", "VALUES", "SAVING",      "DBOPEN", "DOWNLOADCHECK",
+                                  "SERVICE", "CXF",    "SHEETIMPORT", "SERVER"};
     for (const char *language : {"English", "German"}) {
         QFile file(QString(KZR_RESOURCES_DIR "/LANGUAGE/%1.txt").arg(language));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << language;
@@ -176,8 +207,11 @@ TEST(LanguageFiles, AreComplete)
                 messages.append(n);
         for (int n : messages)
             EXPECT_FALSE(GetLanguageString(IndexOf("MESSAGES") + n).isEmpty()) << language << n;
-        for (int n = 1; n <= 4; ++n)
-            EXPECT_FALSE(GetLanguageString(IndexOf("DBERROR") + n).isEmpty()) << language << n;
+        for (const auto &s : sections)
+            if (ownTexts.contains(s.section))
+                for (int n = 1; n <= s.entries; ++n)
+                    EXPECT_FALSE(GetLanguageString(IndexOf(s.section) + n).isEmpty())
+                        << language << " " << s.section << " " << n;
     }
 }
 

@@ -161,18 +161,19 @@ void PostgresServer::start()
         return;
     }
 
+    m_bin = bin;
     // Another test program may take the free port first: then another port.
     for (int attempt = 0; attempt < 3 && m_pid < 0; ++attempt)
-        if (!startServer(bin, data, user, log))
+        if (!startServer(bin, data, user, log, freePort()))
             return;
     if (m_pid < 0)
         m_error = QStringLiteral("postgres ended at start: ") + logText(log);
 }
 
 bool PostgresServer::startServer(const QString &bin, const QString &data, const passwd *user,
-                                 const QString &log)
+                                 const QString &log, int port)
 {
-    m_port = freePort();
+    m_port = port;
     // Durability is not what the tests look at; TCP on the loopback only, no socket file.
     const pid_t pid =
         spawn({bin + QStringLiteral("/postgres"), QStringLiteral("-D"), data, QStringLiteral("-p"),
@@ -226,6 +227,67 @@ void PostgresServer::stop()
     int status = 0;
     ::waitpid(m_pid, &status, 0);
     m_pid = -1;
+}
+
+bool PostgresServer::shutDown()
+{
+    if (!isRunning())
+        return false;
+    stop();
+    return true;
+}
+
+bool PostgresServer::startAgain()
+{
+    if (m_pid > 0 || !m_dir)
+        return m_pid > 0;
+    const passwd *user = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+    // The port was the server's until now; another program may take it meanwhile (then the
+    // start fails, which the test reports).
+    return startServer(m_bin, m_dir->filePath(QStringLiteral("data")), user,
+                       m_dir->filePath(QStringLiteral("server.log")), m_port) &&
+           m_pid > 0;
+}
+
+QList<pid_t> PostgresServer::processes() const
+{
+    QList<pid_t> pids{m_pid};
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile stat(proc.filePath(entry + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, so read after its ')'.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == m_pid)
+            pids << pid;
+    }
+    return pids;
+}
+
+bool PostgresServer::signalAll(int signal)
+{
+    if (!isRunning())
+        return false;
+    bool all = true;
+    for (const pid_t pid : processes())
+        all = ::kill(pid, signal) == 0 && all;
+    return all;
+}
+
+bool PostgresServer::pause()
+{
+    return signalAll(SIGSTOP);
+}
+
+bool PostgresServer::resume()
+{
+    return signalAll(SIGCONT);
 }
 
 std::optional<kzr::data::ServerLocation> PostgresServer::newDatabase(QString *error)

@@ -31,18 +31,30 @@ public:
     // A new, empty database on the server (no tables); nothing when the server is not running.
     std::optional<kzr::data::ServerLocation> newDatabase(QString *error);
 
+    // Faults of a server for the tests: stop it (its sessions end), start it again on the same
+    // port with the same databases, or stop and continue the server and all its processes
+    // (SIGSTOP, SIGCONT) as a server that stalls does. Each is true when done.
+    bool shutDown();
+    bool startAgain();
+    bool pause();
+    bool resume();
+
 private:
     PostgresServer();
     void start();
     // Starts postgres on a free port; false on an error that another port would not mend.
     bool startServer(const QString &bin, const QString &data, const passwd *user,
-                     const QString &log);
+                     const QString &log, int port);
     void stop();
+    // The server's processes, the postmaster first.
+    QList<pid_t> processes() const;
+    bool signalAll(int signal);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     pid_t m_pid = -1;
     int m_port = 0;
     int m_databases = 0;
+    QString m_bin;
     QString m_error;
 };
 

@@ -9,6 +9,7 @@
 #include "ui/ColorDB.h"
 #include "ui/FDDDBGrid.h"
 #include "ui/GetData.h"
+#include "ui/Navigator.h"
 #include "ui/ServerDatabase.h"
 #include "ui/Windows.h"
 #include "ui/main.h"
@@ -38,6 +39,8 @@ protected:
         EXPECT_TRUE(server) << error.toStdString();
         return server ? serverLocationText(*server) : QString();
     }
+
+    static QString serverText(int entry) { return GetLanguageString(IndexOf("SERVER") + entry); }
 
     static QString shown(const QString &location)
     {
@@ -89,21 +92,74 @@ TEST_F(ServerDatabaseTest, ColourDatabaseIsCreatedOpenedAndShownOnTheServer)
     EXPECT_TRUE(FrmColorDB->COLORLIBTAB->locate("Name", "On the server"));
 }
 
-// A text that names no server database, or carries a password, is refused; nothing is kept.
+// A text that names no server database, or carries a password in any form, is refused without
+// being shown back; nothing is kept.
 TEST_F(ServerDatabaseTest, TextThatNamesNoServerDatabaseIsRefused)
 {
     start();
-    for (const QString typed :
-         {"ZRCOLORDB.abs", "postgresql://host", "postgresql://kzr:secret@host/db"}) {
+    const QString noServer = "names no server database";
+    const QString password = serverText(3);
+    const struct
+    {
+        const char *typed;
+        const QString &told;
+    } cases[] = {
+        {"ZRCOLORDB.abs", noServer},
+        {"postgresql://host", noServer},
+        {"postgresql://kzr:secret@host/db", password},
+        {"postgres://kzr:secret@host:5432/db", password},
+        {"postgresql://kzr@host/db?password=secret", password},
+        {"host=host dbname=db user=kzr password=secret", password},
+    };
+    for (const auto &c : cases) {
         prompts.clear();
-        prompts.expectInput(typed);
+        prompts.expectInput(QString(c.typed));
         prompts.expectError();
         FrmMain->OpenServerDatabase1Click();
-        ASSERT_EQ(prompts.shown().size(), 2) << typed.toStdString();
-        EXPECT_TRUE(prompts.shown()[1].text.contains("names no server database"));
-        EXPECT_FALSE(prompts.shown()[1].text.contains("secret"));
+        ASSERT_EQ(prompts.shown().size(), 2) << c.typed;
+        EXPECT_TRUE(prompts.shown()[1].text.contains(c.told)) << c.typed;
+        EXPECT_FALSE(prompts.shown()[1].text.contains("secret")) << c.typed;
         EXPECT_FALSE(QFile::exists(ini()));
     }
+}
+
+// The library on a server that stops: Refresh says so and keeps the rows shown; once the server
+// is back, Edit works without opening the database again.
+TEST_F(ServerDatabaseTest, StoppedServerIsToldOnRefreshAndOutlived)
+{
+    start();
+    const QString server = newServerDatabase();
+    prompts.expectInput(server);
+    FrmMain->CreateServerDatabase1Click();
+    addColour("Red");
+    addColour("Blue");
+    TFrmColorDB *w = FrmColorDB;
+    w->ShowPage(0);
+    auto &postgres = kzr::test::PostgresServer::instance();
+    const struct Restart
+    {
+        kzr::test::PostgresServer &server;
+        ~Restart() { server.startAgain(); }
+    } restart{postgres};
+    ASSERT_TRUE(postgres.shutDown());
+
+    prompts.clear();
+    prompts.expectError();
+    w->ColorDBNavigator->click(NavigatorBar::Button::Refresh);
+    ASSERT_EQ(prompts.shown().size(), 1);
+    const QString told = prompts.shown()[0].text;
+    EXPECT_TRUE(told.startsWith(serverText(4).arg(shown(server)))) << told.toStdString();
+    EXPECT_TRUE(told.contains(serverText(1).arg(shown(server)))) << told.toStdString();
+    EXPECT_EQ(w->COLORLIBTAB->recordCount(), 2);
+
+    ASSERT_TRUE(postgres.startAgain()) << postgres.error().toStdString();
+    prompts.clear();
+    w->ColorDBNavigator->click(NavigatorBar::Button::Edit);
+    EXPECT_EQ(w->COLORLIBTAB->state(), Table::State::Edit);
+    ASSERT_TRUE(w->COLORLIBTAB->field("Descr").setString("after the stop"));
+    w->ColorDBNavigator->click(NavigatorBar::Button::Post);
+    EXPECT_TRUE(prompts.shown().isEmpty());
+    EXPECT_EQ(w->COLORLIBTAB->state(), Table::State::Browse);
 }
 
 // The open library moves to the server in one step, and the copy opens there.
