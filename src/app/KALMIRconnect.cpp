@@ -72,6 +72,9 @@ void answerHelpAndVersion(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument == "-h" || argument == "--help") {
+            // The usage line names the program by its file; a core application, which needs no
+            // display, is what tells the parser that name.
+            const QCoreApplication named(argc, argv);
             std::printf("%s", qPrintable(line.parser.helpText()));
             std::exit(0);
         }

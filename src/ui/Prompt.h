@@ -58,7 +58,11 @@ Prompt &prompt();
 // one. The caller keeps ownership.
 Prompt *setPrompt(Prompt *replacement);
 
-// The dialogs on the screen: QMessageBox, QInputDialog, QFileDialog.
+// The extension of a file dialog's type ("xls" of "Excel Sheet (*.xls)"); empty for none.
+QString filterSuffix(const QString &filter);
+
+// The dialogs on the screen: QMessageBox, QInputDialog, QFileDialog. In a save dialog a name
+// typed without an extension takes the extension of the chosen type.
 class DialogPrompt : public Prompt
 {
 public:

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -52,6 +53,11 @@ TEST(Program, VersionAndHelp)
     const ProgramRun help = runProgram({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("--home")) << help.out.toStdString();
+    // The usage line names the program as it was called.
+    EXPECT_TRUE(QRegularExpression("^Usage: \\S*KALMIRZRconnect \\[options\\]\n")
+                    .match(help.out)
+                    .hasMatch())
+        << help.out.toStdString();
 
     const ProgramRun wrong = runProgram({"--no-such-option"});
     EXPECT_NE(wrong.exitCode, 0);
@@ -207,11 +213,14 @@ TEST(LanguageFiles, AreComplete)
                 messages.append(n);
         for (int n : messages)
             EXPECT_FALSE(GetLanguageString(IndexOf("MESSAGES") + n).isEmpty()) << language << n;
-        for (const auto &s : sections)
-            if (ownTexts.contains(s.section))
-                for (int n = 1; n <= s.entries; ++n)
-                    EXPECT_FALSE(GetLanguageString(IndexOf(s.section) + n).isEmpty())
-                        << language << " " << s.section << " " << n;
+        for (const auto &s : sections) {
+            if (!ownTexts.contains(s.section))
+                continue;
+            for (int n = 1; n <= s.entries; ++n) {
+                EXPECT_FALSE(GetLanguageString(IndexOf(s.section) + n).isEmpty())
+                    << language << " " << s.section << " " << n;
+            }
+        }
     }
 }
 

@@ -1,7 +1,9 @@
 #include "ScriptedPrompt.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest-spi.h>
@@ -63,6 +65,40 @@ TEST(DialogPrompt, EnterGivesThePreselectedAnswer)
         EXPECT_EQ(DialogPrompt().question(nullptr, "KALMIR ZR Connect", "Reset?", preselected),
                   preselected == Prompt::Default::Yes);
     }
+}
+
+// The type chosen in a save dialog decides the extension of a name typed without one.
+TEST(DialogPrompt, ChosenTypeGivesTheExtension)
+{
+    QTemporaryDir dir;
+    const FileRequest request{.caption = "Export",
+                              .path = dir.path() + "/",
+                              .filter = "Text file (*.txt);;Excel Sheet (*.xls)",
+                              .defaultSuffix = "xls"};
+    const struct
+    {
+        const char *type;
+        const char *typed;
+        const char *chosen;
+    } cases[] = {
+        {"Text file (*.txt)", "log", "log.txt"},
+        {"Excel Sheet (*.xls)", "log", "log.xls"},
+        {"Text file (*.txt)", "log.xls", "log.xls"},
+    };
+    for (const auto &c : cases) {
+        QTimer::singleShot(0, [&c] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectNameFilter(c.type);
+            // As the user's pick in the type box does it.
+            emit dialog->filterSelected(c.type);
+            dialog->selectFile(c.typed);
+            static_cast<QDialog *>(dialog)->accept(); // public as a dialog
+        });
+        EXPECT_EQ(DialogPrompt().saveFile(nullptr, request), dir.filePath(c.chosen)) << c.type;
+    }
+    EXPECT_EQ(filterSuffix("Bitmaps (*.bmp)"), "bmp");
+    EXPECT_EQ(filterSuffix("All files (*)"), "");
 }
 
 } // namespace
