@@ -143,7 +143,6 @@ void TFrmColorDB::ensureBuilt()
     DBImportServer = new QToolButton(this);
     connect(DBImportServer, &QToolButton::clicked, this, &TFrmColorDB::DBImportServerClick);
     ImportTablebtn = new QToolButton(this);
-    ImportTablebtn->setText("Import");
     connect(ImportTablebtn, &QToolButton::clicked, this, &TFrmColorDB::ImportTablebtnClick);
     ImportCxF = new QToolButton(this);
     connect(ImportCxF, &QToolButton::clicked, this, &TFrmColorDB::ImportCxFClick);
@@ -451,9 +450,16 @@ void TFrmColorDB::SetLanguage()
     AddressLabel->setText(GetLanguageString(p + 19));
     CityLabel->setText(GetLanguageString(p + 20));
     InfoLabel->setText(GetLanguageString(p + 21));
-    DBImport->setText(GetLanguageString(p + 24));
+    // The four imports told apart by caption and tool tip.
+    const int b = IndexOf("BUTTONS");
+    DBImport->setText(GetLanguageString(b + 1));
+    DBImport->setToolTip(GetLanguageString(b + 4));
     DBImportServer->setText(messages(79));
-    ImportCxF->setText(GetLanguageString(p + 24));
+    DBImportServer->setToolTip(GetLanguageString(b + 5));
+    ImportTablebtn->setText(GetLanguageString(b + 2));
+    ImportTablebtn->setToolTip(GetLanguageString(b + 6));
+    ImportCxF->setText(GetLanguageString(b + 3));
+    ImportCxF->setToolTip(GetLanguageString(b + 7));
     Exportbtn->setText(GetLanguageString(p + 25));
     ClearTabbtn->setText(GetLanguageString(p + 13));
     CopyAllbtn->setText(messages(27));

@@ -562,11 +562,15 @@ void TFrmMain::SetLanguage()
     DownLoad1->setText(GetLanguageString(p + 4));
     UpLoadbtn->setText(GetLanguageString(p + 5));
     Upload1->setText(GetLanguageString(p + 5));
+    // The instrument's reset and the table's emptying: captions that differ, and what each does.
+    const int b = IndexOf("BUTTONS");
     ZRClearbtn->setText(GetLanguageString(p + 6));
+    ZRClearbtn->setToolTip(GetLanguageString(b + 8));
     Clear1->setText(GetLanguageString(p + 6));
     FarbenLabel->setText(GetLanguageString(p + 11));
     Jobbtn->setText(GetLanguageString(p + 12));
     ClearTabbtn->setText(GetLanguageString(p + 13));
+    ClearTabbtn->setToolTip(GetLanguageString(b + 9));
     AuftraegeLabel->setText(GetLanguageString(p + 15));
     Customerbtn->setText(GetLanguageString(p + 16));
     Databtn->setText(GetLanguageString(p + 31));

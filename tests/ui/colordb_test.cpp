@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -551,8 +552,10 @@ TEST_F(ColorDBTest, SetLanguageWritesEveryText)
             {w->AddressLabel->text(), GetLanguageString(p + 19)},
             {w->CityLabel->text(), GetLanguageString(p + 20)},
             {w->InfoLabel->text(), GetLanguageString(p + 21)},
-            {w->DBImport->text(), GetLanguageString(p + 24)},
+            {w->DBImport->text(), GetLanguageString(IndexOf("BUTTONS") + 1)},
             {w->DBImportServer->text(), GetLanguageString(m + 79)},
+            {w->ImportTablebtn->text(), GetLanguageString(IndexOf("BUTTONS") + 2)},
+            {w->ImportCxF->text(), GetLanguageString(IndexOf("BUTTONS") + 3)},
             {w->Exportbtn->text(), GetLanguageString(p + 25)},
             {w->CopyAllbtn->text(), GetLanguageString(m + 27)},
             {w->CloseRefDB->text(), GetLanguageString(m + 28)}};
@@ -560,6 +563,17 @@ TEST_F(ColorDBTest, SetLanguageWritesEveryText)
             EXPECT_FALSE(expected.isEmpty()) << language;
             EXPECT_EQ(shown, expected) << language;
         }
+        // The four imports are told apart by caption and by tool tip.
+        const QList<QToolButton *> imports = {w->DBImport, w->DBImportServer, w->ImportTablebtn,
+                                              w->ImportCxF};
+        QSet<QString> captions, tips;
+        for (const QToolButton *button : imports) {
+            captions << button->text();
+            tips << button->toolTip();
+        }
+        EXPECT_EQ(captions.size(), 4) << language;
+        EXPECT_EQ(tips.size(), 4) << language;
+        EXPECT_FALSE(tips.contains(QString())) << language;
         for (int entry = 23; entry <= 28; ++entry)
             EXPECT_FALSE(GetLanguageString(m + entry).isEmpty()) << language << entry;
     }

@@ -49,7 +49,10 @@ TEST_F(MainWindowTest, StartsWithoutConfigurationFile)
     EXPECT_EQ(FrmMain->Sprache, "English");
     EXPECT_EQ(FrmMain->Databtn->text(), "DATA");
     EXPECT_EQ(FrmMain->Jobbtn->text(), "Jobs");
-    EXPECT_EQ(FrmMain->ClearTabbtn->text(), "CLEAR");
+    EXPECT_EQ(FrmMain->ClearTabbtn->text(), "EMPTY");
+    EXPECT_NE(FrmMain->ClearTabbtn->text(), FrmMain->ZRClearbtn->text())
+        << "the table's emptying is not the instrument's reset";
+    EXPECT_NE(FrmMain->ClearTabbtn->toolTip(), FrmMain->ZRClearbtn->toolTip());
     EXPECT_FALSE(FrmMain->BookPages->isTabVisible(FrmMain->BookPages->indexOf(FrmMain->ISOCheck)));
     EXPECT_FALSE(FrmMain->MatchDevice1->isVisible());
     EXPECT_FALSE(FrmMain->CalibrateDensity1->isVisible());
