@@ -457,29 +457,30 @@ void TFrmMain::FormActivate()
 
     // Each database is opened on its own: a colour database the user gives up on does not keep
     // the measurement log closed.
-    const DatabaseLocation colors = configuredDatabase(
-        GetPrivateProfileString("KALMIRDB", "DATABASE", "ZRCOLORDB.abs", 255, cf_inifile),
-        HomeDir + "DATABASE/ZRCOLORDB.abs", HomeDir + "DATABASE/");
-    StatusPanel2->setText(colors.shownName);
-    const StartDatabase colourStart{"KALMIRDB", HomeDir + "DATABASE/ZRCOLORDB.abs",
-                                    DbOpen::NoColourDatabase, DbOpen::OfferOtherColourFile,
-                                    [](const QString &location, QString *error) {
-                                        return FrmColorDB->OpenWorkingDatabase(location, error);
-                                    }};
-    if (const auto opened = openAtStart(colourStart, colors.path))
-        StatusPanel2->setText(shownDatabaseName(*opened));
-
-    const DatabaseLocation data = configuredDatabase(
-        GetPrivateProfileString("KALMIRDBDATA", "DATABASE", "ZRDATADB.abs", 255, cf_inifile),
-        HomeDir + "DATABASEM/ZRDATADB.abs", HomeDir + "DATABASEM/");
-    GetDataFrm->ShowDatabaseName(data.shownName);
-    const StartDatabase dataStart{"KALMIRDBDATA", HomeDir + "DATABASEM/ZRDATADB.abs",
-                                  DbOpen::NoMeasurementDatabase, DbOpen::OfferOtherMeasurementFile,
-                                  [](const QString &location, QString *error) {
-                                      return GetDataFrm->OpenMeasurementDatabase(location, error);
-                                  }};
-    if (const auto opened = openAtStart(dataStart, data.path))
-        GetDataFrm->ShowDatabaseName(shownDatabaseName(*opened));
+    const StartDatabase databases[] = {
+        {"KALMIRDB", HomeDir + "DATABASE/ZRCOLORDB.abs", DbOpen::NoColourDatabase,
+         DbOpen::OfferOtherColourFile,
+         [](const QString &location, QString *error) {
+             return FrmColorDB->OpenWorkingDatabase(location, error);
+         },
+         [this](const QString &name) { StatusPanel2->setText(name); }},
+        {"KALMIRDBDATA", HomeDir + "DATABASEM/ZRDATADB.abs", DbOpen::NoMeasurementDatabase,
+         DbOpen::OfferOtherMeasurementFile,
+         [](const QString &location, QString *error) {
+             return GetDataFrm->OpenMeasurementDatabase(location, error);
+         },
+         [](const QString &name) { GetDataFrm->ShowDatabaseName(name); }},
+    };
+    for (const StartDatabase &database : databases) {
+        const QFileInfo working(database.workingFile);
+        const DatabaseLocation configured =
+            configuredDatabase(GetPrivateProfileString(database.section, "DATABASE",
+                                                       working.fileName(), 255, cf_inifile),
+                               database.workingFile, working.path() + "/");
+        database.show(configured.shownName);
+        if (const auto opened = openAtStart(database, configured.path))
+            database.show(shownDatabaseName(*opened));
+    }
 }
 
 std::optional<QString> TFrmMain::openAtStart(const StartDatabase &database, QString location)

@@ -140,6 +140,7 @@ private:
         int notUsable;       // DBOPEN: "%1 cannot be used as ..."
         int offerOther;      // DBOPEN: the question when the working database fails too
         std::function<bool(const QString &, QString *)> open;
+        std::function<void(const QString &name)> show; // where its name is shown
     };
     // Opens the database at start. One that cannot be opened is told, and the user chooses the
     // program folder's working database or another file instead (a choice is configured); nothing
