@@ -164,6 +164,20 @@ std::optional<QString> bookRefusal(const BookRow &cells)
            valueProblemText(*problem);
 }
 
+// The library's current colour as a book row, when it can be a reference; one that cannot is
+// refused with a message to the user.
+std::optional<BookRow> currentReference(QWidget *parent)
+{
+    const std::optional<BookRow> cells = bookRowOfColour(*FrmColorDB->COLORLIBTAB);
+    if (!cells)
+        return std::nullopt;
+    if (const std::optional<QString> refusal = bookRefusal(*cells)) {
+        prompt().error(parent, MessageTitle, *refusal);
+        return std::nullopt;
+    }
+    return cells;
+}
+
 void clearDataRows(QTableWidget *table)
 {
     for (int r = 1; r < table->rowCount(); ++r)
@@ -597,15 +611,9 @@ void TFrmMain::CopyRefFromDB(QTableWidget *ZRRefGrid, int Y)
     const int row = RowAtHeight(ZRRefGrid, Y);
     if (!isDataRow(row, BookPlaces))
         return;
-    const std::optional<BookRow> cells = bookRowOfColour(*FrmColorDB->COLORLIBTAB);
-    if (!cells)
-        return;
-    if (const std::optional<QString> refusal = bookRefusal(*cells)) {
-        prompt().error(this, MessageTitle, *refusal);
-        return;
-    }
     // The row's lock stays as it is.
-    SetBookRow(ZRRefGrid, row, *cells);
+    if (const std::optional<BookRow> cells = currentReference(this))
+        SetBookRow(ZRRefGrid, row, *cells);
 }
 
 void TFrmMain::CopyISOFromDB(int Y)
@@ -613,13 +621,9 @@ void TFrmMain::CopyISOFromDB(int Y)
     const int row = RowAtHeight(ISOTable, Y);
     if (!isDataRow(row, IsoRows))
         return;
-    const std::optional<BookRow> cells = bookRowOfColour(*FrmColorDB->COLORLIBTAB);
+    const std::optional<BookRow> cells = currentReference(this);
     if (!cells)
         return;
-    if (const std::optional<QString> refusal = bookRefusal(*cells)) {
-        prompt().error(this, MessageTitle, *refusal);
-        return;
-    }
     // The tone values of columns 5 to 8 stay.
     const int columns[] = {ColDisplay, ColL, Cola, Colb, ColdE};
     for (int c = 0; c < int(std::size(columns)); ++c)
