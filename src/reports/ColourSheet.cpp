@@ -35,40 +35,45 @@ QString columnName(int column)
                                    : QLatin1String(data::fieldLimit(NumberFields[column - 1]).name);
 }
 
-// The row's colour, or why it cannot be imported.
+SheetRefusal::Reason reasonOf(ValueProblem problem)
+{
+    return problem == ValueProblem::Empty       ? SheetRefusal::Reason::Empty
+           : problem == ValueProblem::NotNumber ? SheetRefusal::Reason::NotNumber
+                                                : SheetRefusal::Reason::OutOfRange;
+}
+
+// The row's colour, or why it cannot be imported. A refusal's texts are made only for the cell
+// refused: most cells pass, and a sheet has hundreds of thousands of them.
 std::variant<SheetColour, SheetRefusal> checkRow(const XlsReader &sheet, int row)
 {
     SheetColour colour{
         row + 1, cellText(sheet.cell(row, 0)), cellText(sheet.cell(row, DescrColumn)), {}};
     for (int column = 0; column <= DescrColumn; ++column) {
         const XlsCell cell = sheet.cell(row, column);
-        SheetRefusal refusal{row + 1, columnName(column), SheetRefusal::Reason::Error, cell.text,
-                             std::nullopt};
         if (cell.kind == XlsCell::Kind::Error)
-            return refusal;
+            return SheetRefusal{row + 1, columnName(column), SheetRefusal::Reason::Error, cell.text,
+                                std::nullopt};
         if (column == 0 || column == DescrColumn)
             continue;
         const ValueField field = NumberFields[std::size_t(column - 1)];
         const bool required =
             field == ValueField::L || field == ValueField::a || field == ValueField::b;
+        const bool number = cell.kind == XlsCell::Kind::Number;
         data::ValueCheck check;
-        if (cell.kind == XlsCell::Kind::Number) {
+        if (number)
             check = data::checkValue(field, cell.number);
-            QLocale locale;
-            locale.setNumberOptions(QLocale::OmitGroupSeparator);
-            refusal.text = locale.toString(cell.number, 'g', 15);
-        } else if (!required && cell.text.trimmed().isEmpty()) {
+        else if (!required && cell.text.trimmed().isEmpty())
             check = {ValueProblem::None, 0.0};
-        } else {
+        else
             check = data::checkValue(field, cell.text);
-        }
         if (!check.ok()) {
-            refusal.reason = check.problem == ValueProblem::Empty ? SheetRefusal::Reason::Empty
-                             : check.problem == ValueProblem::NotNumber
-                                 ? SheetRefusal::Reason::NotNumber
-                                 : SheetRefusal::Reason::OutOfRange;
-            refusal.field = field;
-            return refusal;
+            QString text = cell.text;
+            if (number) {
+                QLocale locale;
+                locale.setNumberOptions(QLocale::OmitGroupSeparator);
+                text = locale.toString(cell.number, 'g', 15);
+            }
+            return SheetRefusal{row + 1, columnName(column), reasonOf(check.problem), text, field};
         }
         colour.values[std::size_t(column - 1)] = check.value;
     }
