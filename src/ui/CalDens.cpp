@@ -212,10 +212,7 @@ void TCalDensFrm::CertifybtnClick()
     const kzr::reports::PdfOutcome outcome = kzr::reports::CreatePDFReport(
         grid, DateTimePicker1->dateTime(), memo.isEmpty() ? QStringList() : memo.split('\n'), 0,
         QString(), CellTexts(FrmSettings->DeviceIDCard), verdict);
-    if (!outcome.ok())
-        prompt().error(this, MessageTitle, saveFailedMessage(outcome.path, outcome.error));
-    else
-        tellLeftOutLogos(this, outcome.path, outcome.leftOut);
+    tellDocumentOutcome(this, outcome);
 }
 
 void TCalDensFrm::SaveMemoClick()

@@ -642,10 +642,7 @@ void TGetDataFrm::PDFbtnClick()
     const PdfOutcome outcome = CreateJobPDFReport(
         jobRows(*DATATable), ToDT->date(), FromDT->date(), JobIDList->currentText(),
         readReportText("REPORTTEXT.txt"), CellTexts(FrmSettings->DeviceIDCard), charts);
-    if (!outcome.ok())
-        prompt().error(this, MessageTitle, saveFailedMessage(outcome.path, outcome.error));
-    else
-        tellLeftOutLogos(this, outcome.path, outcome.leftOut);
+    tellDocumentOutcome(this, outcome);
 }
 
 void TGetDataFrm::SaveToXLS(const QString &Filename, Table *mytable)

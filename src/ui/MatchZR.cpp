@@ -595,10 +595,7 @@ void TMatchFrm::CertifybtnClick()
         memo.isEmpty() ? QStringList() : memo.split('\n'), 1,
         dELabel->text() + " / " + AVGdELabel->text(), CellTexts(FrmSettings->DeviceIDCard),
         verdict);
-    if (!outcome.ok())
-        reportMessage(saveFailedMessage(outcome.path, outcome.error));
-    else
-        tellLeftOutLogos(this, outcome.path, outcome.leftOut);
+    tellDocumentOutcome(this, outcome);
 }
 
 void TMatchFrm::ClosebtnClick()

@@ -1,6 +1,7 @@
 #include "ui/ReportLogo.h"
 
 #include "core/Language.h"
+#include "core/SaveFile.h"
 #include "ui/Prompt.h"
 
 #include <QDir>
@@ -58,13 +59,18 @@ bool LoadLogoSource(const QString &fileName, QImage *source)
     return !source->isNull();
 }
 
-void tellLeftOutLogos(QWidget *parent, const QString &document, const QStringList &logos)
+void tellDocumentOutcome(QWidget *parent, const kzr::reports::PdfOutcome &outcome)
 {
-    for (const QString &logo : logos)
+    if (!outcome.ok()) {
+        prompt().error(parent, MessageTitle,
+                       kzr::core::saveFailedMessage(outcome.path, outcome.error));
+        return;
+    }
+    for (const QString &logo : outcome.leftOut)
         prompt().information(
             parent, MessageTitle,
             GetLanguageString(IndexOf("SAVING") + 2)
-                .arg(QDir::toNativeSeparators(logo), QDir::toNativeSeparators(document)));
+                .arg(QDir::toNativeSeparators(logo), QDir::toNativeSeparators(outcome.path)));
 }
 
 } // namespace kzr::ui

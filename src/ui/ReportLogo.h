@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/CreatePDF.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -20,7 +22,8 @@ QImage LoadBMPorPng(const QString &fileName);
 // read as the kind its extension names.
 bool LoadLogoSource(const QString &fileName, QImage *source);
 
-// Tells the user which logo files a written document had to leave out; nothing when none.
-void tellLeftOutLogos(QWidget *parent, const QString &document, const QStringList &logos);
+// Tells the user how writing a PDF document ended: why it was not written (the file and the
+// reason), or which logo files it had to leave out; nothing when it was written whole.
+void tellDocumentOutcome(QWidget *parent, const kzr::reports::PdfOutcome &outcome);
 
 } // namespace kzr::ui
