@@ -2,7 +2,6 @@
 
 #include "core/Home.h"
 #include "core/Language.h"
-#include "core/NumberText.h"
 #include "core/SaveFile.h"
 #include "data/ColourCopy.h"
 #include "data/Database.h"
@@ -712,8 +711,8 @@ void TFrmColorDB::ImportTablebtnClick()
             break;
         case SheetRefusal::Reason::OutOfRange: {
             const FieldLimit &limit = fieldLimit(*r.field);
-            lines << text(4).arg(r.row).arg(r.column, r.text, fixedText(limit.min, limit.decimals),
-                                            fixedText(limit.max, limit.decimals));
+            lines << text(4).arg(r.row).arg(r.column, r.text, fieldValueText(*r.field, limit.min),
+                                            fieldValueText(*r.field, limit.max));
             break;
         }
         case SheetRefusal::Reason::Error:

@@ -22,17 +22,17 @@ QString valuesText(int entry)
     return GetLanguageString(IndexOf("VALUES") + entry);
 }
 
-QString limitText(ValueField field, double value)
+} // namespace
+
+QString fieldValueText(ValueField field, double value)
 {
     return kzr::core::fixedText(value, kzr::data::fieldLimit(field).decimals);
 }
 
-} // namespace
-
 QString rangeText(ValueField field)
 {
     const kzr::data::FieldLimit &limit = kzr::data::fieldLimit(field);
-    return valuesText(4).arg(limitText(field, limit.min), limitText(field, limit.max));
+    return valuesText(4).arg(fieldValueText(field, limit.min), fieldValueText(field, limit.max));
 }
 
 QString valueProblemText(const QString &label, const CellProblem &problem)
@@ -50,10 +50,10 @@ QString valueProblemText(const QString &label, const CellProblem &problem)
     // A value the record cannot carry lies outside the record's range, else outside the sensible
     // one; either way the sensible range is what the user can give.
     const QString given = problem.text.trimmed().isEmpty()
-                              ? kzr::core::fixedText(problem.check.value, limit.decimals)
+                              ? fieldValueText(problem.field, problem.check.value)
                               : problem.text.trimmed();
-    return valuesText(3).arg(label, given, limitText(problem.field, limit.min),
-                             limitText(problem.field, limit.max));
+    return valuesText(3).arg(label, given, fieldValueText(problem.field, limit.min),
+                             fieldValueText(problem.field, limit.max));
 }
 
 QString valueProblemText(const CellProblem &problem)

@@ -5,7 +5,6 @@
 #include "core/Home.h"
 #include "core/IsoProfile.h"
 #include "core/Language.h"
-#include "core/NumberText.h"
 #include "core/Profile.h"
 #include "core/QtTranslation.h"
 #include "data/ColourLibrary.h"
@@ -756,8 +755,8 @@ bool TFrmMain::downloadRefused()
     const FieldLimit &limit = fieldLimit(problem->cell.field);
     const QString row = QString::number(problem->row);
     const QString heading = (iso ? ISOHeaders : BookHeaders).at(problem->column);
-    const QString min = fixedText(limit.recordMin, limit.decimals);
-    const QString max = fixedText(limit.recordMax, limit.decimals);
+    const QString min = fieldValueText(problem->cell.field, limit.recordMin);
+    const QString max = fieldValueText(problem->cell.field, limit.recordMax);
     const bool number = problem->cell.check.problem != ValueProblem::NotNumber;
     const int d = IndexOf("DOWNLOADCHECK");
     // One arg() call for all: a cell's own "%1" must not be taken for a place of the message.
