@@ -3,9 +3,13 @@
 #include "device/Protocol.h"
 #include "device/Session.h"
 
+#include <algorithm>
+
 namespace kzr::device {
 
-TransferTally::TransferTally(InstrumentSession &session) : m_portOpen(session.link().isOpen()) {}
+TransferTally::TransferTally(InstrumentSession &session)
+    : m_session(session), m_portOpen(session.link().isOpen())
+{}
 
 void TransferTally::add(Exchange exchange)
 {
@@ -14,6 +18,16 @@ void TransferTally::add(Exchange exchange)
     ++m_tried;
     if (exchange == Exchange::Through)
         ++m_through;
+    if (exchange == Exchange::Cancelled)
+        m_cancelled = true;
+}
+
+void TransferTally::attempt(const std::function<bool()> &exchange)
+{
+    if (m_session.cancelRequested())
+        add(Exchange::Cancelled);
+    else
+        add(exchange() ? Exchange::Through : Exchange::Unanswered);
 }
 
 void openBookDownload(InstrumentSession &session, int book)
@@ -38,10 +52,12 @@ Exchange downloadReference(InstrumentSession &session, int book, int ref, const 
 {
     const auto report = [&](int step) {
         if (progress)
-            progress(3 * ref + step);
+            progress(std::min(3 * ref + step, ProgressSteps - 1));
     };
     if (!holdsReference(row))
         return Exchange::Nothing;
+    if (session.cancelRequested())
+        return Exchange::Cancelled;
     if (!session.sendAndWait(refNameLine(book, ref, row[ColName], row[ColDescr]), AwaitRefName))
         return Exchange::Unanswered;
     report(1);

@@ -54,6 +54,25 @@ void InstrumentSession::delay(quint32 ms)
     WaitLoop::delay(ms);
 }
 
+InstrumentSession::Sequence::Sequence(InstrumentSession &session) : m_session(session)
+{
+    // A sequence started inside another one's wait shares its cancel.
+    if (m_session.m_sequences++ == 0)
+        m_session.m_cancelRequested = false;
+}
+
+InstrumentSession::Sequence::~Sequence()
+{
+    if (--m_session.m_sequences == 0)
+        m_session.m_cancelRequested = false;
+}
+
+void InstrumentSession::cancel()
+{
+    if (m_sequences > 0)
+        m_cancelRequested = true;
+}
+
 void InstrumentSession::receive(const QByteArray &block)
 {
     m_log.feed(block, [this](const QString &line) { return dispatch(line); });

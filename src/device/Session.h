@@ -50,6 +50,23 @@ public:
     // A pause that keeps the event loop, and so the reception, running.
     void delay(quint32 ms);
 
+    // Cancelling a sequence of exchanges: the user asks, the sequence checks between its
+    // exchanges and stops; the exchange under way runs to its end. The request lasts until the
+    // outermost running sequence ends.
+    class Sequence
+    {
+    public:
+        explicit Sequence(InstrumentSession &session);
+        ~Sequence();
+        Sequence(const Sequence &) = delete;
+        Sequence &operator=(const Sequence &) = delete;
+
+    private:
+        InstrumentSession &m_session;
+    };
+    void cancel();
+    bool cancelRequested() const { return m_cancelRequested; }
+
     // One received block: logged, cut into lines, each line dispatched.
     void receive(const QByteArray &block);
     // Keeps the line as the response and announces it by its kind. False for a screen row
@@ -75,6 +92,8 @@ signals:
 private:
     SerialLink m_link;
     ReceiveLog m_log;
+    int m_sequences = 0;
+    bool m_cancelRequested = false;
 };
 
 } // namespace kzr::device

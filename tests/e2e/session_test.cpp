@@ -1,5 +1,6 @@
 #include "SimulatedInstrument.h"
 #include "SimulatorSession.h"
+#include "device/BookExchange.h"
 #include "device/Protocol.h"
 #include "device/SerialLink.h"
 #include "device/Session.h"
@@ -132,6 +133,45 @@ TEST_F(SessionTest, WaitsNestAndShareTheLinkState)
     EXPECT_FALSE(outer);
     EXPECT_TRUE(session.response.startsWith("EE_CONFIG")) << session.response.toStdString();
     EXPECT_EQ(sim.receivedCommands(), QList<QByteArray>({"I", "Ec"}));
+}
+
+// A cancel asked for during an exchange lets it end; the exchanges after it are counted as
+// cancelled and never sent. The request lasts until the outermost sequence ends, and outside
+// any sequence there is nothing to cancel.
+TEST_F(SessionTest, CancelStopsASequenceBetweenExchanges)
+{
+    session.cancel();
+    EXPECT_FALSE(session.cancelRequested()) << "no sequence runs";
+    QStringList sent;
+    QObject::connect(&sim, &zrsim::Simulator::commandReceived, &session,
+                     [&](const QByteArray &command) {
+                         sent << QString::fromLatin1(command);
+                         if (command.startsWith("RG 02"))
+                             session.cancel();
+                     });
+    {
+        InstrumentSession::Sequence outer(session);
+        TransferTally tally(session);
+        for (int ref = 0; ref < 8; ++ref)
+            tally.attempt([&] { return uploadReference(session, 0, ref).has_value(); });
+        EXPECT_EQ(sent, (QStringList{"RG 00", "RG 01", "RG 02"}));
+        EXPECT_EQ(tally.through(), 3);
+        EXPECT_EQ(tally.tried(), 8);
+        EXPECT_TRUE(tally.cancelled());
+        EXPECT_FALSE(tally.complete());
+        EXPECT_EQ(downloadReference(session, 0, 0, BookRow{{"1", "N"}}, false, {}),
+                  Exchange::Cancelled);
+        {
+            InstrumentSession::Sequence inner(session);
+            EXPECT_TRUE(session.cancelRequested()) << "an inner sequence shares the cancel";
+        }
+        EXPECT_TRUE(session.cancelRequested());
+    }
+    EXPECT_FALSE(session.cancelRequested());
+    InstrumentSession::Sequence next(session);
+    TransferTally tally(session);
+    tally.attempt([&] { return uploadReference(session, 0, 7).has_value(); });
+    EXPECT_TRUE(tally.complete()) << "the next sequence starts afresh";
 }
 
 TEST_F(SessionTest, DroppedLinkEndsARunningWait)
