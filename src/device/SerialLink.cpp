@@ -21,6 +21,24 @@ QHash<int, QString> &Overrides()
     return overrides;
 }
 
+// The override or the configuration key of a port number; empty when neither names a device.
+QString chosenPath(int portNumber, const QString &iniFile)
+{
+    const QString overridden = Overrides().value(portNumber);
+    if (!overridden.isEmpty())
+        return overridden;
+    return GetPrivateProfileString("PORTS", "COM" + QString::number(portNumber), QString(), 255,
+                                   iniFile);
+}
+
+QStringList systemPaths(const QList<QSerialPortInfo> &infos)
+{
+    QStringList paths;
+    for (const QSerialPortInfo &info : infos)
+        paths << info.systemLocation();
+    return SerialLink::orderSerialDevices(paths);
+}
+
 } // namespace
 
 SerialLink::SerialLink(QObject *parent) : QObject(parent)
@@ -31,17 +49,38 @@ SerialLink::SerialLink(QObject *parent) : QObject(parent)
 
 QString SerialLink::devicePath(int portNumber, const QString &iniFile)
 {
-    const QString overridden = Overrides().value(portNumber);
-    if (!overridden.isEmpty())
-        return overridden;
-    const QString configured = GetPrivateProfileString("PORTS", "COM" + QString::number(portNumber),
-                                                       QString(), 255, iniFile);
-    if (!configured.isEmpty())
-        return configured;
-    QStringList system;
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-        system << info.systemLocation();
-    return orderSerialDevices(system).value(portNumber - 1);
+    const QString chosen = chosenPath(portNumber, iniFile);
+    if (!chosen.isEmpty())
+        return chosen;
+    return systemPaths(QSerialPortInfo::availablePorts()).value(portNumber - 1);
+}
+
+QList<SerialLink::PortEntry> SerialLink::portEntries(int count, const QString &iniFile)
+{
+    const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
+    const QStringList system = systemPaths(infos);
+    QList<PortEntry> entries;
+    for (int n = 1; n <= count; ++n) {
+        PortEntry &entry = entries.emplace_back();
+        entry.path = chosenPath(n, iniFile);
+        if (entry.path.isEmpty())
+            entry.path = system.value(n - 1);
+        for (const QSerialPortInfo &info : infos)
+            if (!entry.path.isEmpty() && info.systemLocation() == entry.path)
+                entry.adapter =
+                    describeAdapter(info.manufacturer(), info.description(), info.serialNumber());
+    }
+    return entries;
+}
+
+QString SerialLink::describeAdapter(const QString &manufacturer, const QString &description,
+                                    const QString &serialNumber)
+{
+    QStringList parts;
+    for (const QString &part : {manufacturer, description, serialNumber})
+        if (!part.trimmed().isEmpty() && !parts.contains(part.trimmed()))
+            parts << part.trimmed();
+    return parts.join(", ");
 }
 
 void SerialLink::setPortOverride(int portNumber, const QString &devicePath)
@@ -88,16 +127,24 @@ bool SerialLink::open(const QString &iniFile)
 {
     close();
     const QString path = devicePath(m_portNumber, iniFile);
-    if (path.isEmpty())
+    m_openedPath = path;
+    m_openError = QSerialPort::NoError;
+    m_openErrorText.clear();
+    if (path.isEmpty()) {
+        m_openError = QSerialPort::DeviceNotFoundError;
         return false;
+    }
     m_port.setPortName(path);
     m_port.setBaudRate(QSerialPort::Baud19200);
     m_port.setDataBits(QSerialPort::Data8);
     m_port.setParity(QSerialPort::NoParity);
     m_port.setStopBits(QSerialPort::OneStop);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
-    if (!m_port.open(QIODevice::ReadWrite))
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        m_openError = m_port.error();
+        m_openErrorText = m_port.errorString();
         return false;
+    }
     ++m_session;
     // A pty has no modem lines: these fail there with UnsupportedOperationError, harmlessly.
     m_port.setDataTerminalReady(true);

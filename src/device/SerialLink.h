@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QSerialPortInfo;
+
 namespace kzr::device {
 
 // The one serial port to the instrument: 19200 baud, 8N1, no handshake, DTR raised. Port
@@ -29,6 +31,19 @@ public:
     // in numeric order (ttyUSB2 before ttyUSB10); other names are left out.
     static QStringList orderSerialDevices(const QStringList &devicePaths);
 
+    // A port number's device as the port list shows it: its path, and for an adapter of the
+    // system what it says about itself. Looked up afresh, so an adapter plugged in meanwhile
+    // is there.
+    struct PortEntry
+    {
+        QString path;    // empty when the port number names no device
+        QString adapter; // maker, product, serial number; empty for a pty or a built-in port
+    };
+    static QList<PortEntry> portEntries(int count, const QString &iniFile);
+    // Maker, product and serial number as one text, leaving out what is empty or repeated.
+    static QString describeAdapter(const QString &manufacturer, const QString &description,
+                                   const QString &serialNumber);
+
     // Ignored while the port is open; 2 at first.
     void setPortNumber(int portNumber);
     int portNumber() const { return m_portNumber; }
@@ -37,6 +52,11 @@ public:
     bool open(const QString &iniFile);
     void close();
     bool isOpen() const { return m_port.isOpen(); }
+    // Why the last open failed (NoError after a success; DeviceNotFoundError when the port
+    // number names no device), the system's words for it, and the device it tried.
+    QSerialPort::SerialPortError openError() const { return m_openError; }
+    QString openErrorText() const { return m_openErrorText; }
+    QString openedPath() const { return m_openedPath; }
 
     // Writes all bytes, giving up after OutputTimeoutMs without progress (the unwritten rest is
     // discarded). False when not everything was written; nothing happens on a closed port.
@@ -53,6 +73,9 @@ private:
 
     QSerialPort m_port;
     int m_portNumber = 2;
+    QSerialPort::SerialPortError m_openError = QSerialPort::NoError;
+    QString m_openErrorText;
+    QString m_openedPath;
     // Counts opens, so a loss reported late does not close a port opened since.
     quint64 m_session = 0;
 };

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kzr::device;
 
@@ -119,6 +121,64 @@ TEST_F(SerialLinkTest, MissingDeviceDoesNotOpen)
     SerialLink::setPortOverride(Port, dir.filePath("no-such-tty"));
     EXPECT_FALSE(link.open(ini));
     EXPECT_FALSE(link.isOpen());
+    EXPECT_EQ(link.openError(), QSerialPort::DeviceNotFoundError);
+    EXPECT_EQ(link.openedPath(), dir.filePath("no-such-tty"));
+    link.setPortNumber(5);
+    EXPECT_FALSE(link.open(ini)) << "port 5 names nothing here";
+    EXPECT_EQ(link.openError(), QSerialPort::DeviceNotFoundError);
+}
+
+// A device the user may not open tells so, apart from a missing one; root may open anything,
+// so as root the open runs as the user "nobody".
+TEST_F(SerialLinkTest, DeviceWithoutPermissionSaysSo)
+{
+    const QByteArray device = QFile::encodeName(pty.devicePath());
+    struct stat before;
+    ASSERT_EQ(::stat(device.constData(), &before), 0);
+    ASSERT_EQ(::chmod(device.constData(), 0), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
+    const bool opened = link.open(ini);
+    const QSerialPort::SerialPortError error = link.openError();
+    if (root) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
+    ASSERT_EQ(::chmod(device.constData(), before.st_mode & 07777), 0);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(error, QSerialPort::PermissionError);
+    EXPECT_FALSE(link.openErrorText().isEmpty());
+
+    ASSERT_TRUE(link.open(ini));
+    EXPECT_EQ(link.openError(), QSerialPort::NoError);
+}
+
+TEST(SerialPorts, AdapterDescriptionLeavesOutEmptyAndRepeatedParts)
+{
+    const struct
+    {
+        const char *manufacturer, *description, *serial, *shown;
+    } cases[] = {
+        {"FTDI", "FT232R USB UART", "A50285BI", "FTDI, FT232R USB UART, A50285BI"},
+        {"Prolific", "", "", "Prolific"},
+        {"", "USB-Serial Controller", " ", "USB-Serial Controller"},
+        {"1a86", "1a86", "", "1a86"},
+        {"", "", "", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SerialLink::describeAdapter(c.manufacturer, c.description, c.serial), c.shown)
+            << c.shown;
+}
+
+TEST_F(SerialLinkTest, PortEntriesNameEachPortsDevice)
+{
+    ASSERT_TRUE(writeIni("[PORTS]\r\nCOM3=/dev/pts/77\r\n"));
+    const QList<SerialLink::PortEntry> entries = SerialLink::portEntries(3, ini);
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0].path, pty.devicePath());
+    EXPECT_EQ(entries[0].adapter, "") << "a pty says nothing of itself";
+    EXPECT_EQ(entries[2].path, "/dev/pts/77");
 }
 
 TEST_F(SerialLinkTest, DeviceThatGoesAwayClosesThePortAndCanBeOpenedAgain)
