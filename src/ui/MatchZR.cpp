@@ -30,6 +30,8 @@
 #include "ui/Settings.h"
 #include "ui/SwatchDelegate.h"
 #include "ui/ValueInput.h"
+#include "ui/WaitNotice.h"
+#include "ui/Windows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -80,6 +82,11 @@ constexpr int UnconfirmedText = 57;
 constexpr int IncompleteRowText = 58;
 constexpr int SetNotSavedText = 59;
 constexpr int SetNotReadText = 60;
+// WAITS entries: INIT and CONFIG waiting for step "%1" of "%2", and cancelled after "%1" of "%2".
+constexpr int InitWaitingText = 7;
+constexpr int ConfigWaitingText = 8;
+constexpr int InitCancelledText = 13;
+constexpr int ConfigCancelledText = 14;
 
 QPushButton *topButton(const QString &caption, QWidget *parent)
 {
@@ -533,14 +540,26 @@ void TMatchFrm::ConnectbtnClick()
 
 void TMatchFrm::InitBtnClick()
 {
-    if (FrmSettings->RSSendWaitStr(cmdEU3(), AwaitEU3.text, AwaitEU3.timeoutMs)) {
+    WaitNotice notice(this, session());
+    const std::pair<QByteArray, Awaited> steps[] = {{cmdEU3(), AwaitEU3}, {cmdEN1(), AwaitEN1}};
+    const int count = int(std::size(steps));
+    int confirmed = 0;
+    for (const auto &[command, awaited] : steps) {
+        if (session().cancelRequested())
+            break;
+        notice.waitFor(waitText(InitWaitingText).arg(confirmed + 1).arg(count));
+        if (!FrmSettings->RSSendWaitStr(command, awaited.text, awaited.timeoutMs))
+            break;
         FrmSettings->delay(200);
-        if (FrmSettings->RSSendWaitStr(cmdEN1(), AwaitEN1.text, AwaitEN1.timeoutMs)) {
-            FrmSettings->delay(200);
-            // The table counts as read once all its entries have come again.
-            m_state.table.arrived.reset();
-            FrmSettings->RSSendString(cmdCalTable());
-        }
+        ++confirmed;
+    }
+    notice.finish();
+    if (confirmed == count) {
+        // The table counts as read once all its entries have come again.
+        m_state.table.arrived.reset();
+        FrmSettings->RSSendString(cmdCalTable());
+    } else if (session().cancelRequested()) {
+        reportMessage(waitText(InitCancelledText).arg(confirmed).arg(count));
     }
     GetRefLab();
 }
@@ -560,18 +579,29 @@ void TMatchFrm::SetZRbtnClick()
         return;
     }
     // For each of X, Y, Z the white factor, then the eight weights.
+    WaitNotice notice(this, session());
     QStringList unconfirmed;
     const QStringList commands = configCommands(*words);
-    for (int i = 0; i < commands.size(); ++i) {
-        const Awaited awaited = i % 2 == 0 ? AwaitEepromPutMatching : AwaitEepromPut;
-        if (!FrmSettings->RSSendWaitStr(commandLine(commands[i].left(2), commands[i].mid(3)),
+    int sent = 0;
+    for (; sent < commands.size() && !session().cancelRequested(); ++sent) {
+        notice.waitFor(waitText(ConfigWaitingText).arg(sent + 1).arg(commands.size()));
+        const Awaited awaited = sent % 2 == 0 ? AwaitEepromPutMatching : AwaitEepromPut;
+        if (!FrmSettings->RSSendWaitStr(commandLine(commands[sent].left(2), commands[sent].mid(3)),
                                         awaited.text, awaited.timeoutMs))
-            unconfirmed << commands[i];
+            unconfirmed << commands[sent];
         FrmSettings->delay(200);
+    }
+    // Cancelled, the words written so far are not stored for good.
+    if (sent < commands.size()) {
+        FrmSettings->RSSendString(cmdCalExit());
+        notice.finish();
+        reportMessage(waitText(ConfigCancelledText).arg(sent).arg(commands.size()));
+        return;
     }
     FrmSettings->RSSendWaitStr(cmdEN1(), AwaitEN1.text, AwaitEN1.timeoutMs);
     FrmSettings->delay(200);
     FrmSettings->RSSendString(cmdCalExit());
+    notice.finish();
     if (unconfirmed.isEmpty())
         QApplication::beep();
     else

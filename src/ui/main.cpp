@@ -36,6 +36,7 @@
 #include "ui/Settings.h"
 #include "ui/SwatchDelegate.h"
 #include "ui/ValueInput.h"
+#include "ui/WaitNotice.h"
 #include "ui/Windows.h"
 
 #include <QApplication>
@@ -87,11 +88,18 @@ constexpr int DesignLogoHeight = 140;
 const QMargins PageMargins(4, 4, 4, 4);
 // Rows of the book and ISO tables always on view: the header and eight references.
 constexpr int VisibleTableRows = 9;
-// MESSAGES entries that say what an incomplete exchange achieved: "%1 of %2" went through.
-constexpr int BookDownloadCounted = 15;
-constexpr int BookUploadCounted = 16;
-constexpr int IsoDownloadCounted = 17;
-constexpr int IsoUploadCounted = 18;
+// The texts of one kind of transfer: what it waits for (WAITS, "%1" the book or entry, "%2"
+// the place), and "%1 of %2" went through when incomplete (MESSAGES) or cancelled (WAITS).
+struct TransferTexts
+{
+    int waiting;
+    int counted;
+    int cancelled;
+};
+constexpr TransferTexts BookDownloadTexts{3, 15, 9};
+constexpr TransferTexts IsoDownloadTexts{4, 17, 11};
+constexpr TransferTexts BookUploadTexts{5, 16, 10};
+constexpr TransferTexts IsoUploadTexts{6, 18, 12};
 // No port was open: nothing was sent.
 constexpr int NoInstrumentText = 19;
 // The reset of the references was not confirmed.
@@ -703,28 +711,35 @@ void TFrmMain::DownLoadbtnClick()
     // checked first, and nothing at all is sent while one cell cannot go.
     if (downloadRefused())
         return;
+    WaitNotice notice(this, session());
     TransferTally tally(session());
-    int counted = BookDownloadCounted;
+    const QString bookName(QChar(u'A' + BookPages->currentIndex()));
+    TransferTexts texts = BookDownloadTexts;
     if (isoPageActive()) {
-        for (int k = 0; k < IsoEntries; ++k)
-            tally.add(DownLoadISOCheck(k));
+        texts = IsoDownloadTexts;
+        for (int k = 0; k < IsoEntries; ++k) {
+            notice.waitFor(waitText(texts.waiting).arg(k + 1));
+            tally.attempt([&] { return DownLoadISOCheck(k); });
+        }
         SaveISOToINI();
-        counted = IsoDownloadCounted;
     } else {
         // The book stays the one shown at the start from its first record to its closing "RS",
         // whichever page the user turns to meanwhile.
         const int book = BookPages->currentIndex();
         openBookDownload(session(), book);
-        for (int r = 0; r < BookPlaces; ++r)
+        for (int r = 0; r < BookPlaces; ++r) {
+            notice.waitFor(waitText(texts.waiting).arg(bookName).arg(r + 1));
             tally.add(DownloadRef(book, r, bookTable(book), bookLocks(book)));
+        }
         closeBookDownload(session(), book);
     }
+    notice.finish();
     // The bar is full only when everything went through; otherwise it stays at the last step
     // the instrument answered.
     if (tally.complete())
         PRGBar->setValue(PRGBar->maximum());
     else
-        reportTransfer(tally, counted);
+        reportTransfer(tally, texts.counted, texts.cancelled);
 }
 
 Exchange TFrmMain::DownloadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx)
@@ -790,28 +805,36 @@ bool TFrmMain::DownLoadISOCheck(int ref)
 void TFrmMain::UpLoadbtnClick()
 {
     PRGBar->setValue(0);
+    WaitNotice notice(this, session());
     TransferTally tally(session());
-    if (isoPageActive()) {
+    const bool iso = isoPageActive();
+    const TransferTexts texts = iso ? IsoUploadTexts : BookUploadTexts;
+    if (iso) {
         clearDataRows(ISOTable);
-        for (int k = 0; k < IsoEntries; ++k)
-            tally.add(UploadISOCheck(k));
-        if (tally.complete())
-            PRGBar->setValue(PRGBar->maximum());
-        else
-            reportTransfer(tally, IsoUploadCounted);
-        return;
+        for (int k = 0; k < IsoEntries; ++k) {
+            notice.waitFor(waitText(texts.waiting).arg(k + 1));
+            tally.attempt([&] { return UploadISOCheck(k); });
+        }
+    } else {
+        // A place whose exchange fails keeps the row it had, so the rows are not emptied first;
+        // the bar moves on only for an answered place.
+        const int book = BookPages->currentIndex();
+        const QString bookName(QChar(u'A' + book));
+        for (int r = 0; r < BookPlaces; ++r) {
+            notice.waitFor(waitText(texts.waiting).arg(bookName).arg(r + 1));
+            tally.attempt([&] {
+                const bool answered = UploadRef(book, r, bookTable(book), bookLocks(book));
+                if (answered)
+                    PRGBar->setValue(3 * r);
+                return answered;
+            });
+        }
     }
-    // A place whose exchange fails keeps the row it had, so the rows are not emptied first;
-    // the bar ends at 21, not at its maximum, and moves on only for an answered place.
-    const int book = BookPages->currentIndex();
-    for (int r = 0; r < BookPlaces; ++r) {
-        const bool answered = UploadRef(book, r, bookTable(book), bookLocks(book));
-        tally.add(answered);
-        if (answered)
-            PRGBar->setValue(3 * r);
-    }
-    if (!tally.complete())
-        reportTransfer(tally, BookUploadCounted);
+    notice.finish();
+    if (tally.complete())
+        PRGBar->setValue(PRGBar->maximum());
+    else
+        reportTransfer(tally, texts.counted, texts.cancelled);
 }
 
 bool TFrmMain::UploadRef(int book, int ref, QTableWidget *ZRRefGrid, QListWidget *LockBx)
@@ -839,13 +862,17 @@ bool TFrmMain::UploadISOCheck(int ref)
     return true;
 }
 
-void TFrmMain::reportTransfer(const TransferTally &tally, int counted)
+void TFrmMain::reportTransfer(const TransferTally &tally, int counted, int cancelled)
 {
     const int m = IndexOf("MESSAGES");
-    prompt().error(this, MessageTitle,
-                   tally.portOpen()
-                       ? GetLanguageString(m + counted).arg(tally.through()).arg(tally.tried())
-                       : GetLanguageString(m + NoInstrumentText));
+    if (!tally.portOpen())
+        prompt().error(this, MessageTitle, GetLanguageString(m + NoInstrumentText));
+    else if (tally.cancelled())
+        prompt().information(this, MessageTitle,
+                             waitText(cancelled).arg(tally.through()).arg(tally.tried()));
+    else
+        prompt().error(this, MessageTitle,
+                       GetLanguageString(m + counted).arg(tally.through()).arg(tally.tried()));
 }
 
 void TFrmMain::ZRClearbtnClick()
@@ -855,7 +882,7 @@ void TFrmMain::ZRClearbtnClick()
     if (!prompt().question(this, MessageTitle, GetLanguageString(m + 1), Prompt::Default::No))
         return;
     TransferTally tally(session());
-    tally.add(resetReferences(session()));
+    tally.attempt([this] { return resetReferences(session()); });
     if (tally.complete())
         prompt().information(this, MessageTitle, GetLanguageString(m + 2));
     else

@@ -118,9 +118,9 @@ private:
     QWidget *buildBookPage(QListWidget *&lock, QTableWidget *&table);
     void buildDragDrop();
     void writeTableHeaders();
-    // Says what an incomplete transfer achieved; `counted` is the MESSAGES entry that counts
-    // the places or entries that went through.
-    void reportTransfer(const kzr::device::TransferTally &tally, int counted);
+    // Says what an incomplete or cancelled transfer achieved: `counted` (MESSAGES) and
+    // `cancelled` (WAITS) are the entries of its kind that say how many went through.
+    void reportTransfer(const kzr::device::TransferTally &tally, int counted, int cancelled);
     // Checks the book or ISO table of the active page before a download; true, with the
     // message shown, when a cell cannot be sent.
     bool downloadRefused();

@@ -11,23 +11,29 @@
 #include "ui/GridCells.h"
 #include "ui/Settings.h"
 #include "ui/SwatchDelegate.h"
+#include "ui/WaitNotice.h"
 #include "ui/Windows.h"
 #include "ui/main.h"
 #include "zrsim/Simulator.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -228,7 +234,7 @@ TEST_F(BooksTest, UploadFillsStoredPlacesAndMarksEmptyOnes)
         EXPECT_EQ(BookRowOf(book, r + 1), Cells({{ColDisplay, "EMPTY"}})) << "row " << r + 1;
         EXPECT_EQ(Locked(locks, r), r % 2 == 1) << "an empty place keeps its lock item";
     }
-    EXPECT_EQ(Values(progress), QList<int>({3, 6, 9, 12, 15, 18, 21}));
+    EXPECT_EQ(Values(progress), QList<int>({3, 6, 9, 12, 15, 18, 21, 24})) << "full at the end";
     EXPECT_EQ(GetPrivateProfileString("ISOREF", "ISO_L1", "none", 30, ini()), "none");
     QList<QByteArray> expected;
     for (int r = 0; r < BookPlaces; ++r)
@@ -678,8 +684,8 @@ TEST_F(BooksTest, LinkLostHalfwayCountsWhatWentThroughAndStopsTheBar)
     }
 }
 
-// Replies that come late but within their time-outs make an ordinary transfer: the described
-// bar values, and nothing said.
+// Replies that come late but within their time-outs make an ordinary transfer: a full bar, and
+// nothing said.
 TEST_F(BooksTest, SlowInstrumentEndsAtTheDescribedBarValuesWithoutAMessage)
 {
     sim.setSlowMs(100);
@@ -689,13 +695,122 @@ TEST_F(BooksTest, SlowInstrumentEndsAtTheDescribedBarValuesWithoutAMessage)
         int page;
         bool download;
         int bar;
-    } cases[] = {{0, true, 24}, {0, false, 21}, {4, true, 24}, {4, false, 24}};
+    } cases[] = {{0, true, 24}, {0, false, 24}, {4, true, 24}, {4, false, 24}};
     for (const auto &c : cases) {
         FrmMain->BookPages->setCurrentIndex(c.page);
         (c.download ? FrmMain->DownLoadbtn : FrmMain->UpLoadbtn)->click();
         EXPECT_EQ(FrmMain->PRGBar->value(), c.bar) << c.page << c.download;
     }
     EXPECT_TRUE(prompts.shown().isEmpty());
+}
+
+// The window that says what a transfer waits for; null when none is shown.
+QDialog *ShownWaitNotice()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == "WaitNotice" && w->isVisible())
+            return qobject_cast<QDialog *>(w);
+    return nullptr;
+}
+
+bool AnyStartsWith(const QList<QByteArray> &commands, const QByteArray &start)
+{
+    return std::any_of(commands.begin(), commands.end(),
+                       [&](const QByteArray &command) { return command.startsWith(start); });
+}
+
+QString NoticeText(QDialog *notice)
+{
+    return notice->findChild<QLabel *>("WaitText")->text();
+}
+
+// Cancel pressed while one exchange waits: that exchange runs to its end, nothing after it is
+// sent, and the message counts what went through and says the transfer was cancelled.
+TEST_F(BooksTest, CancelEndsATransferAfterTheExchangeUnderWay)
+{
+    FillBookRows(FrmMain->ZRTableA, 3);
+    const struct
+    {
+        const Shortfall &transfer;
+        QByteArray cancelAt; // the command whose arrival presses Cancel
+        QByteArray notSent;  // the next exchange's command, which must not go
+        QString waiting;     // what the window said then
+        int through;
+        int bar;
+        int cancelledText;
+    } cases[] = {
+        {Shortfalls[0], "RC 01", "RN 02", waitText(3).arg("A").arg(2), 2, 6, 9},
+        {Shortfalls[1], "RG 13", "RG 14", waitText(5).arg("B").arg(4), 4, 9, 10},
+        {Shortfalls[2], "Rc 06", "Rc 07", waitText(4).arg(7), 7, isoProgress(6), 11},
+        {Shortfalls[3], "Rg 04", "Rg 05", waitText(6).arg(5), 5, isoProgress(4), 12},
+    };
+    sim.setSlowMs(50);
+    for (const auto &c : cases) {
+        QString shownText;
+        const QMetaObject::Connection canceller = QObject::connect(
+            &sim, &zrsim::Simulator::commandReceived, &sim, [&](const QByteArray &command) {
+                if (!command.startsWith(c.cancelAt))
+                    return;
+                QTimer::singleShot(0, &sim, [&] {
+                    QDialog *notice = ShownWaitNotice();
+                    ASSERT_NE(notice, nullptr) << c.transfer.name;
+                    shownText = NoticeText(notice);
+                    notice->findChild<QPushButton *>("WaitCancel")->click();
+                });
+            });
+        FrmMain->BookPages->setCurrentIndex(c.transfer.page);
+        prompts.clear();
+        prompts.expectInformation();
+        (c.transfer.download ? FrmMain->DownLoadbtn : FrmMain->UpLoadbtn)->click();
+        QObject::disconnect(canceller);
+
+        EXPECT_EQ(shownText, c.waiting) << c.transfer.name;
+        EXPECT_EQ(prompts.texts(),
+                  QStringList(waitText(c.cancelledText).arg(c.through).arg(c.transfer.tried)))
+            << c.transfer.name;
+        EXPECT_EQ(FrmMain->PRGBar->value(), c.bar) << c.transfer.name;
+        EXPECT_EQ(ShownWaitNotice(), nullptr) << c.transfer.name;
+        EXPECT_FALSE(AnyStartsWith(newCommands(), c.notSent)) << c.transfer.name;
+    }
+}
+
+// With the instrument silent the window stays answerable: Cancel ends the download once the
+// exchange under way has timed out, and the book is closed on the instrument all the same.
+TEST_F(BooksTest, CancelAnswersWhileTheInstrumentIsSilent)
+{
+    FillBookRows(FrmMain->ZRTableA, 3);
+    sim.setSilent(true);
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        if (QDialog *notice = ShownWaitNotice())
+            notice->findChild<QPushButton *>("WaitCancel")->click();
+    });
+    presser.start(10);
+    prompts.expectInformation();
+    FrmMain->DownLoadbtnClick();
+    presser.stop();
+    EXPECT_EQ(prompts.texts(), QStringList(waitText(9).arg(0).arg(3)));
+    EXPECT_EQ(FrmMain->PRGBar->value(), 0);
+    const QList<QByteArray> sent = newCommands();
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_TRUE(AnyStartsWith(sent, "RN 00")) << sent.join(' ').toStdString();
+    EXPECT_FALSE(AnyStartsWith(sent, "RN 01")) << sent.join(' ').toStdString();
+    EXPECT_EQ(sent.mid(sent.size() - 3), (QList<QByteArray>{"RS 08", "D", "D"}));
+}
+
+// A transfer that misses a place never fills the bar, even when its last place went through.
+TEST_F(BooksTest, IncompleteDownloadNeverFillsTheBar)
+{
+    FillBookRows(FrmMain->ZRTableA, 8);
+    const QMetaObject::Connection silencer = QObject::connect(
+        &sim, &zrsim::Simulator::commandReceived, &sim,
+        [this](const QByteArray &command) { sim.setSilent(command.startsWith("RN 00")); });
+    prompts.expectError();
+    FrmMain->DownLoadbtnClick();
+    QObject::disconnect(silencer);
+    EXPECT_EQ(prompts.texts(),
+              QStringList(GetLanguageString(IndexOf("MESSAGES") + 15).arg(7).arg(8)));
+    EXPECT_EQ(FrmMain->PRGBar->value(), FrmMain->PRGBar->maximum() - 1);
 }
 
 // ---- drawing and drag codes, no instrument needed ----

@@ -19,11 +19,14 @@
 #include "ui/MatchZR.h"
 #include "ui/SaveRefDlg.h"
 #include "ui/ServiceTexts.h"
+#include "ui/WaitNotice.h"
 #include "ui/Windows.h"
 #include "ui/main.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -366,6 +369,56 @@ TEST_F(MatchTest, StaysAnswerableWithSlowAndSilentInstrument)
             EXPECT_TRUE(w->matchState().table.complete()) << "the table read before stays";
             EXPECT_EQ(sim.receivedCommands().last(), "EU3") << "nothing after the failed wait";
         }
+    }
+}
+
+// INIT and CONFIG say what they wait for and offer Cancel: the exchange under way ends, nothing
+// after it is sent but the calibration mode's end, and the message says how far it got.
+TEST_F(MatchTest, InitAndConfigCanBeCancelled)
+{
+    openFromMenu();
+    const QStringList commands = configCommands(*configWords(w->matchState().table));
+    const struct
+    {
+        const char *name;
+        QPushButton *button;
+        QByteArray cancelAt;
+        QString waiting;
+        QString message;
+        QList<QByteArray> sentAfter; // from the cancelling command on
+    } cases[] = {
+        {"INIT", w->InitBtn, "EU3", waitText(7).arg(1).arg(2), waitText(13).arg(1).arg(2), {"EU3"}},
+        {"CONFIG",
+         w->SetZRbtn,
+         commands[1].toLatin1(),
+         waitText(8).arg(2).arg(commands.size()),
+         waitText(14).arg(2).arg(commands.size()),
+         {commands[1].toLatin1(), "CX"}},
+    };
+    sim.setSlowMs(50);
+    for (const auto &c : cases) {
+        QString shownText;
+        const QMetaObject::Connection canceller = QObject::connect(
+            &sim, &zrsim::Simulator::commandReceived, &sim, [&](const QByteArray &command) {
+                if (command != c.cancelAt)
+                    return;
+                QTimer::singleShot(0, &sim, [&] {
+                    for (QWidget *notice : QApplication::topLevelWidgets())
+                        if (notice->objectName() == "WaitNotice" && notice->isVisible()) {
+                            shownText = notice->findChild<QLabel *>("WaitText")->text();
+                            notice->findChild<QPushButton *>("WaitCancel")->click();
+                        }
+                });
+            });
+        const qsizetype before = sim.receivedCommands().size();
+        prompts.clear();
+        prompts.expectError();
+        c.button->click();
+        QObject::disconnect(canceller);
+        EXPECT_EQ(shownText, c.waiting) << c.name;
+        EXPECT_EQ(prompts.texts(), QStringList(c.message)) << c.name;
+        const QList<QByteArray> sent = sim.receivedCommands().mid(before);
+        EXPECT_EQ(sent.mid(sent.indexOf(c.cancelAt)), c.sentAfter) << c.name;
     }
 }
 
