@@ -12,9 +12,11 @@
 #include "ui/GridCells.h"
 #include "ui/Prompt.h"
 #include "ui/SwatchDelegate.h"
+#include "ui/WaitNotice.h"
 
 #include <QEventLoop>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -27,6 +29,9 @@ using namespace kzr::ui;
 TFrmAcceptColor *FrmAcceptColor = nullptr;
 
 namespace {
+
+// WAITS entry: the button that ends an import before its last colour.
+constexpr int CancelImportText = 15;
 
 // Shows the window's spectrum chart.
 class ChartView : public QWidget
@@ -79,7 +84,9 @@ void TFrmAcceptColor::ensureBuilt()
     SaveToDBbtn = new QPushButton("Save to DB", this);
     FindColorbtn = new QPushButton("Find", this);
     Closebtn = new QPushButton("EXIT", this);
+    CancelImportbtn = new QPushButton(waitText(CancelImportText), this);
     connect(Closebtn, &QPushButton::clicked, this, &QWidget::close);
+    connect(CancelImportbtn, &QPushButton::clicked, this, &TFrmAcceptColor::cancelImport);
     connect(FindColorbtn, &QPushButton::clicked, this, &TFrmAcceptColor::FindColorbtnClick);
     connect(SaveToDBbtn, &QPushButton::clicked, this, &TFrmAcceptColor::SaveToDBbtnClick);
 
@@ -93,6 +100,7 @@ void TFrmAcceptColor::ensureBuilt()
     grid->addWidget(SaveToDBbtn, 5, 0);
     grid->addWidget(FindColorbtn, 5, 1);
     grid->addWidget(Closebtn, 5, 2);
+    grid->addWidget(CancelImportbtn, 5, 3);
     ClearTables();
 }
 
@@ -111,6 +119,7 @@ void TFrmAcceptColor::SetLanguage()
     Closebtn->setText(GetLanguageString(p + 3));
     SaveToDBbtn->setText(GetLanguageString(p + 10));
     FindColorbtn->setText(GetLanguageString(p + 32));
+    CancelImportbtn->setText(waitText(CancelImportText));
     ClosestColorLabel->setText(GetLanguageString(IndexOf("FRMMESSUNG") + 1));
 }
 
@@ -169,7 +178,7 @@ void TFrmAcceptColor::SaveToDBbtnClick()
     }
     switch (saveToLibrary(this, name, libraryRow(MessGrid, ColShape->screenValue()))) {
     case SaveResult::Saved:
-        m_saved = true;
+        m_outcome = Outcome::Saved;
         close();
         break;
     case SaveResult::Declined:
@@ -181,10 +190,25 @@ void TFrmAcceptColor::SaveToDBbtnClick()
     }
 }
 
-bool TFrmAcceptColor::execModal()
+void TFrmAcceptColor::cancelImport()
+{
+    m_outcome = Outcome::CancelImport;
+    close();
+}
+
+void TFrmAcceptColor::keyPressEvent(QKeyEvent *event)
+{
+    // Escape leaves the whole import, not only this colour.
+    if (event->key() == Qt::Key_Escape)
+        cancelImport();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+TFrmAcceptColor::Outcome TFrmAcceptColor::execModal()
 {
     ensureBuilt();
-    m_saved = false;
+    m_outcome = Outcome::Skipped;
     show();
     raise();
     activateWindow();
@@ -192,5 +216,5 @@ bool TFrmAcceptColor::execModal()
     QEventLoop loop;
     while (isVisible())
         loop.processEvents(QEventLoop::WaitForMoreEvents);
-    return m_saved;
+    return m_outcome;
 }

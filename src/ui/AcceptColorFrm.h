@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -31,8 +32,11 @@ public:
     void FindColorbtnClick();
     // Stores the colour and closes the window; refused (window open) without a name or L.
     void SaveToDBbtnClick();
-    // Shows the window modally until it is closed; whether the colour was saved.
-    bool execModal();
+    // How the user left the window for one colour of an import.
+    enum class Outcome { Saved, Skipped, CancelImport };
+    // Shows the window modally until it is closed: saved, skipped (EXIT, the close button), or
+    // the rest of the import cancelled (Cancel import, Escape).
+    Outcome execModal();
 
     // Builds the controls if they are not there yet (code that reads them on a window that
     // has not been shown calls this first).
@@ -46,10 +50,16 @@ public:
     QLabel *ClosestColorLabel = nullptr;
     // Says when the spectrum does not reach over the whole weighted range.
     QLabel *CoverageLabel = nullptr;
-    QPushButton *SaveToDBbtn = nullptr, *FindColorbtn = nullptr, *Closebtn = nullptr;
+    QPushButton *SaveToDBbtn = nullptr, *FindColorbtn = nullptr, *Closebtn = nullptr,
+                *CancelImportbtn = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    bool m_saved = false;
+    void cancelImport();
+
+    Outcome m_outcome = Outcome::Skipped;
 };
 
 extern TFrmAcceptColor *FrmAcceptColor;

@@ -21,6 +21,7 @@
 #include "ui/ServerDatabase.h"
 #include "ui/SwatchDelegate.h"
 #include "ui/ValueInput.h"
+#include "ui/WaitNotice.h"
 
 #include <QFileInfo>
 #include <QFormLayout>
@@ -46,6 +47,8 @@ TFrmColorDB *FrmColorDB = nullptr;
 namespace {
 
 const char *const XlsFilter = "EXCEL (*.xls)";
+// WAITS entry: the summary of a CxF import cancelled before its last colour.
+constexpr int ImportCancelledText = 16;
 const QColor EditingColour(152, 203, 222); // 14601112 as a screen colour value
 constexpr int JobSlots = 8;
 
@@ -576,17 +579,26 @@ void TFrmColorDB::ImportCxFClick()
     if (cxf.spectra > cxf.colours.size())
         prompt().information(this, windowTitle(),
                              messages(39).arg(file).arg(cxf.spectra).arg(cxf.colours.size()));
+    // Colours saved before a cancel stay; the ones not shown count as skipped.
     int saved = 0;
+    bool cancelled = false;
     for (const TCxFColor &colour : cxf.colours) {
         if (const QString refusal = FrmAcceptColor->SetData(colour, cxf.startWL, cxf.increment);
             !refusal.isEmpty()) {
             prompt().information(this, windowTitle(), refusal);
             continue;
         }
-        saved += FrmAcceptColor->execModal() ? 1 : 0;
+        const TFrmAcceptColor::Outcome outcome = FrmAcceptColor->execModal();
+        saved += outcome == TFrmAcceptColor::Outcome::Saved ? 1 : 0;
+        cancelled = outcome == TFrmAcceptColor::Outcome::CancelImport;
+        if (cancelled)
+            break;
     }
     prompt().information(this, windowTitle(),
-                         messages(40).arg(saved).arg(cxf.spectra).arg(cxf.spectra - saved));
+                         (cancelled ? waitText(ImportCancelledText) : messages(40))
+                             .arg(saved)
+                             .arg(cxf.spectra)
+                             .arg(cxf.spectra - saved));
 }
 
 bool TFrmColorDB::OpenRefDB(const QString &location)

@@ -10,6 +10,7 @@
 #include "ui/GridCells.h"
 #include "ui/Messung.h"
 #include "ui/SwatchDelegate.h"
+#include "ui/WaitNotice.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -431,6 +432,57 @@ TEST_F(CxfImportTest, ThirtyOfThirtyFiveShownAndCounted)
     double L, a, b;
     GetLab(0.04 * 96.423, 0.04 * 100.003, 0.04 * 82.531, L, a, b);
     EXPECT_EQ(stored(0, "L"), QString::number(std::round(L * 10) / 10));
+}
+
+// "Cancel import" and Escape end an import at the colour shown: the colours saved so far stay,
+// and the summary counts every colour not saved as skipped.
+TEST_F(CxfImportTest, CancelImportKeepsWhatWasSaved)
+{
+    const QString file = writeCxf("many.cxf", 12);
+    const struct
+    {
+        bool escape;
+        QString cancelAt;
+        QStringList save;
+        QStringList shown;
+        int saved;
+    } cases[] = {
+        {false, "C4", {"C1", "C3"}, {"C1", "C2", "C3", "C4"}, 2},
+        {true, "C2", {}, {"C1", "C2"}, 0},
+    };
+    for (const auto &c : cases) {
+        shown.clear();
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            TFrmAcceptColor *w = FrmAcceptColor;
+            if (!w->isVisible())
+                return;
+            const QString name = CellText(w->MessGrid, 0, 1);
+            shown << name;
+            if (name == c.cancelAt && c.escape)
+                QTest::keyClick(w, Qt::Key_Escape);
+            else if (name == c.cancelAt)
+                w->CancelImportbtn->click();
+            else if (c.save.contains(name))
+                w->SaveToDBbtn->click();
+            else
+                w->Closebtn->click();
+        });
+        answer.start(1);
+        prompts.clear();
+        prompts.expectOpenFile(file);
+        prompts.expectInformation();
+        FrmColorDB->ImportCxFClick();
+        answer.stop();
+        EXPECT_EQ(shown, c.shown) << c.escape;
+        EXPECT_EQ(prompts.texts().value(1), waitText(16).arg(c.saved).arg(12).arg(12 - c.saved))
+            << c.escape;
+        // What the first import saved stays through both.
+        ASSERT_EQ(colours->recordCount(), 2) << c.escape;
+        EXPECT_EQ(stored(0, "Name"), "C1");
+        EXPECT_EQ(stored(1, "Name"), "C3");
+    }
+    EXPECT_EQ(FrmAcceptColor->CancelImportbtn->text(), waitText(15));
 }
 
 // A spectrum that ends before 410 nm gives no colour: the user is told and the import goes on.
