@@ -38,6 +38,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBlock>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace kzr::core;
@@ -54,6 +55,13 @@ const char *const ReportTextFile = "REPORTTEXT.txt";
 const char *const CustomLogoFile = "CUSTOMLOGO.jpg";
 // MESSAGES entry: "%1" (the port) is open, but no instrument answered.
 constexpr int NoAnswerText = 21;
+// WAITS entries: a port that did not open, "%1" the port and "%2" its device: there is no device,
+// the user may not open it, another reason ("%3").
+constexpr int NoDeviceText = 17;
+constexpr int NoPermissionText = 18;
+constexpr int NotOpenedText = 19;
+// How often the port list looks for adapters plugged in or pulled while the window is shown.
+constexpr int PortPollMs = 2000;
 
 } // namespace
 
@@ -73,8 +81,13 @@ TFrmSettings::TFrmSettings(InstrumentSession &session, QWidget *parent)
 
 void TFrmSettings::setVisible(bool visible)
 {
-    if (visible)
+    if (visible) {
         ensureBuilt();
+        refreshPortList();
+        m_portPoll->start();
+    } else if (m_portPoll) {
+        m_portPoll->stop();
+    }
     QWidget::setVisible(visible);
 }
 
@@ -106,6 +119,9 @@ void TFrmSettings::ensureBuilt()
     layout->addWidget(StatusBar1);
 
     connect(Closebtn, &QPushButton::clicked, this, &TFrmSettings::ClosebtnClick);
+    m_portPoll = new QTimer(this);
+    m_portPoll->setInterval(PortPollMs);
+    connect(m_portPoll, &QTimer::timeout, this, &TFrmSettings::refreshPortList);
     followLog();
 }
 
@@ -138,7 +154,9 @@ QWidget *TFrmSettings::buildDeviceTab()
     for (int i = 0; i < PortCount; ++i) {
         auto *button = new QRadioButton(QString("com%1").arg(i + 1), Comgrp);
         ComButtons->addButton(button, i);
-        ports->addWidget(button, i % 4, i / 4);
+        ports->addWidget(button, i % 4, 2 * (i / 4));
+        PortDevices << new QLabel(Comgrp);
+        ports->addWidget(PortDevices.last(), i % 4, 2 * (i / 4) + 1);
     }
     ComButtons->button(1)->setChecked(true);
 
@@ -292,6 +310,34 @@ void TFrmSettings::ConnectbtnClick()
     }
 }
 
+void TFrmSettings::refreshPortList()
+{
+    ensureBuilt();
+    const QList<SerialLink::PortEntry> entries = SerialLink::portEntries(PortCount, cf_inifile);
+    for (int i = 0; i < PortCount; ++i) {
+        const SerialLink::PortEntry &entry = entries.at(i);
+        PortDevices.at(i)->setText(entry.adapter.isEmpty()
+                                       ? entry.path
+                                       : QString("%1 (%2)").arg(entry.path, entry.adapter));
+    }
+}
+
+QString TFrmSettings::openFailureMessage() const
+{
+    const QString port = QString("com%1").arg(RS->portNumber());
+    const QString path = RS->openedPath();
+    const int w = IndexOf("WAITS");
+    switch (RS->openError()) {
+    case QSerialPort::DeviceNotFoundError:
+        return GetLanguageString(w + NoDeviceText).arg(port, path);
+    case QSerialPort::PermissionError:
+        // A port in use by another program reports the same error; the text says both.
+        return GetLanguageString(w + NoPermissionText).arg(port, path);
+    default:
+        return GetLanguageString(w + NotOpenedText).arg(port, path, RS->openErrorText());
+    }
+}
+
 void TFrmSettings::selectRememberedPort()
 {
     const int remembered = GetPrivateProfileInt("KALMIRZR", "COM", 0, cf_inifile);
@@ -344,14 +390,22 @@ TFrmSettings::Connection TFrmSettings::ConnectAndIdentify(QTableWidget *card)
     RefreshbtnClick();
     selectRememberedPort();
     ConnectbtnClick();
-    if (!RS->isOpen())
-        return Connection::NoPort;
-    const bool answered = CheckID();
+    const bool open = RS->isOpen();
+    const QString failure = open ? QString() : openFailureMessage();
+    // The card never shows an earlier instrument, nor a part of one.
+    for (int row = 0; row < DeviceIDCard->rowCount(); ++row)
+        for (int column = 0; column < DeviceIDCard->columnCount(); ++column)
+            SetCell(DeviceIDCard, row, column, QString());
+    const bool answered = open && CheckID();
     for (int column = 0; column < card->columnCount(); ++column)
         for (int row = 0; row < card->rowCount(); ++row)
             SetCell(card, row, column, CellText(DeviceIDCard, row, column));
     if (answered)
         return Connection::Identified;
+    if (!open) {
+        prompt().error(card->window(), MessageTitle, failure);
+        return Connection::NoPort;
+    }
     prompt().error(card->window(), MessageTitle,
                    GetLanguageString(IndexOf("MESSAGES") + NoAnswerText)
                        .arg(QString("com%1").arg(RS->portNumber())));

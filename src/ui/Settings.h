@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QWidget>
 
 class QButtonGroup;
@@ -13,6 +14,7 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QTableWidget;
+class QTimer;
 namespace kzr::device {
 class ReceiveLog;
 }
@@ -64,9 +66,16 @@ public:
     // What CONNECT of another window achieved.
     enum class Connection { NoPort, NoAnswer, Identified };
     // CONNECT of the main, density-calibration and matching windows: connect, identify and
-    // copy the identity card into `card`. A port that opens without an instrument answering is
-    // reported, since the status bar then reads as connected.
+    // copy the identity card into `card`. A port that does not open, or opens without an
+    // instrument answering, is reported (why it did not open, or that nobody answered), and
+    // the card is emptied.
     Connection ConnectAndIdentify(QTableWidget *card);
+    // Why the link's last open failed, for the user: no device, no permission (and how to get
+    // it), or the system's words.
+    QString openFailureMessage() const;
+    // Shows beside each port number the device it names now and what the adapter says of
+    // itself; runs when the window is shown and every few seconds while it is.
+    void refreshPortList();
 
     // Settings.
     void FormActivate();
@@ -90,6 +99,8 @@ public:
     QWidget *Devicetab = nullptr, *LanguageTab = nullptr, *ReportsTab = nullptr;
     QGroupBox *Comgrp = nullptr;
     QButtonGroup *ComButtons = nullptr;
+    // Beside each port's button: its device and adapter.
+    QList<QLabel *> PortDevices;
     QPushButton *Connectbtn = nullptr, *Refreshbtn = nullptr, *GetIDbtn = nullptr,
                 *Closebtn = nullptr;
     QPushButton *GetScreen = nullptr, *SaveScreen = nullptr, *CopyScreen = nullptr;
@@ -118,6 +129,7 @@ private:
     void reportError(const QString &message);
 
     kzr::device::InstrumentSession &m_session;
+    QTimer *m_portPoll = nullptr;
 };
 
 extern TFrmSettings *FrmSettings;

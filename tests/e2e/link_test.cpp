@@ -11,13 +11,17 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kzr::core;
 using namespace kzr::device;
@@ -94,6 +98,15 @@ TEST_F(LinkTest, ConnectToASilentInstrumentSaysThePortIsOpenButNobodyAnswered)
     EXPECT_EQ(FrmSettings->ConnectAndIdentify(FrmMain->DeviceIDCard),
               TFrmSettings::Connection::Identified);
     EXPECT_TRUE(prompts.shown().isEmpty());
+
+    // An instrument that stops answering leaves no identity behind on either card.
+    sim.setSilent(true);
+    prompts.expectError();
+    EXPECT_EQ(FrmSettings->ConnectAndIdentify(FrmMain->DeviceIDCard),
+              TFrmSettings::Connection::NoAnswer);
+    for (const QTableWidget *id : {FrmMain->DeviceIDCard, FrmSettings->DeviceIDCard})
+        for (int row = 0; row < id->rowCount(); ++row)
+            EXPECT_EQ(card(id, row, 0) + card(id, row, 1), "") << row;
 }
 
 // The settings window is built on its first show or first use; until then the session keeps
@@ -144,16 +157,70 @@ TEST_F(LinkTest, RefreshMarksThePortsThatOpen)
     EXPECT_EQ(FrmMain->StatusPanel0->text(), "com3");
 }
 
+// The port went away since the last CONNECT: the user is told, and the identity of the
+// instrument that was there is gone from the card.
 TEST_F(LinkTest, NoPortAtAll)
 {
+    FrmMain->ConnectbtnClick();
+    ASSERT_EQ(card(FrmMain->DeviceIDCard, 1, 1), "42");
     setPort(1, path("gone"));
+    prompts.expectError();
     FrmMain->ConnectbtnClick();
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(FrmSettings->ComButtons->button(i)->text(), QString("com%1").arg(i + 1));
     EXPECT_EQ(FrmSettings->StatusText->text(), "not connected");
     EXPECT_EQ(FrmMain->StatusPanel0->text(), "NC");
-    EXPECT_EQ(card(FrmMain->DeviceIDCard, 0, 0), "") << "the card is not touched";
-    EXPECT_TRUE(prompts.shown().isEmpty());
+    for (int row = 0; row < FrmMain->DeviceIDCard->rowCount(); ++row)
+        EXPECT_EQ(card(FrmMain->DeviceIDCard, row, 0) + card(FrmMain->DeviceIDCard, row, 1), "")
+            << row;
+    EXPECT_EQ(prompts.texts(),
+              QStringList(GetLanguageString(IndexOf("WAITS") + 17).arg("com1", path("gone"))));
+}
+
+// A port the user may not open names the group that may and how to join it. Root may open
+// anything, so as root CONNECT runs as the user "nobody" (the port then comes from the
+// override, as nobody cannot read the test's configuration file).
+TEST_F(LinkTest, PortWithoutPermissionNamesTheDialoutGroup)
+{
+    const QByteArray device = QFile::encodeName(sim.devicePath());
+    struct stat before;
+    ASSERT_EQ(::stat(device.constData(), &before), 0);
+    ASSERT_EQ(::chmod(device.constData(), 0), 0);
+    SerialLink::setPortOverride(1, sim.devicePath());
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
+    prompts.expectError();
+    const TFrmSettings::Connection connection =
+        FrmSettings->ConnectAndIdentify(FrmMain->DeviceIDCard);
+    if (root) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
+    SerialLink::setPortOverride(1, QString());
+    ASSERT_EQ(::chmod(device.constData(), before.st_mode & 07777), 0);
+
+    EXPECT_EQ(connection, TFrmSettings::Connection::NoPort);
+    ASSERT_EQ(prompts.texts().size(), 1);
+    const QString text = prompts.texts().first();
+    EXPECT_EQ(text, GetLanguageString(IndexOf("WAITS") + 18).arg("com1", sim.devicePath()));
+    EXPECT_TRUE(text.contains("dialout") && text.contains("sudo usermod -aG dialout $USER"))
+        << text.toStdString();
+}
+
+// Beside each port number the device it names; a device that turns up while the window is
+// open (an adapter plugged in) appears there without a restart.
+TEST_F(LinkTest, PortListFollowsDevicesWhileTheWindowIsShown)
+{
+    FrmSettings->show();
+    EXPECT_EQ(FrmSettings->PortDevices.at(0)->text(), sim.devicePath());
+    EXPECT_EQ(FrmSettings->PortDevices.at(3)->text(), path("no-device-4"));
+    zrsim::Simulator plugged;
+    SerialLink::setPortOverride(4, plugged.devicePath());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return FrmSettings->PortDevices.at(3)->text() == plugged.devicePath(); }, 20000));
+    SerialLink::setPortOverride(4, QString());
+    FrmSettings->hide();
 }
 
 TEST_F(LinkTest, ScreenCaptureShowsTheDisplayUpright)
