@@ -14,6 +14,7 @@
 #include "ui/DragDrop.h"
 #include "ui/FDDDBGrid.h"
 #include "ui/FieldEdits.h"
+#include "ui/FileShown.h"
 #include "ui/FormEvents.h"
 #include "ui/Glyphs.h"
 #include "ui/Messung.h"
@@ -759,4 +760,6 @@ void TFrmColorDB::ExportbtnClick()
         reason = writeXls(chosen, {tableSheet(*page.table, page.sheet)});
     if (!reason.isEmpty())
         prompt().error(this, windowTitle(), saveFailedMessage(chosen, reason));
+    else
+        tellFileWritten(this, chosen);
 }
