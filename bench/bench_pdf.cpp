@@ -52,8 +52,9 @@ void BM_JobReport(benchmark::State &state)
     logo.save(HomeDir + "SORVILOGO.jpg", "JPG");
     setDocumentOpener([](const QString &) {});
     const JobRows rows = logOf(int(state.range(0)));
-    const JobCharts charts{chart(LabChartPixels), chart(LChartPixels), chart(DEChartPixels),
-                           chart(DensityChartPixels)};
+    const JobCharts charts{
+        chart(LabChartSize * ChartPrintScale), chart(LChartSize * ChartPrintScale),
+        chart(DEChartSize * ChartPrintScale), chart(DensityChartSize * ChartPrintScale)};
     const QStringList footer{"KALMIR ZR Connect job report", "Quality department"};
     PdfOutcome outcome;
     for (auto _ : state)

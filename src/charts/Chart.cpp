@@ -34,10 +34,10 @@ constexpr double TimeSteps[] = {1,     2,     5,      10,     15,      30,     6
                                 300,   600,   900,    1800,   3600,    7200,   10800, 21600,
                                 43200, 86400, 172800, 604800, 1209600, 2592000};
 
-// About five ticks: 1, 2 or 5 times a power of ten, or a step of a clock or calendar.
-double tickStep(double span, bool time)
+// The least step at or above raw: 1, 2 or 5 times a power of ten, or a step of a clock or
+// calendar.
+double niceStep(double raw, bool time)
 {
-    const double raw = span / 5;
     if (time) {
         for (double seconds : TimeSteps)
             if (seconds * 1000 >= raw)
@@ -64,6 +64,22 @@ QString tickText(const Axis &axis, double value, double step)
     return QString::number(value, 'f', decimals);
 }
 
+bool labelsApart(const QList<AxisTick> &ticks, const QFontMetrics &metrics, bool horizontal)
+{
+    const int gap = tickGap(metrics);
+    for (qsizetype i = 1; i < ticks.size(); ++i) {
+        const double room = std::abs(ticks[i].at - ticks[i - 1].at);
+        const double needed = horizontal ? (metrics.horizontalAdvance(ticks[i - 1].text) +
+                                            metrics.horizontalAdvance(ticks[i].text)) /
+                                                   2.0 +
+                                               gap
+                                         : metrics.height() + gap / 2.0;
+        if (room < needed)
+            return false;
+    }
+    return true;
+}
+
 std::pair<double, double> range(const Axis &axis, double min, double max, bool empty)
 {
     if (axis.fixed)
@@ -78,6 +94,34 @@ std::pair<double, double> range(const Axis &axis, double min, double max, bool e
 }
 
 } // namespace
+
+int tickGap(const QFontMetrics &metrics)
+{
+    return metrics.horizontalAdvance(QLatin1Char('0'));
+}
+
+QList<AxisTick> axisTicks(const Axis &axis, std::pair<double, double> range, double from, double to,
+                          const QFontMetrics &metrics, bool horizontal)
+{
+    const auto [low, high] = range;
+    if (!(high > low))
+        return {};
+    const double span = high - low;
+    // From about five ticks to wider steps until the labels keep apart; a step wider than the
+    // range leaves at most one tick.
+    for (double step = niceStep(span / 5, axis.time);; step = niceStep(step * 1.01, axis.time)) {
+        QList<AxisTick> ticks;
+        const double first = std::ceil(low / step);
+        for (double i = first; i * step <= high + step * 1e-9; ++i) {
+            const double v = i * step;
+            const double value = std::abs(v) < step * 1e-9 ? 0 : v;
+            ticks.append(
+                {value, tickText(axis, value, step), from + (v - low) / span * (to - from)});
+        }
+        if (ticks.size() <= 1 || labelsApart(ticks, metrics, horizontal))
+            return ticks;
+    }
+}
 
 qint64 wallClock(const QDate &date, const QTime &time)
 {
@@ -137,16 +181,34 @@ std::pair<double, double> Chart::yRange() const
     return range(yAxis, m_yMin, m_yMax, m_empty);
 }
 
+bool Chart::showsTicks(const Axis &axis) const
+{
+    return axis.visible && (axis.fixed || !m_empty);
+}
+
 QRect Chart::plotArea(const QRect &area) const
 {
+    const QFontMetrics ticks(tickFont());
     const int titleHeight = QFontMetrics(titleFont()).height();
-    const int tickHeight = QFontMetrics(tickFont()).height();
-    const int left = Margin + (yAxis.title.isEmpty() ? 0 : titleHeight) +
-                     (yAxis.visible ? QFontMetrics(tickFont()).horizontalAdvance("-0000.0") : 0);
     const int top = Margin + (title.isEmpty() ? 0 : titleHeight);
-    const int bottom = Margin + (xAxis.visible ? TickLength + tickHeight : 0) +
+    const int bottom = Margin + (xAxis.visible ? TickLength + ticks.height() : 0) +
                        (xAxis.title.isEmpty() ? 0 : titleHeight);
-    return area.adjusted(left, top, -Margin - (xAxis.time ? 30 : 0), -bottom);
+    // Room for the widest y label beside the axis, and for half the widest x label at either
+    // end, so that no label is cut at the chart's edge.
+    int yLabels = 0;
+    if (showsTicks(yAxis))
+        for (const AxisTick &t :
+             axisTicks(yAxis, yRange(), area.bottom() - bottom, area.top() + top, ticks, false))
+            yLabels = std::max(yLabels, ticks.horizontalAdvance(t.text));
+    int left = Margin + (yAxis.title.isEmpty() ? 0 : titleHeight) +
+               (yAxis.visible ? yLabels + TickLength + 2 : 0);
+    int xHalf = 0;
+    if (showsTicks(xAxis))
+        for (const AxisTick &t :
+             axisTicks(xAxis, xRange(), area.left() + left, area.right() - Margin, ticks, true))
+            xHalf = std::max(xHalf, ticks.horizontalAdvance(t.text) / 2 + 1);
+    left = std::max(left, Margin + xHalf);
+    return area.adjusted(left, top, -Margin - xHalf, -bottom);
 }
 
 QPointF Chart::toPixel(const QRect &plot, double x, double y) const
@@ -157,11 +219,12 @@ QPointF Chart::toPixel(const QRect &plot, double x, double y) const
             plot.bottom() - (y - y0) / (y1 - y0) * (plot.height() - 1)};
 }
 
-QImage Chart::render(const QSize &size) const
+QImage Chart::render(const QSize &size, double scale) const
 {
-    QImage image(size, QImage::Format_RGB32);
+    QImage image(size * scale, QImage::Format_RGB32);
     QPainter painter(&image);
-    paint(painter, image.rect());
+    painter.scale(scale, scale);
+    paint(painter, QRect(QPoint(0, 0), size));
     return image;
 }
 
@@ -178,6 +241,11 @@ void Chart::paint(QPainter &painter, const QRect &area) const
                                            : paintLine(painter, plot, s);
         painter.restore();
         paintAxes(painter, area, plot);
+        if (m_empty && !emptyText.isEmpty()) {
+            painter.setFont(tickFont());
+            painter.setPen(Qt::darkGray);
+            painter.drawText(plot, Qt::AlignCenter | Qt::TextWordWrap, emptyText);
+        }
     }
     if (!title.isEmpty()) {
         painter.setFont(titleFont());
@@ -197,21 +265,24 @@ void Chart::paintAxes(QPainter &painter, const QRect &area, const QRect &plot) c
     const QFontMetrics ticks(tickFont());
     painter.setFont(tickFont());
     const auto drawTicks = [&](const Axis &axis, std::pair<double, double> r, bool horizontal) {
-        if (!axis.visible || !(r.second > r.first))
+        if (!showsTicks(axis))
             return;
-        const double step = tickStep(r.second - r.first, axis.time);
-        for (double v = std::ceil(r.first / step) * step; v <= r.second + step * 1e-9; v += step) {
-            const QString text = tickText(axis, std::abs(v) < step * 1e-9 ? 0 : v, step);
+        const QList<AxisTick> list =
+            horizontal
+                ? axisTicks(axis, r, plot.left(), plot.left() + plot.width() - 1, ticks, true)
+                : axisTicks(axis, r, plot.bottom(), plot.bottom() - (plot.height() - 1), ticks,
+                            false);
+        for (const AxisTick &tick : list) {
+            const int at = int(std::lround(tick.at));
             if (horizontal) {
-                const int px = int(std::lround(toPixel(plot, v, r.first).x()));
-                painter.drawLine(px, plot.bottom(), px, plot.bottom() + TickLength);
-                const int w = ticks.horizontalAdvance(text);
-                painter.drawText(px - w / 2, plot.bottom() + TickLength + ticks.ascent(), text);
+                painter.drawLine(at, plot.bottom(), at, plot.bottom() + TickLength);
+                const int w = ticks.horizontalAdvance(tick.text);
+                painter.drawText(at - w / 2, plot.bottom() + TickLength + ticks.ascent(),
+                                 tick.text);
             } else {
-                const int py = int(std::lround(toPixel(plot, xRange().first, v).y()));
-                painter.drawLine(plot.left() - TickLength, py, plot.left(), py);
-                painter.drawText(plot.left() - TickLength - 2 - ticks.horizontalAdvance(text),
-                                 py + ticks.ascent() / 2 - 1, text);
+                painter.drawLine(plot.left() - TickLength, at, plot.left(), at);
+                painter.drawText(plot.left() - TickLength - 2 - ticks.horizontalAdvance(tick.text),
+                                 at + ticks.ascent() / 2 - 1, tick.text);
             }
         }
     };
@@ -343,6 +414,12 @@ LogCharts::LogCharts()
     density.addSeries({Series::Kind::Line, QStringLiteral("Magenta"), QColor(202, 0, 101)});
     density.addSeries({Series::Kind::Line, QStringLiteral("Yellow"), QColor(204, 204, 0)});
     density.addSeries({Series::Kind::Line, QStringLiteral("Black"), Qt::black});
+}
+
+void LogCharts::setEmptyText(const QString &text)
+{
+    for (Chart *chart : {&lab, &l, &dE, &density})
+        chart->emptyText = text;
 }
 
 void LogCharts::clear()

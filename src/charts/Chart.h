@@ -10,6 +10,7 @@
 #include <QTime>
 #include <QVector>
 
+class QFontMetrics;
 class QPainter;
 
 namespace kzr::charts {
@@ -28,6 +29,23 @@ struct Axis
     // Values are wallClock() times, ticks are labelled as date and time.
     bool time = false;
 };
+
+// A tick of an axis: its value, its label and where it lies along the axis in pixels.
+struct AxisTick
+{
+    double value;
+    QString text;
+    double at;
+};
+
+// The ticks of an axis showing `range` from pixel `from` (the range's low end) to pixel `to`:
+// about five at a step of 1, 2 or 5 times a power of ten (or of a clock or calendar), and fewer
+// wherever the labels, measured in `metrics`, would not keep a gap between them. Horizontal
+// labels are centred on their ticks, vertical ones one line high.
+QList<AxisTick> axisTicks(const Axis &axis, std::pair<double, double> range, double from, double to,
+                          const QFontMetrics &metrics, bool horizontal);
+// The least room between two neighbouring labels, in pixels.
+int tickGap(const QFontMetrics &metrics);
 
 struct Series
 {
@@ -50,6 +68,8 @@ class Chart
 public:
     QString title{};
     Axis xAxis{}, yAxis{};
+    // Written across a chart without values instead of their ticks.
+    QString emptyText{};
 
     // Returns the index of the new series.
     int addSeries(Series series);
@@ -68,9 +88,12 @@ public:
     QPointF toPixel(const QRect &plot, double x, double y) const;
 
     void paint(QPainter &painter, const QRect &area) const;
-    QImage render(const QSize &size) const;
+    // The chart laid out at `size`, with `scale` pixels a unit: sharp on paper at a larger scale.
+    QImage render(const QSize &size, double scale = 1) const;
 
 private:
+    // An axis of a chart without values shows no ticks unless its range is fixed.
+    bool showsTicks(const Axis &axis) const;
     void paintAxes(QPainter &painter, const QRect &area, const QRect &plot) const;
     void paintPoints(QPainter &painter, const QRect &plot, const Series &series) const;
     void paintLine(QPainter &painter, const QRect &plot, const Series &series) const;
@@ -99,6 +122,7 @@ public:
     void setReadings(const QList<LogPoint> &readings);
     void addReading(const LogPoint &reading);
     void clear();
+    void setEmptyText(const QString &text);
 
     Chart lab, l, dE, density;
 

@@ -1,5 +1,8 @@
 #include "charts/SpectrumChart.h"
 
+#include "charts/Chart.h"
+
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -68,11 +71,16 @@ void SpectrumChart::paint(QPainter &painter, const QRectF &bounds) const
     painter.setPen(QPen(Qt::black, 0));
     painter.drawLine(area.bottomLeft(), area.bottomRight());
     painter.drawLine(area.bottomLeft(), area.topLeft());
+    // Wavelength labels kept apart by their measured widths, and within the chart at its ends.
+    const QFontMetrics whole(painter.font());
+    for (const AxisTick &tick : axisTicks({}, {x.low, x.high}, area.left(), area.right(), whole,
+                                          /*horizontal=*/true)) {
+        const double w = metrics.horizontalAdvance(tick.text);
+        const double left = std::clamp(tick.at - w / 2, bounds.left(), bounds.right() - w);
+        painter.drawLine(QPointF(tick.at, area.bottom()), QPointF(tick.at, area.bottom() + 2));
+        painter.drawText(QPointF(left, area.bottom() + 3 + metrics.ascent()), tick.text);
+    }
     for (int t = 0; t <= Ticks; ++t) {
-        const double xv = x.low + (x.high - x.low) * t / Ticks;
-        const double gx = area.left() + area.width() * t / Ticks;
-        painter.drawText(QRectF(gx - 30, area.bottom() + 2, 60, metrics.height()),
-                         Qt::AlignHCenter | Qt::AlignTop, QString::number(std::lround(xv)));
         const double yv = y.low + (y.high - y.low) * t / Ticks;
         const double gy = area.bottom() - area.height() * t / Ticks;
         painter.drawText(QRectF(bounds.left(), gy - metrics.height() / 2,

@@ -90,12 +90,11 @@ PdfOutcome writeDocument(PdfDocument &pdf, const QString &folder, const QString 
         outcome.error = QStringLiteral("the folder %1 could not be created").arg(folder);
     else
         outcome.error = saveFile(outcome.path, bytes);
-    if (outcome.ok()) {
-        if (opener())
-            opener()(outcome.path);
-        else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(outcome.path));
-    }
+    if (outcome.ok() && opener()) {
+        opener()(outcome.path);
+        outcome.shown = true;
+    } else if (outcome.ok())
+        outcome.shown = QDesktopServices::openUrl(QUrl::fromLocalFile(outcome.path));
     return outcome;
 }
 

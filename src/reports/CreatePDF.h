@@ -35,15 +35,18 @@ struct JobRows
 // The rows an open table shows: through its filter, in its order.
 JobRows jobRows(const data::Table &table);
 
-// The log window's four charts, each rendered at the pixel size below.
+// The log window's four charts, each laid out at the size below (in units of the charts' font
+// sizes) and rendered at ChartPrintScale pixels a unit. The page holds 1.6 units a point, so the
+// tick labels read at about 7 points and the pictures have about 290 pixels an inch.
 struct JobCharts
 {
     QImage lab, l, dE, density;
 };
-inline constexpr QSize LabChartPixels(500, 500);
-inline constexpr QSize LChartPixels(136, 500);
-inline constexpr QSize DEChartPixels(1250, 200);
-inline constexpr QSize DensityChartPixels(1250, 200);
+inline constexpr QSize LabChartSize(480, 480);
+inline constexpr QSize LChartSize(128, 480);
+inline constexpr QSize DEChartSize(800, 128);
+inline constexpr QSize DensityChartSize(800, 128);
+inline constexpr double ChartPrintScale = 2.5;
 
 // Where a document went: its full path, and why it was not written (empty on success).
 struct PdfOutcome
@@ -52,10 +55,13 @@ struct PdfOutcome
     QString error;
     // Logo files that could not be read and were left out of the written document.
     QStringList leftOut{};
+    // Whether a program could be started to show the written document.
+    bool shown = false;
     bool ok() const { return error.isEmpty(); }
 };
 
-// Shows a finished document; by default the desktop's PDF viewer. An empty opener restores it.
+// Shows a finished document; by default the desktop's PDF viewer, which may find no program to
+// start. A document given to another opener counts as shown. An empty opener restores the viewer.
 using DocumentOpener = std::function<void(const QString &path)>;
 void setDocumentOpener(DocumentOpener opener);
 

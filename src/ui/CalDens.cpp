@@ -60,9 +60,7 @@ void TCalDensFrm::ensureBuilt()
     DateTimePicker1 = new QDateTimeEdit(QDateTime::currentDateTime(), this);
     DateTimePicker1->setCalendarPopup(true);
 
-    MessGrid = new QTableWidget(Channels + 2, 4, this);
-    MessGrid->horizontalHeader()->hide();
-    MessGrid->verticalHeader()->hide();
+    MessGrid = MakeWholeGrid(Channels + 2, 4, this);
     // The typed targets are densities of their channel.
     MessGrid->setItemDelegate(new NumberCellDelegate(
         [](const QModelIndex &index) -> std::optional<NumberCellDelegate::NumberCell> {

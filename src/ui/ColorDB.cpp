@@ -14,7 +14,9 @@
 #include "ui/DragDrop.h"
 #include "ui/FDDDBGrid.h"
 #include "ui/FieldEdits.h"
+#include "ui/FileShown.h"
 #include "ui/FormEvents.h"
+#include "ui/Glyphs.h"
 #include "ui/Messung.h"
 #include "ui/Navigator.h"
 #include "ui/Prompt.h"
@@ -157,6 +159,15 @@ void TFrmColorDB::ensureBuilt()
          {StartMessbtn, DBImport, DBImportServer, ImportTablebtn, ImportCxF, Exportbtn, Closebtn}) {
         b->setMinimumSize(80, 40);
         top->addWidget(b);
+    }
+    // The imports carry pictures drawn like the main window's, so they differ at a glance.
+    for (const auto &[button, glyph] :
+         {std::pair{DBImport, Glyph::ImportDatabase},
+          std::pair{DBImportServer, Glyph::ImportServer},
+          std::pair{ImportTablebtn, Glyph::ImportSheet}, std::pair{ImportCxF, Glyph::ImportCxf}}) {
+        button->setIcon(GlyphIcon(glyph));
+        button->setIconSize(QSize(24, 24));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     }
     top->addStretch(1);
     if (const QPixmap logo(HomeDir + "SORVILOGO.jpg", "JPG"); !logo.isNull()) {
@@ -761,4 +772,6 @@ void TFrmColorDB::ExportbtnClick()
         reason = writeXls(chosen, {tableSheet(*page.table, page.sheet)});
     if (!reason.isEmpty())
         prompt().error(this, windowTitle(), saveFailedMessage(chosen, reason));
+    else
+        tellFileWritten(this, chosen);
 }

@@ -27,10 +27,7 @@ constexpr int ResultRows = 3, SwatchColumn = 5;
 
 QTableWidget *plainGrid(int columns, int rows, QWidget *parent)
 {
-    auto *grid = new QTableWidget(rows, columns, parent);
-    grid->horizontalHeader()->hide();
-    grid->verticalHeader()->hide();
-    return grid;
+    return MakeWholeGrid(rows, columns, parent);
 }
 
 } // namespace

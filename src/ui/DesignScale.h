@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QSize>
 
 namespace kzr::ui {
@@ -19,5 +20,8 @@ int scaledPixels(int pixels, double scale);
 // The client size a window of that design starts with: the design, bounded by the available
 // area less the window frame.
 QSize startClientSize(QSize design, QSize available);
+// Where a window's frame goes on a screen whose available area is `available`: no larger than
+// that area, and moved the least so that it lies wholly within it.
+QRect frameWithin(const QRect &frame, const QRect &available);
 
 } // namespace kzr::ui

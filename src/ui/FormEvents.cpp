@@ -1,6 +1,9 @@
 #include "ui/FormEvents.h"
 
+#include "ui/DesignScale.h"
+
 #include <QEvent>
+#include <QScreen>
 #include <QWidget>
 
 namespace kzr::ui {
@@ -30,7 +33,48 @@ private:
     std::function<void()> m_handler;
 };
 
+class ScreenFitFilter : public QObject
+{
+public:
+    explicit ScreenFitFilter(QWidget *window) : QObject(window), m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show && m_window->isWindow())
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        const QScreen *screen = m_window->screen();
+        if (!screen)
+            return;
+        // Before the window system has framed the window, allow for a title bar.
+        QSize frameExtra = m_window->frameGeometry().size() - m_window->size();
+        if (frameExtra.isNull())
+            frameExtra = QSize(0, WindowFrameAllowance);
+        const QRect frame(m_window->frameGeometry().topLeft(), m_window->size() + frameExtra);
+        const QRect fitted = frameWithin(frame, screen->availableGeometry());
+        if (fitted.size() != frame.size())
+            m_window->resize(fitted.size() - frameExtra);
+        if (fitted.topLeft() != frame.topLeft())
+            m_window->move(fitted.topLeft());
+    }
+
+    QWidget *m_window;
+};
+
 } // namespace
+
+void KeepOnScreen(QWidget *window)
+{
+    new ScreenFitFilter(window);
+}
 
 void OnActivation(QWidget *window, std::function<void()> handler)
 {

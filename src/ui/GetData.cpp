@@ -18,6 +18,7 @@
 #include "ui/ColorDB.h"
 #include "ui/ConfigWrite.h"
 #include "ui/FDDDBGrid.h"
+#include "ui/FileShown.h"
 #include "ui/FormEvents.h"
 #include "ui/GridCells.h"
 #include "ui/Navigator.h"
@@ -329,6 +330,7 @@ void TGetDataFrm::SetLanguage()
     FromLabel->setText(GetLanguageString(p + 29));
     ToLabel->setText(GetLanguageString(p + 30));
     PDFbtn->setText(GetLanguageString(p + 35));
+    Charts.setEmptyText(GetLanguageString(IndexOf("FILESHOWN") + 6));
 }
 
 void TGetDataFrm::FormActivate()
@@ -529,6 +531,8 @@ void TGetDataFrm::SaveToTxT(const QString &Filename, Table *mytable)
         Filename, mytable->fieldNames(), columnTypes(*mytable), shownRows(*mytable));
     if (!reason.isEmpty())
         prompt().error(this, MessageTitle, saveFailedMessage(Filename, reason));
+    else
+        tellFileWritten(this, Filename);
 }
 
 void TGetDataFrm::ExportbtnClick()
@@ -636,9 +640,10 @@ void TGetDataFrm::PDFbtnClick()
         return;
     using namespace kzr::reports;
     FrmSettings->ensureBuilt();
-    const JobCharts charts{Charts.lab.render(LabChartPixels), Charts.l.render(LChartPixels),
-                           Charts.dE.render(DEChartPixels),
-                           Charts.density.render(DensityChartPixels)};
+    const JobCharts charts{Charts.lab.render(LabChartSize, ChartPrintScale),
+                           Charts.l.render(LChartSize, ChartPrintScale),
+                           Charts.dE.render(DEChartSize, ChartPrintScale),
+                           Charts.density.render(DensityChartSize, ChartPrintScale)};
     const PdfOutcome outcome = CreateJobPDFReport(
         jobRows(*DATATable), ToDT->date(), FromDT->date(), JobIDList->currentText(),
         readReportText("REPORTTEXT.txt"), CellTexts(FrmSettings->DeviceIDCard), charts);
@@ -651,4 +656,6 @@ void TGetDataFrm::SaveToXLS(const QString &Filename, Table *mytable)
         kzr::reports::writeMeasurementLogXls(Filename, mytable->fieldNames(), shownRows(*mytable));
     if (!reason.isEmpty())
         prompt().error(this, MessageTitle, saveFailedMessage(Filename, reason));
+    else
+        tellFileWritten(this, Filename);
 }

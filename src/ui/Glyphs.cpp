@@ -33,6 +33,16 @@ void rows(QPainter &p, int count)
         p.drawRect(10, 10 + i * 12, 44, 8);
 }
 
+// The small arrow into the lower right corner that marks an import.
+void incoming(QPainter &p)
+{
+    p.save();
+    p.setPen(QPen(QColor(42, 140, 60), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(40, 40, 56, 56);
+    p.drawPolyline(QPolygon({{56, 44}, {56, 56}, {44, 56}}));
+    p.restore();
+}
+
 // Draws a glyph into the 64 x 64 square at the painter's origin.
 void drawGlyph(QPainter &p, Glyph glyph)
 {
@@ -85,6 +95,34 @@ void drawGlyph(QPainter &p, Glyph glyph)
         rows(p, 4);
         p.setPen(QPen(QColor(200, 40, 40), 5, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(12, 52, 52, 12);
+        break;
+    case Glyph::ImportDatabase: // a cylinder
+        p.drawEllipse(10, 6, 36, 12);
+        p.drawLine(10, 12, 10, 44);
+        p.drawLine(46, 12, 46, 44);
+        p.drawArc(10, 38, 36, 12, 180 * 16, 180 * 16);
+        p.drawArc(10, 24, 36, 12, 180 * 16, 180 * 16);
+        incoming(p);
+        break;
+    case Glyph::ImportSheet: // a grid of cells
+        p.drawRect(8, 8, 40, 40);
+        p.drawLine(8, 21, 48, 21);
+        p.drawLine(8, 34, 48, 34);
+        p.drawLine(21, 8, 21, 48);
+        p.drawLine(34, 8, 34, 48);
+        incoming(p);
+        break;
+    case Glyph::ImportCxf: // a reflectance curve on a page
+        p.drawRect(8, 6, 40, 44);
+        p.drawPolyline(QPolygon({{12, 40}, {20, 36}, {26, 20}, {32, 16}, {38, 30}, {44, 34}}));
+        incoming(p);
+        break;
+    case Glyph::ImportServer: // two stacked servers
+        p.drawRect(10, 8, 36, 16);
+        p.drawRect(10, 30, 36, 16);
+        p.drawPoint(18, 16);
+        p.drawPoint(18, 38);
+        incoming(p);
         break;
     }
 }

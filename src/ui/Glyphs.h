@@ -16,7 +16,12 @@ enum class Glyph {
     Upload,
     Download,
     Clear,
-    ClearTable
+    ClearTable,
+    // The library's imports: a database file, a spreadsheet, a CxF file of spectra, a server.
+    ImportDatabase,
+    ImportSheet,
+    ImportCxf,
+    ImportServer
 };
 
 QIcon GlyphIcon(Glyph glyph);

@@ -56,6 +56,16 @@ void SetBookRow(QTableWidget *table, int row, const BookRow &cells)
         SetCell(table, row, c, cells[c]);
 }
 
+QTableWidget *MakeWholeGrid(int rows, int columns, QWidget *parent)
+{
+    auto *grid = new QTableWidget(rows, columns, parent);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    grid->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+    return grid;
+}
+
 QTableWidget *MakeIdentityCard(int columnWidth, QWidget *parent, int rowHeight)
 {
     // Rows and columns come after the headers are hidden, so the headers never measure them.

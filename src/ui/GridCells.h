@@ -29,6 +29,10 @@ void SetBookRow(QTableWidget *table, int row, const kzr::device::BookRow &cells)
 
 // The identity card: 2 columns of the given width and 5 rows (of the given height, else the
 // style's), white, without headers, scroll bars or editing.
+// A string grid without headers that asks its layout for the room of every row and column, so
+// none is hidden behind a scroll bar.
+QTableWidget *MakeWholeGrid(int rows, int columns, QWidget *parent);
+
 QTableWidget *MakeIdentityCard(int columnWidth, QWidget *parent, int rowHeight = 0);
 
 } // namespace kzr::ui

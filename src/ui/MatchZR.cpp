@@ -20,6 +20,7 @@
 #include "ui/ColourShape.h"
 #include "ui/DragDrop.h"
 #include "ui/FDDDBGrid.h"
+#include "ui/FileShown.h"
 #include "ui/FormEvents.h"
 #include "ui/Glyphs.h"
 #include "ui/GridCells.h"
@@ -156,6 +157,8 @@ void TMatchFrm::ensureBuilt()
     const int rowHeight = std::max(DesignRowHeight, fontMetrics().height() + 4);
     MessGrid->verticalHeader()->setMinimumSectionSize(rowHeight);
     MessGrid->verticalHeader()->setDefaultSectionSize(rowHeight);
+    // The columns share the grid's width, so none is scrolled away beside the row scroll bar.
+    MessGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     MessGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     auto *swatches = new SwatchDelegate(MessGrid);
     MessGrid->setItemDelegateForColumn(RefRgbColumn, swatches);
@@ -744,6 +747,8 @@ void TMatchFrm::SaveReadingsbtnClick()
     const QString failure = saveFile(path, kzr::reports::readingsFileBytes(lines));
     if (!failure.isEmpty())
         reportMessage(saveFailedMessage(path, failure));
+    else
+        tellFileWritten(this, path);
 }
 
 void TMatchFrm::LoadReadingsbtnClick()

@@ -60,9 +60,7 @@ void TFrmMess::ensureBuilt()
     if (MessGrid)
         return;
     MessGrid = makeReadingGrid(this);
-    AVGGrid = new QTableWidget(4, 4, this);
-    AVGGrid->horizontalHeader()->hide();
-    AVGGrid->verticalHeader()->hide();
+    AVGGrid = MakeWholeGrid(4, 4, this);
     AVGGrid->installEventFilter(this);
     // The average may be typed over: L, a, b and the four densities take numbers of their range.
     AVGGrid->setItemDelegate(new NumberCellDelegate(

@@ -2,6 +2,7 @@
 
 #include "core/Language.h"
 #include "core/SaveFile.h"
+#include "ui/FileShown.h"
 #include "ui/Prompt.h"
 
 #include <QDir>
@@ -71,6 +72,7 @@ void tellDocumentOutcome(QWidget *parent, const kzr::reports::PdfOutcome &outcom
             parent, MessageTitle,
             GetLanguageString(IndexOf("SAVING") + 2)
                 .arg(QDir::toNativeSeparators(logo), QDir::toNativeSeparators(outcome.path)));
+    tellFileWritten(parent, outcome.path, outcome.shown ? FileShown::Written : FileShown::NotShown);
 }
 
 } // namespace kzr::ui

@@ -23,7 +23,7 @@ QImage LoadBMPorPng(const QString &fileName);
 bool LoadLogoSource(const QString &fileName, QImage *source);
 
 // Tells the user how writing a PDF document ended: why it was not written (the file and the
-// reason), or which logo files it had to leave out; nothing when it was written whole.
+// reason), or which logo files it had to leave out, and where it was written.
 void tellDocumentOutcome(QWidget *parent, const kzr::reports::PdfOutcome &outcome);
 
 } // namespace kzr::ui

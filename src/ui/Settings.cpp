@@ -12,6 +12,7 @@
 #include "device/SerialLink.h"
 #include "device/Session.h"
 #include "ui/ConfigWrite.h"
+#include "ui/FileShown.h"
 #include "ui/FormEvents.h"
 #include "ui/GridCells.h"
 #include "ui/Prompt.h"
@@ -545,6 +546,8 @@ void TFrmSettings::SaveScreenClick()
         saveFile(path, [this](QIODevice &out) { return ZRImage.save(&out, "BMP"); });
     if (!failure.isEmpty())
         reportError(saveFailedMessage(path, failure));
+    else
+        tellFileWritten(this, path);
 }
 
 void TFrmSettings::CopyScreenClick()

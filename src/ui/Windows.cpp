@@ -11,6 +11,7 @@
 #include "ui/CalDens.h"
 #include "ui/ColorDB.h"
 #include "ui/ConfigWrite.h"
+#include "ui/FormEvents.h"
 #include "ui/GetData.h"
 #include "ui/MatchZR.h"
 #include "ui/Messung.h"
@@ -103,6 +104,9 @@ void CreateWindows()
     CalDensFrm = new TCalDensFrm(FrmMain);
     SaveCalFrm = new TSaveCalFrm(FrmMain);
     FrmAcceptColor = new TFrmAcceptColor(FrmMain);
+    for (QWidget *window : std::initializer_list<QWidget *>{
+             FrmColorDB, FrmSettings, FrmMess, MatchFrm, GetDataFrm, CalDensFrm, FrmAcceptColor})
+        KeepOnScreen(window);
     routeLines(*Session);
     deferClosesDuringWaits();
     // The service windows wait while a MATCH runs.

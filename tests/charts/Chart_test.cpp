@@ -1,6 +1,8 @@
 #include "charts/Chart.h"
 
 #include <QDateTime>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -11,6 +13,12 @@ namespace {
 
 const QColor PointColour(0, 128, 192);
 const QSize Size(400, 300);
+
+// Text and axes: a dark grey, unlike the series' colours.
+bool isGrey(const QColor &c)
+{
+    return c.red() == c.green() && c.green() == c.blue() && c.lightness() < 160;
+}
 
 QColor at(const QImage &image, QPointF p)
 {
@@ -114,6 +122,103 @@ TEST(LogCharts, PaintsOnlyInsideItsArea)
                 ASSERT_EQ(image.pixelColor(x, y), QColor(Qt::green)) << x << "," << y;
         EXPECT_EQ(image.pixelColor(400, 0), QColor(Qt::white));
     }
+}
+
+// Tick labels keep apart by their measured widths (or line heights), whatever the range, the
+// axis's length and the font: the a*b* axis of a small window once read "-10050 0 50100".
+TEST(AxisTicks, LabelsNeverOverlap)
+{
+    const qint64 day = wallClock(QDate(2024, 11, 24), QTime(0, 0));
+    const struct
+    {
+        double low, high;
+        int length, pixelSize;
+        bool horizontal, time;
+    } cases[] = {
+        {-120, 120, 250, 11, true, false},
+        {-120, 120, 90, 16, true, false},
+        {-120, 120, 1000, 11, true, false},
+        {-100000, 100000, 200, 11, true, false},
+        {0, 0.0035, 150, 11, true, false},
+        {400, 700, 120, 11, true, false},
+        {0, 110, 60, 11, false, false},
+        {0, 110, 500, 24, false, false},
+        {double(day), day + 3 * 86400000.0, 300, 11, true, true},
+        {double(day), day + 90000.0, 200, 11, true, true},
+        {double(day), day + 400 * 86400000.0, 250, 14, true, true},
+    };
+    for (const auto &c : cases) {
+        QFont font;
+        font.setPixelSize(c.pixelSize);
+        const QFontMetrics metrics(font);
+        Axis axis;
+        axis.time = c.time;
+        // Vertical axes run upwards from their low end.
+        const double from = c.horizontal ? 0 : c.length, to = c.horizontal ? c.length : 0;
+        const QList<AxisTick> ticks =
+            axisTicks(axis, {c.low, c.high}, from, to, metrics, c.horizontal);
+        const std::string what = std::to_string(c.low) + ".." + std::to_string(c.high) + " in " +
+                                 std::to_string(c.length);
+        ASSERT_GE(ticks.size(), 2) << what;
+        for (qsizetype i = 0; i < ticks.size(); ++i) {
+            EXPECT_GE(ticks[i].value, c.low) << what;
+            EXPECT_LE(ticks[i].value, c.high) << what;
+            EXPECT_NEAR(ticks[i].at,
+                        from + (ticks[i].value - c.low) / (c.high - c.low) * (to - from), 0.5)
+                << what;
+            if (i == 0)
+                continue;
+            EXPECT_GT(ticks[i].value, ticks[i - 1].value) << what;
+            const QRect previous = metrics.boundingRect(ticks[i - 1].text);
+            const QRect next = metrics.boundingRect(ticks[i].text);
+            if (c.horizontal)
+                EXPECT_LT(ticks[i - 1].at + previous.right() - previous.width() / 2.0,
+                          ticks[i].at + next.left() - next.width() / 2.0)
+                    << what << ": " << ticks[i - 1].text.toStdString() << " | "
+                    << ticks[i].text.toStdString();
+            else
+                EXPECT_GE(ticks[i - 1].at - ticks[i].at, metrics.height()) << what;
+        }
+    }
+}
+
+// A chart without values says so instead of showing an invented range of dates or numbers.
+TEST(LogCharts, AnEmptyChartSaysItHasNoReadings)
+{
+    LogCharts charts;
+    charts.setEmptyText("No readings");
+    const QImage empty = charts.dE.render(Size);
+    const QRect plot = charts.dE.plotArea(empty.rect());
+    const auto darkPixels = [](const QImage &image, const QRect &r) {
+        int count = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                count += isGrey(image.pixelColor(x, y));
+        return count;
+    };
+    const QRect middle(plot.center() - QPoint(60, 10), QSize(120, 20));
+    const QRect underAxis(plot.left(), plot.bottom() + 6, plot.width(),
+                          Size.height() - plot.bottom() - 7);
+    EXPECT_GT(darkPixels(empty, middle), 0) << "the text across the chart";
+    EXPECT_EQ(darkPixels(empty, underAxis), 0) << "no tick labels";
+    charts.addReading(reading(50, 0, 0, 1, wallClock(QDate(2024, 11, 24), QTime(8, 0))));
+    const QImage one = charts.dE.render(Size);
+    EXPECT_EQ(darkPixels(one, middle.intersected(charts.dE.plotArea(one.rect()))), 0);
+    EXPECT_GT(darkPixels(one, QRect(0, charts.dE.plotArea(one.rect()).bottom() + 6, Size.width(),
+                                    Size.height() - charts.dE.plotArea(one.rect()).bottom() - 7)),
+              0)
+        << "tick labels with a reading";
+}
+
+// Rendered for print, a chart keeps its layout and has `scale` times the pixels.
+TEST(LogCharts, RendersAtAScaleForPrint)
+{
+    LogCharts charts;
+    charts.setReadings({reading(50, 60, -30, 1, 0)});
+    const QImage image = charts.lab.render(Size, 2.5);
+    EXPECT_EQ(image.size(), Size * 2.5);
+    const QPointF at = charts.lab.toPixel(charts.lab.plotArea(QRect(QPoint(0, 0), Size)), 60, -30);
+    EXPECT_EQ(image.pixelColor((at * 2.5).toPoint()), PointColour);
 }
 
 } // namespace

@@ -44,12 +44,13 @@ JobRows jobOf(int count)
     return job;
 }
 
+// Blank charts of the pixel sizes the log window renders for print.
 JobCharts charts()
 {
-    JobCharts c{QImage(LabChartPixels, QImage::Format_RGB32),
-                QImage(LChartPixels, QImage::Format_RGB32),
-                QImage(DEChartPixels, QImage::Format_RGB32),
-                QImage(DensityChartPixels, QImage::Format_RGB32)};
+    JobCharts c{QImage(LabChartSize * ChartPrintScale, QImage::Format_RGB32),
+                QImage(LChartSize * ChartPrintScale, QImage::Format_RGB32),
+                QImage(DEChartSize * ChartPrintScale, QImage::Format_RGB32),
+                QImage(DensityChartSize * ChartPrintScale, QImage::Format_RGB32)};
     for (QImage *image : {&c.lab, &c.l, &c.dE, &c.density})
         image->fill(Qt::white);
     return c;
@@ -200,8 +201,9 @@ TEST_F(PdfReportTest, JobReportEmbedsLogoChartsAndOnePatchPerColourWithCarlito)
 
     const QList<poppler::Image> images = poppler::images(outcome.path);
     ASSERT_EQ(poppler::failure(), "");
+    // The charts at about 290 pixels an inch: 1200 pixels over the a*b* chart's 300 points.
     const std::tuple<int, int, int> chartsAndLogo[] = {
-        {500, 500, 1}, {136, 500, 1}, {1250, 200, 2}, {240, 128, 1}};
+        {1200, 1200, 1}, {320, 1200, 1}, {2000, 320, 2}, {240, 128, 1}};
     for (const auto &[width, height, count] : chartsAndLogo)
         EXPECT_EQ(imageObjects(images, width, height).size(), count) << width << "x" << height;
     EXPECT_EQ(imageObjects(images, 10, 10).size(), 3) << "one patch per colour";

@@ -44,6 +44,27 @@ TEST(DesignScale, FitsTheDesignIntoTheScreenButKeepsItReadable)
     EXPECT_EQ(startClientSize(design, {2560, 1400}), design);
 }
 
+// A window's frame is moved the least into the screen's available area, and shrunk to it when
+// larger.
+TEST(DesignScale, AFrameIsMovedAndShrunkIntoTheAvailableArea)
+{
+    const QRect available(0, 0, 1366, 728);
+    const struct
+    {
+        QRect frame, placed;
+    } cases[] = {
+        {{100, 50, 800, 600}, {100, 50, 800, 600}},   // within: stays
+        {{300, 400, 800, 600}, {300, 128, 800, 600}}, // below the edge: up
+        {{-20, -10, 800, 600}, {0, 0, 800, 600}},     // before the edges
+        {{900, 0, 800, 600}, {566, 0, 800, 600}},     // past the right edge
+        {{200, 100, 1500, 900}, {0, 0, 1366, 728}},   // larger than the area
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(frameWithin(c.frame, available), c.placed) << c.frame.x() << "," << c.frame.y();
+    EXPECT_EQ(frameWithin({0, 0, 400, 300}, {1366, 0, 1920, 1040}), QRect(1366, 0, 400, 300))
+        << "a second screen to the right";
+}
+
 // The columns of a database grid fill its width in proportion to what they need, and scroll
 // when they do not fit.
 TEST(DatabaseGrid, ColumnsFillTheWidth)

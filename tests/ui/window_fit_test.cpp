@@ -1,0 +1,104 @@
+#include "ProgramFolder.h"
+#include "core/Language.h"
+#include "ui/AcceptColorFrm.h"
+#include "ui/CalDens.h"
+#include "ui/ColorDB.h"
+#include "ui/FDDDBGrid.h"
+#include "ui/GetData.h"
+#include "ui/MatchZR.h"
+#include "ui/Messung.h"
+#include "ui/Settings.h"
+#include "ui/Windows.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The windows over a program folder with both shipped languages, on the test program's screen of
+// 1366 x 768.
+class WindowFitTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        ASSERT_TRUE(
+            QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/German.txt", path("LANGUAGE/German.txt")));
+        start();
+    }
+};
+
+struct Described
+{
+    QTableView *view;
+    // Whether every row is to be on view too (a fixed set of rows, not a database table).
+    bool rows;
+};
+
+// Each window opens wholly within the screen's available area, and the grids it describes show
+// every column (and their fixed rows) without scrolling, in English and in German.
+TEST_F(WindowFitTest, EveryWindowOpensOnTheScreenWithEveryColumnOnView)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(available.size(), QSize(1366, 768)) << "the test program's screen";
+    FrmMess->ensureBuilt();
+    FrmAcceptColor->ensureBuilt();
+    GetDataFrm->ensureBuilt();
+    CalDensFrm->ensureBuilt();
+    MatchFrm->ensureBuilt();
+    FrmSettings->ensureBuilt();
+    FrmColorDB->ensureBuilt();
+    const struct
+    {
+        const char *name;
+        QWidget *window;
+        QList<Described> grids;
+    } windows[] = {
+        {"measurement",
+         FrmMess,
+         {{FrmMess->MessGrid, true}, {FrmMess->AVGGrid, true}, {FrmMess->FindResGrid, true}}},
+        {"accept",
+         FrmAcceptColor,
+         {{FrmAcceptColor->MessGrid, true}, {FrmAcceptColor->FindResGrid, true}}},
+        {"log", GetDataFrm, {{GetDataFrm->DATAGrid, false}}},
+        {"calibration", CalDensFrm, {{CalDensFrm->MessGrid, true}}},
+        {"matching", MatchFrm, {{MatchFrm->MessGrid, false}}},
+        {"settings", FrmSettings, {{FrmSettings->DeviceIDCard, true}}},
+        {"library", FrmColorDB, {{FrmColorDB->ColorLibGrid, false}}},
+    };
+    for (const char *language : {"English", "German"}) {
+        kzr::ui::switchLanguage(language);
+        ASSERT_EQ(GetLanguageString(IndexOf("FILESHOWN") + 5),
+                  language == std::string("English") ? "Close" : QString::fromUtf8("Schließen"));
+        for (const auto &w : windows) {
+            SCOPED_TRACE(std::string(w.name) + " in " + language);
+            w.window->show();
+            for (int i = 0; i < 3; ++i)
+                QApplication::processEvents();
+            const QRect frame = w.window->frameGeometry();
+            EXPECT_TRUE(available.contains(frame)) << "frame " << frame.x() << "," << frame.y()
+                                                   << " " << frame.width() << "x" << frame.height();
+            for (const Described &grid : w.grids) {
+                ASSERT_NE(grid.view, nullptr);
+                EXPECT_TRUE(grid.view->isVisible() || !grid.view->window()->isVisible());
+                EXPECT_EQ(grid.view->horizontalScrollBar()->maximum(), 0)
+                    << grid.view->objectName().toStdString() << " scrolls sideways";
+                if (grid.rows) {
+                    EXPECT_EQ(grid.view->verticalScrollBar()->maximum(), 0)
+                        << grid.view->objectName().toStdString() << " scrolls down";
+                }
+            }
+            w.window->hide();
+        }
+    }
+}
+
+} // namespace
