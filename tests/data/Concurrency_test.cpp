@@ -154,6 +154,8 @@ TEST_P(TwoUsers, ChangesOfTheOtherUserAppearOnRefresh)
     EXPECT_EQ(mine->text(0, mine->fieldIndex("L")), "51");
 }
 
+// A file's case: on a server my edit locks the row, so no other change comes between my edit
+// and its post.
 TEST_F(DataTwoUsers, AbortCancelsAndTheHandlerMayRefresh)
 {
     mine->setErrorHandler([this](Table &table, Table::Operation, int code, const QString &) {
@@ -188,6 +190,7 @@ TEST_P(TwoUsers, AbortOfAnAppendDropsTheNewRow)
     EXPECT_EQ(mine->recordCount(), 3);
 }
 
+// A file's case, as above.
 TEST_F(DataTwoUsers, WithoutHandlerFailKeepsTheEdit)
 {
     mine->setErrorHandler(nullptr);
