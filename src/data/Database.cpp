@@ -196,7 +196,7 @@ bool Database::connectFile()
     if (ok)
         return true;
 
-    const sql::Failure failure = sql::failureKind(sql::Engine::SQLite, error);
+    const sql::Failure failure = dialect().failureKind(error);
     if (failure == sql::Failure::NotADatabase)
         m_lastError = tr("File is not a database: %1").arg(m_fileName);
     else if (failure == sql::Failure::Busy)
@@ -342,11 +342,7 @@ QStringList Database::tableNames() const
     const Step step(this);
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (query.exec(m_server ? QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = "
-                                             "current_schema() ORDER BY lower(tablename)")
-                            : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                             "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                                             "ORDER BY name COLLATE NOCASE")))
+    if (query.exec(dialect().tableNamesStatement()))
         while (query.next())
             names << query.value(0).toString();
     return names;
@@ -360,10 +356,7 @@ bool Database::tableExists(const QString &name) const
         return false;
     const Step step(this);
     QSqlQuery query(m_db);
-    query.prepare(m_server ? QStringLiteral("SELECT 1 FROM pg_tables WHERE schemaname = "
-                                            "current_schema() AND lower(tablename) = lower(?)")
-                           : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' "
-                                            "AND name = ? COLLATE NOCASE"));
+    query.prepare(dialect().tableExistsStatement());
     query.addBindValue(name);
     return query.exec() && query.next();
 }

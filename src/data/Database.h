@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Dialect.h"
 #include "data/ServerLocation.h"
 #include "data/Sql.h"
 
@@ -50,7 +51,7 @@ public:
     // program never takes one: libpq reads it from the user's password file (or PGPASSWORD).
     bool needsPassword() const { return m_needsPassword; }
     // Whether a table or index may have this name here (the server cuts long names).
-    bool isValidName(const QString &name) const { return sql::isValidName(engine(), name); }
+    bool isValidName(const QString &name) const { return dialect().isValidName(name); }
     // How long a statement waits for another connection's lock; takes effect on connect.
     void setBusyTimeout(int milliseconds) { m_busyTimeout = milliseconds; }
     // Seconds a step on the server may take (statements, connect, an unanswered network); 0 for
@@ -128,9 +129,9 @@ private:
     std::chrono::milliseconds watchTime() const;
     bool connectionBroken() const;
     bool openServer(QSqlError *error);
-    sql::Engine engine() const
+    const Dialect &dialect() const
     {
-        return isServer() ? sql::Engine::PostgreSQL : sql::Engine::SQLite;
+        return Dialect::of(isServer() ? sql::Engine::PostgreSQL : sql::Engine::SQLite);
     }
     bool fail(const QString &message);
     bool connectFile();

@@ -1,71 +1,16 @@
 #include "data/Table.h"
 
 #include "data/Database.h"
+#include "data/Dialect.h"
 #include "data/FieldValue.h"
 #include "data/Sql.h"
 
-#include <QRegularExpression>
 #include <QScopedValueRollback>
-#include <algorithm>
 #include <utility>
 
 namespace kzr::data {
 
 namespace {
-
-// The server has no type names of its own for truth values and date-times as the engine stores
-// them (0/1 and sortable text), so they are domains, whose names the definition reads back.
-const QString ServerBoolean = QStringLiteral("kzr_boolean");
-const QString ServerDateTime = QStringLiteral("kzr_datetime");
-
-QString declaredType(sql::Engine engine, const FieldDef &field)
-{
-    const bool server = engine == sql::Engine::PostgreSQL;
-    // Text sorts by code point on the server as it does in a file.
-    const QString collation = server ? QStringLiteral(" COLLATE \"C\"") : QString();
-    switch (field.type) {
-    case FieldType::Text:
-        return (field.size > 0 ? QStringLiteral("VARCHAR(%1)").arg(field.size)
-                               : QStringLiteral("TEXT")) +
-               collation;
-    case FieldType::Integer:
-        return QStringLiteral("INTEGER");
-    case FieldType::LargeInt:
-        return QStringLiteral("BIGINT");
-    case FieldType::Double:
-        return server ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("DOUBLE");
-    case FieldType::Boolean:
-        return server ? ServerBoolean : QStringLiteral("BOOLEAN");
-    case FieldType::DateTime:
-        return server ? ServerDateTime : QStringLiteral("DATETIME");
-    }
-    return {};
-}
-
-FieldDef fieldOfDeclaration(const QString &name, const QString &declared, bool required)
-{
-    // The file's declarations and the server's type names.
-    static const QRegularExpression varchar(
-        QStringLiteral("^(VARCHAR|character varying)\\((\\d+)\\)$"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QList<std::pair<QString, FieldType>> types = {
-        {QStringLiteral("INTEGER"), FieldType::Integer},
-        {QStringLiteral("BIGINT"), FieldType::LargeInt},
-        {QStringLiteral("DOUBLE"), FieldType::Double},
-        {QStringLiteral("double precision"), FieldType::Double},
-        {QStringLiteral("BOOLEAN"), FieldType::Boolean},
-        {ServerBoolean, FieldType::Boolean},
-        {QStringLiteral("DATETIME"), FieldType::DateTime},
-        {ServerDateTime, FieldType::DateTime}};
-    FieldDef field{name, FieldType::Text, 0, required};
-    const QString type = declared.trimmed();
-    if (const auto match = varchar.match(type); match.hasMatch())
-        field.size = match.captured(2).toInt();
-    for (const auto &[typeName, fieldType] : types)
-        if (type.compare(typeName, Qt::CaseInsensitive) == 0)
-            field.type = fieldType;
-    return field;
-}
 
 // The stored form: the server reads INTEGER as int, SQLite as qlonglong.
 QVariant normalized(const QVariant &value)
@@ -73,14 +18,6 @@ QVariant normalized(const QVariant &value)
     if (value.isNull())
         return {};
     return value.typeId() == QMetaType::Int ? QVariant(value.toLongLong()) : value;
-}
-
-QString quotedList(const QStringList &names)
-{
-    QStringList quoted;
-    for (const QString &name : names)
-        quoted << sql::quoted(name);
-    return quoted.join(QStringLiteral(", "));
 }
 
 QStringList namesOf(const QList<FieldDef> &fields)
@@ -95,56 +32,7 @@ QStringList namesOf(const QList<FieldDef> &fields)
 // the natural order and a rebuilt table the identities of its rows.
 QString rowColumns(const QList<FieldDef> &fields)
 {
-    return sql::quoted(sql::RowKey) + QStringLiteral(", ") + quotedList(namesOf(fields));
-}
-
-// The server's type of a field's values in a bound array; the column's own type takes them
-// on assignment.
-QString serverElementType(FieldType type)
-{
-    switch (type) {
-    case FieldType::Text:
-    case FieldType::DateTime:
-        return QStringLiteral("TEXT");
-    case FieldType::Integer:
-        return QStringLiteral("INTEGER");
-    case FieldType::LargeInt:
-        return QStringLiteral("BIGINT");
-    case FieldType::Double:
-        return QStringLiteral("DOUBLE PRECISION");
-    case FieldType::Boolean:
-        return QStringLiteral("SMALLINT");
-    }
-    return {};
-}
-
-// The array literal of one column of stored rows: every value double-quoted with its quotes
-// and backslashes escaped, so the server reads each back as the very text it was; NULL for an
-// empty field. Doubles in their shortest exact form.
-QString serverArray(const QList<QVariantList> &rows, int column)
-{
-    QString array(QLatin1Char('{'));
-    for (int r = 0; r < rows.size(); ++r) {
-        if (r > 0)
-            array += QLatin1Char(',');
-        const QVariant &value = rows[r][column];
-        if (value.isNull()) {
-            array += QLatin1String("NULL");
-            continue;
-        }
-        const QString text =
-            value.typeId() == QMetaType::Double
-                ? QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest)
-                : value.toString();
-        array += QLatin1Char('"');
-        for (const QChar c : text) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-                array += QLatin1Char('\\');
-            array += c;
-        }
-        array += QLatin1Char('"');
-    }
-    return array + QLatin1Char('}');
+    return sql::quoted(sql::RowKey) + QStringLiteral(", ") + sql::quotedList(namesOf(fields));
 }
 
 } // namespace
@@ -228,9 +116,9 @@ bool Table::ready(const Database::Step &step)
     return !isActive() || m_prepared || prepareStatements();
 }
 
-sql::Engine Table::engine() const
+const Dialect &Table::dialect() const
 {
-    return m_database ? m_database->engine() : sql::Engine::SQLite;
+    return m_database ? m_database->dialect() : Dialect::of(sql::Engine::SQLite);
 }
 
 bool Table::connectedAndNamed(const QString &name)
@@ -241,7 +129,7 @@ bool Table::connectedAndNamed(const QString &name)
         return fail(name.isEmpty() || name.contains(QChar(0))
                         ? tr("Invalid table name: %1").arg(name)
                         : tr("Table name longer than the server's %1 bytes: %2")
-                              .arg(sql::MaxServerNameBytes)
+                              .arg(dialect().maxNameBytes())
                               .arg(name));
     return true;
 }
@@ -282,26 +170,10 @@ bool Table::exec(QSqlQuery &query, const QString &statement, const QVariantList 
 bool Table::readDefinition(const QString &name, QList<FieldDef> *fields, QList<IndexDef> *indexes,
                            bool *hasRowKey)
 {
-    // The table name is a bound parameter of the pragma functions, never part of the text; the
-    // server takes it as a quoted identifier.
-    const bool server = engine() == sql::Engine::PostgreSQL;
-    const auto nameParam = [server](const QString &stored) {
-        return server ? sql::quoted(stored) : stored;
-    };
+    const Dialect &dialect = this->dialect();
     QSqlQuery query(connection());
     query.setForwardOnly(true);
-    if (!exec(query,
-              server
-                  ? QStringLiteral(
-                        "SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
-                        "coalesce(a.attnum = ANY (p.indkey::int2[]), false) "
-                        "FROM pg_attribute a LEFT JOIN pg_index p "
-                        "ON p.indrelid = a.attrelid AND p.indisprimary "
-                        "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 "
-                        "AND NOT a.attisdropped ORDER BY a.attnum")
-                  : QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?) "
-                                   "ORDER BY cid"),
-              {nameParam(name)}))
+    if (!exec(query, dialect.columnsStatement(), {dialect.tableParameter(name)}))
         return false;
     bool rowKey = false;
     while (query.next()) {
@@ -309,8 +181,8 @@ bool Table::readDefinition(const QString &name, QList<FieldDef> *fields, QList<I
         if (query.value(3).toBool() && column.compare(sql::RowKey, Qt::CaseInsensitive) == 0)
             rowKey = true;
         else
-            fields->append(
-                fieldOfDeclaration(column, query.value(1).toString(), query.value(2).toBool()));
+            fields->append(Dialect::fieldOfDeclaration(column, query.value(1).toString(),
+                                                       query.value(2).toBool()));
     }
     if (hasRowKey)
         *hasRowKey = rowKey;
@@ -318,14 +190,7 @@ bool Table::readDefinition(const QString &name, QList<FieldDef> *fields, QList<I
         return fail(tr("Table not found: %1").arg(name));
 
     // Index names are unique per file, so they are stored as table + ":" + name.
-    if (!exec(query,
-              server ? QStringLiteral("SELECT c.relname, i.indisunique FROM pg_index i "
-                                      "JOIN pg_class c ON c.oid = i.indexrelid "
-                                      "WHERE i.indrelid = to_regclass(?) AND NOT i.indisprimary "
-                                      "ORDER BY c.relname")
-                     : QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?) "
-                                      "WHERE origin = 'c' ORDER BY name"),
-              {nameParam(name)}))
+    if (!exec(query, dialect.indexesStatement(), {dialect.tableParameter(name)}))
         return false;
     QStringList storedNames;
     QList<bool> unique;
@@ -340,15 +205,7 @@ bool Table::readDefinition(const QString &name, QList<FieldDef> *fields, QList<I
                                                                       : stored,
                        {},
                        unique[i]};
-        if (!exec(query,
-                  server ? QStringLiteral(
-                               "SELECT a.attname FROM pg_index i "
-                               "CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY "
-                               "AS k(attnum, position) JOIN pg_attribute a "
-                               "ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
-                               "WHERE i.indexrelid = to_regclass(?) ORDER BY k.position")
-                         : QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"),
-                  {nameParam(stored)}))
+        if (!exec(query, dialect.indexFieldsStatement(), {dialect.tableParameter(stored)}))
             return false;
         while (query.next())
             index.fields << query.value(0).toString();
@@ -364,17 +221,13 @@ bool Table::tableStatements(const QString &name, const QList<FieldDef> &fields,
         return fail(tr("A table needs at least one field"));
     // Every table has a key of its own that is never handed out twice (AUTOINCREMENT), so a row
     // that another user deleted can never come back under the same identity.
-    const sql::Engine engine = this->engine();
-    QStringList columns{
-        sql::quoted(sql::RowKey) +
-        (engine == sql::Engine::PostgreSQL
-             ? QStringLiteral(" BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
-             : QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT"))};
+    const Dialect &dialect = this->dialect();
+    QStringList columns{sql::quoted(sql::RowKey) + dialect.rowKeyDeclaration()};
     for (const FieldDef &field : fields) {
         if (!m_database->isValidName(field.name) ||
             field.name.compare(sql::RowKey, Qt::CaseInsensitive) == 0)
             return fail(tr("Invalid field name: %1").arg(field.name));
-        columns << sql::quoted(field.name) + QLatin1Char(' ') + declaredType(engine, field) +
+        columns << sql::quoted(field.name) + QLatin1Char(' ') + dialect.declaredType(field) +
                        (field.required ? QStringLiteral(" NOT NULL") : QString());
     }
     const QStringList names = namesOf(fields);
@@ -388,12 +241,12 @@ bool Table::tableStatements(const QString &name, const QList<FieldDef> &fields,
         const QString indexName = name + QLatin1Char(':') + index.name;
         if (!m_database->isValidName(indexName))
             return fail(tr("Index name longer than the server's %1 bytes: %2")
-                            .arg(sql::MaxServerNameBytes)
+                            .arg(dialect.maxNameBytes())
                             .arg(indexName));
         *statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                            .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
                                 sql::quoted(indexName), sql::quoted(name),
-                                quotedList(index.fields));
+                                sql::quotedList(index.fields));
     }
     return true;
 }
@@ -404,13 +257,7 @@ bool Table::createTable(const QString &name, const QList<FieldDef> &fields,
     QStringList statements;
     if (!tableStatements(name, fields, indexes, &statements))
         return false;
-    if (engine() == sql::Engine::PostgreSQL)
-        statements.prepend(
-            QStringLiteral("DO $$ BEGIN "
-                           "IF to_regtype('%1') IS NULL THEN CREATE DOMAIN %1 AS SMALLINT; END IF; "
-                           "IF to_regtype('%2') IS NULL THEN "
-                           "CREATE DOMAIN %2 AS TEXT COLLATE \"C\"; END IF; END $$")
-                .arg(ServerBoolean, ServerDateTime));
+    statements = dialect().typeDefinitions() + statements;
     if (!m_database->transaction())
         return fail(m_database->lastError());
     QSqlQuery query(connection());
@@ -583,15 +430,11 @@ bool Table::copyInto(Database &target)
 
 bool Table::continueRowKeys(const QString &name)
 {
-    // SQLite's AUTOINCREMENT follows keys inserted as they are; the server's sequence does not.
-    if (engine() != sql::Engine::PostgreSQL)
+    const auto statement = dialect().continueRowKeys(name);
+    if (!statement)
         return true;
     QSqlQuery query(connection());
-    return exec(query,
-                QStringLiteral("SELECT setval(pg_get_serial_sequence(?, 'rowid'), "
-                               "coalesce((SELECT max(rowid) FROM %1), 0) + 1, false)")
-                    .arg(sql::quoted(name)),
-                {sql::quoted(name)});
+    return exec(query, statement->text, statement->params);
 }
 
 bool Table::readFields(QList<FieldDef> *fields)
@@ -642,10 +485,9 @@ bool Table::filterActive() const
 bool Table::filterCondition(QString *condition, QVariantList *params)
 {
     // Equal and not equal hold for an empty field, too.
-    static const char *const fileOperators[] = {" IS ", " IS NOT ", " < ", " <= ", " > ", " >= "};
-    static const char *const serverOperators[] = {
-        " IS NOT DISTINCT FROM ", " IS DISTINCT FROM ", " < ", " <= ", " > ", " >= "};
-    const auto operators = engine() == sql::Engine::PostgreSQL ? serverOperators : fileOperators;
+    const QString operators[] = {dialect().sameOperator(false), dialect().sameOperator(true),
+                                 QStringLiteral(" < "),         QStringLiteral(" <= "),
+                                 QStringLiteral(" > "),         QStringLiteral(" >= ")};
     QStringList terms;
     for (const FilterTerm &term : std::as_const(m_filter)) {
         const int index = fieldIndex(term.field);
@@ -654,8 +496,7 @@ bool Table::filterCondition(QString *condition, QVariantList *params)
         const auto value = comparedValue(m_fields[index], term.value);
         if (!value)
             return fail(tr("Filter value for %1 does not fit the field").arg(term.field));
-        terms << sql::quoted(m_fields[index].name) + QLatin1String(operators[term.op]) +
-                     QLatin1Char('?');
+        terms << sql::quoted(m_fields[index].name) + operators[term.op] + QLatin1Char('?');
         params->append(*value);
     }
     *condition = terms.join(QStringLiteral(" AND "));
@@ -668,16 +509,14 @@ bool Table::load()
     QVariantList params;
     if (filterActive() && !filterCondition(&condition, &params))
         return false;
-    // The server would sort empty fields last.
-    const QString nulls =
-        engine() == sql::Engine::PostgreSQL ? QStringLiteral(" NULLS FIRST") : QString();
+    const QString nulls = dialect().emptyFirst();
     QStringList order;
     if (const IndexDef *index = findIndex(m_indexName))
         for (const QString &field : index->fields)
             order << sql::quoted(field) + nulls;
     order << QStringLiteral("rowid");
     QString statement = QStringLiteral("SELECT rowid, %1 FROM %2")
-                            .arg(quotedList(fieldNames()), sql::quoted(m_name));
+                            .arg(sql::quotedList(fieldNames()), sql::quoted(m_name));
     if (!condition.isEmpty())
         statement += QStringLiteral(" WHERE ") + condition;
     statement += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
@@ -731,31 +570,27 @@ bool Table::reload(qint64 keepRowid)
 bool Table::prepareStatements()
 {
     const QString table = sql::quoted(m_name);
-    const QString columns = quotedList(fieldNames());
+    const QString columns = sql::quotedList(fieldNames());
     QStringList assignments, placeholders;
     for (const FieldDef &field : std::as_const(m_fields)) {
         assignments << sql::quoted(field.name) + QStringLiteral(" = ?");
         placeholders << QStringLiteral("?");
     }
-    const bool server = engine() == sql::Engine::PostgreSQL;
-    // The server's lock of a row being edited is keyed by the table's identity and the row key.
-    const QString rowLock =
-        QStringLiteral("SELECT %1(to_regclass(?)::oid::integer, (? % 2147483648)::integer)");
+    const Dialect &dialect = this->dialect();
     QList<std::pair<QSqlQuery *, QString>> statements = {
         {&m_statements.readRow,
          QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columns, table)},
         {&m_statements.insert,
          QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                  .arg(table, columns, placeholders.join(QStringLiteral(", "))) +
-             (server ? QStringLiteral(" RETURNING rowid") : QString())},
+             dialect.insertSuffix()},
         {&m_statements.update, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
                                    .arg(table, assignments.join(QStringLiteral(", ")))},
         {&m_statements.remove, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table)}};
-    if (server && m_database->isMultiUser())
-        statements << std::pair{&m_statements.lockRow,
-                                rowLock.arg(QStringLiteral("pg_try_advisory_lock"))}
-                   << std::pair{&m_statements.unlockRow,
-                                rowLock.arg(QStringLiteral("pg_advisory_unlock"))};
+    const auto rowLocks = dialect.rowLockStatements();
+    if (rowLocks && m_database->isMultiUser())
+        statements << std::pair{&m_statements.lockRow, rowLocks->first}
+                   << std::pair{&m_statements.unlockRow, rowLocks->second};
     for (const auto &[query, statement] : std::as_const(statements)) {
         *query = QSqlQuery(connection());
         if (!query->prepare(statement))
@@ -1021,7 +856,7 @@ bool Table::edit()
 
 Table::Failure Table::failureOf(const QSqlError &error) const
 {
-    switch (sql::failureKind(engine(), error)) {
+    switch (dialect().failureKind(error)) {
     case sql::Failure::Busy:
         return {EngineError::TableLocked, tr("Table %1 is locked by another user").arg(m_name)};
     case sql::Failure::Constraint:
@@ -1035,9 +870,10 @@ Table::Failure Table::failureOf(const QSqlError &error) const
 
 std::optional<Table::Failure> Table::lockRow(qint64 rowid)
 {
-    if (engine() != sql::Engine::PostgreSQL || !m_database->isMultiUser())
-        return std::nullopt;
+    // Prepared only where the engine has row locks and several users share the database.
     QSqlQuery &query = m_statements.lockRow;
+    if (query.lastQuery().isEmpty())
+        return std::nullopt;
     query.bindValue(0, sql::quoted(m_name));
     query.bindValue(1, rowid);
     if (!query.exec() || !query.next())
@@ -1131,12 +967,9 @@ bool Table::post()
                 query.bindValue(int(m_buffer.size()), rowid);
             if (!query.exec())
                 return failureOf(query.lastError());
-            if (inserting && engine() == sql::Engine::PostgreSQL) {
-                rowid = query.next() ? query.value(0).toLongLong() : -1;
-                query.finish();
-            } else if (inserting) {
-                rowid = query.lastInsertId().toLongLong();
-            } else if (query.numRowsAffected() == 0)
+            if (inserting)
+                rowid = dialect().insertedKey(query);
+            else if (query.numRowsAffected() == 0)
                 return Failure{EngineError::DeletedByOther,
                                tr("The row has been deleted by another user")};
             return std::nullopt;
@@ -1163,40 +996,10 @@ bool Table::queueAppended()
 std::optional<Table::Failure> Table::insertRows(const QList<QVariantList> &rows,
                                                 QList<qint64> *rowids)
 {
-    if (engine() == sql::Engine::SQLite) {
-        // A file has no round trips to save: the prepared single-row insert is as fast.
-        QSqlQuery &query = m_statements.insert;
-        for (const QVariantList &row : rows) {
-            for (int i = 0; i < row.size(); ++i)
-                query.bindValue(i, row[i]);
-            if (!query.exec())
-                return failureOf(query.lastError());
-            *rowids << query.lastInsertId().toLongLong();
-        }
-        return std::nullopt;
-    }
-    // One array of each column's values: the server converts an array in one go, while every
-    // value of a multi-row VALUES list is a constant it parses and plans on its own. Text goes
-    // as text[], so a text too long for its VARCHAR is refused on assignment, never cut.
-    QStringList arrays;
-    for (int i = 0; i < m_fields.size(); ++i)
-        arrays << QStringLiteral("CAST(? AS %1[])").arg(serverElementType(m_fields[i].type));
-    QSqlQuery query(connection());
-    if (!query.prepare(
-            QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3) RETURNING rowid")
-                .arg(sql::quoted(m_name), quotedList(fieldNames()),
-                     arrays.join(QStringLiteral(", ")))))
-        return failureOf(query.lastError());
-    for (int i = 0; i < m_fields.size(); ++i)
-        query.bindValue(i, serverArray(rows, i));
-    if (!query.exec())
-        return failureOf(query.lastError());
-    // Keys are drawn in the rows' order; RETURNING need not keep it.
-    QList<qint64> keys;
-    while (query.next())
-        keys << query.value(0).toLongLong();
-    std::sort(keys.begin(), keys.end());
-    *rowids << keys;
+    QSqlError error;
+    if (!dialect().insertRows(m_statements.insert, connection(), m_name, m_fields, rows, rowids,
+                              &error))
+        return failureOf(error);
     return std::nullopt;
 }
 

@@ -226,7 +226,7 @@ private:
     };
 
     QSqlDatabase connection() const;
-    sql::Engine engine() const;
+    const Dialect &dialect() const;
     bool fail(const QString &message);
     // The engine's words for a failed statement (never empty).
     QString reason(const QSqlError &error) const;

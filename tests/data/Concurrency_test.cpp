@@ -154,6 +154,8 @@ TEST_P(TwoUsers, ChangesOfTheOtherUserAppearOnRefresh)
     EXPECT_EQ(mine->text(0, mine->fieldIndex("L")), "51");
 }
 
+// A file's case: on a server my edit locks the row, so no other change comes between my edit
+// and its post.
 TEST_F(DataTwoUsers, AbortCancelsAndTheHandlerMayRefresh)
 {
     mine->setErrorHandler([this](Table &table, Table::Operation, int code, const QString &) {
@@ -188,6 +190,7 @@ TEST_P(TwoUsers, AbortOfAnAppendDropsTheNewRow)
     EXPECT_EQ(mine->recordCount(), 3);
 }
 
+// A file's case, as above.
 TEST_F(DataTwoUsers, WithoutHandlerFailKeepsTheEdit)
 {
     mine->setErrorHandler(nullptr);
@@ -294,16 +297,18 @@ TEST_F(ServerTwoUsers, ARowBeingEditedIsRefusedToTheOtherUser)
 
 // Row identities are never given out twice, in tables this engine makes and in tables an earlier
 // build made without a key of their own (rebuilt with one when first written).
-class RowIdentity : public DataTest, public ::testing::WithParamInterface<bool>
+class RowIdentity : public DataTest, public ::testing::WithParamInterface<std::tuple<Engine, bool>>
 {
 protected:
+    Engine engine() const override { return std::get<0>(GetParam()); }
+
     void SetUp() override
     {
         DataTest::SetUp();
         colorDb.disconnect();
         colorDb.setBusyTimeout(100);
         ASSERT_TRUE(colorDb.connect());
-        other.setFileName(colorPath());
+        other.setLocation(colorDb.location());
         other.setBusyTimeout(100);
         ASSERT_TRUE(other.connect());
         if (oldStyle()) {
@@ -327,7 +332,7 @@ protected:
             });
     }
 
-    bool oldStyle() const { return GetParam(); }
+    bool oldStyle() const { return std::get<1>(GetParam()); }
     QString tableName() const { return oldStyle() ? "OLDLIB" : TableName::ColorLib; }
 
     // The row numbers of the table as the file holds them, in their order.
@@ -397,7 +402,9 @@ TEST_P(RowIdentity, TableOfAnEarlierBuildKeepsEverything)
     EXPECT_TRUE(reported.empty());
 }
 
-TEST_F(DataTest, TheRowKeyIsNoFieldName)
+using RowKey = EngineTest;
+
+TEST_P(RowKey, IsNoFieldName)
 {
     Table table(&colorDb);
     table.setTableName("KEYED");
@@ -406,8 +413,20 @@ TEST_F(DataTest, TheRowKeyIsNoFieldName)
     EXPECT_FALSE(table.exists());
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, RowIdentity, ::testing::Bool(), [](const auto &info) {
-    return std::string(info.param ? "TableOfAnEarlierBuild" : "NewTable");
-});
+std::string rowIdentityName(const ::testing::TestParamInfo<std::tuple<Engine, bool>> &info)
+{
+    return std::string(engineName(std::get<0>(info.param))) +
+           (std::get<1>(info.param) ? "_TableOfAnEarlierBuild" : "_NewTable");
+}
+
+// Only files were ever written by builds without a row key.
+INSTANTIATE_TEST_SUITE_P(Data, RowIdentity,
+                         ::testing::Combine(BothEngines, ::testing::Values(false)),
+                         rowIdentityName);
+INSTANTIATE_TEST_SUITE_P(File, RowIdentity,
+                         ::testing::Combine(::testing::Values(Engine::File),
+                                            ::testing::Values(true)),
+                         rowIdentityName);
+INSTANTIATE_TEST_SUITE_P(Data, RowKey, BothEngines, engineTestName);
 
 } // namespace

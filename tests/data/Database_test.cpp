@@ -142,10 +142,9 @@ TEST(DataDatabase, ConnectNeverCreatesAFile)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
-class DataDatabaseNames : public DataTest
-{};
+using DataDatabaseNames = EngineTest;
 
-TEST_F(DataDatabaseNames, ListsTablesAndFindsThemWithoutRegardToCase)
+TEST_P(DataDatabaseNames, ListsTablesAndFindsThemWithoutRegardToCase)
 {
     EXPECT_EQ(colorDb.tableNames(),
               (QStringList{TableName::ColorLib, TableName::Customer, TableName::JobLib}));
@@ -156,7 +155,7 @@ TEST_F(DataDatabaseNames, ListsTablesAndFindsThemWithoutRegardToCase)
     EXPECT_FALSE(colorDb.tableExists(TableName::JobLib));
 }
 
-TEST_F(DataDatabaseNames, DisconnectClosesItsTables)
+TEST_P(DataDatabaseNames, DisconnectClosesItsTables)
 {
     auto table = openTable(colorDb, TableName::ColorLib);
     colorDb.disconnect();
@@ -166,9 +165,9 @@ TEST_F(DataDatabaseNames, DisconnectClosesItsTables)
 }
 
 // Names and values from users or files can never change what a statement does.
-TEST_F(DataDatabaseNames, HostileNamesAndValuesStayNamesAndValues)
+TEST_P(DataDatabaseNames, HostileNamesAndValuesStayNamesAndValues)
 {
-    const QString hostile = QStringLiteral("Job 1\"; DROP TABLE COLORLIB; --");
+    const QString hostile = QStringLiteral("Job 1\"; DROP TABLE JOBLIB;--");
     const QString hostileField = QStringLiteral("x\"); DROP TABLE JOBLIB; --");
     const QString hostileValue =
         QStringLiteral("'); DELETE FROM \"") + hostile + QStringLiteral("\"; --");
@@ -204,7 +203,7 @@ TEST_F(DataDatabaseNames, HostileNamesAndValuesStayNamesAndValues)
         openTable(colorDb, TableName::JobLib)->fieldNames().contains(QStringLiteral("JOBID")));
 }
 
-TEST_F(DataDatabaseNames, BulkTransactionCommitsOrRollsBackEveryPost)
+TEST_P(DataDatabaseNames, BulkTransactionCommitsOrRollsBackEveryPost)
 {
     auto table = openTable(colorDb, TableName::ColorLib);
     ASSERT_TRUE(colorDb.transaction());
@@ -222,5 +221,7 @@ TEST_F(DataDatabaseNames, BulkTransactionCommitsOrRollsBackEveryPost)
     ASSERT_TRUE(table->refresh());
     EXPECT_EQ(table->recordCount(), 100);
 }
+
+INSTANTIATE_TEST_SUITE_P(Data, DataDatabaseNames, BothEngines, engineTestName);
 
 } // namespace

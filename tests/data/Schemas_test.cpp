@@ -72,7 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   "DATETIME:DATETIME", "INFO:VARCHAR(255)"}}),
     [](const auto &info) { return std::string(info.param.table); });
 
-TEST_F(DataTest, DefinitionsReadBackAsTheyWereGiven)
+using Definitions = EngineTest;
+
+TEST_P(Definitions, ReadBackAsTheyWereGiven)
 {
     const struct
     {
@@ -104,6 +106,8 @@ TEST_F(DataTest, DefinitionsReadBackAsTheyWereGiven)
     EXPECT_EQ(jobs->indexDefs()[1].name, "JOBID");
     EXPECT_TRUE(jobs->indexDefs()[1].unique);
 }
+
+INSTANTIATE_TEST_SUITE_P(Data, Definitions, BothEngines, engineTestName);
 
 TEST_F(DataTest, NewDatabasesAreEmptyInWalModeAndNeverOverwrite)
 {
