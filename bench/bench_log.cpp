@@ -184,15 +184,17 @@ void BM_Filter(benchmark::State &state)
     state.counters["rows shown"] = GetDataFrm->DATATable->recordCount();
 }
 
-// The rows of half the days with two references hidden, read from the table and judged.
+// The rows the filter shows, read from the table and judged: all 100,000 (every day and
+// reference), or those of 25 days with two references hidden.
 void BM_JobStatistics(benchmark::State &state)
 {
     START_PROGRAM(program)
     program.chooseJob();
-    GetDataFrm->FromDT->setDate(FirstReading.date().addDays(5));
-    GetDataFrm->ToDT->setDate(FirstReading.date().addDays(30));
-    GetDataFrm->CheckBoxes[2]->setChecked(false);
-    GetDataFrm->CheckBoxes[5]->setChecked(false);
+    const bool narrow = state.range(0) == 1;
+    GetDataFrm->FromDT->setDate(FirstReading.date().addDays(narrow ? 5 : 0));
+    GetDataFrm->ToDT->setDate(FirstReading.date().addDays(narrow ? 30 : 40));
+    GetDataFrm->CheckBoxes[2]->setChecked(!narrow);
+    GetDataFrm->CheckBoxes[5]->setChecked(!narrow);
     GetDataFrm->FilterbtnClick();
     const Table *jobs = FrmColorDB->JOBTAB;
     const kzr::service::JobJudge judge{
@@ -266,7 +268,13 @@ void BM_Sqlite3CsvExport(benchmark::State &state)
 BENCHMARK(BM_ChooseJob)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ChooseJobDownloadOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(BM_JobStatistics)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_JobStatistics)
+    ->ArgName("narrow")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 BENCHMARK(BM_DrawFourCharts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LogOneReading)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 BENCHMARK(BM_TextExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
