@@ -4,14 +4,17 @@
 // Goals: choosing the job (table, grid, four charts; the book's download to the instrument
 // measured apart) at most 0.5 s; a filter by days and references with the charts at most 0.3 s;
 // drawing the four charts at most 0.3 s; logging one reading with grid and charts at most
-// 20 ms; the text export no slower than sqlite3's own CSV export of the same rows.
+// 20 ms; the text export no slower than sqlite3's own CSV export of the same rows; the job's
+// statistics of the rows shown (filter applied, CIEDE2000) at most 30 ms.
 #include "BenchMain.h"
 #include "core/Home.h"
 #include "data/Database.h"
+#include "data/JobTolerance.h"
 #include "data/MeasurementLog.h"
 #include "data/Schemas.h"
 #include "data/Table.h"
 #include "device/SerialLink.h"
+#include "service/JobStatistics.h"
 #include "ui/ColorDB.h"
 #include "ui/GetData.h"
 #include "ui/Settings.h"
@@ -181,6 +184,33 @@ void BM_Filter(benchmark::State &state)
     state.counters["rows shown"] = GetDataFrm->DATATable->recordCount();
 }
 
+// The rows the filter shows, read from the table and judged: all 100,000 (every day and
+// reference), or those of 25 days with two references hidden.
+void BM_JobStatistics(benchmark::State &state)
+{
+    START_PROGRAM(program)
+    program.chooseJob();
+    const bool narrow = state.range(0) == 1;
+    GetDataFrm->FromDT->setDate(FirstReading.date().addDays(narrow ? 5 : 0));
+    GetDataFrm->ToDT->setDate(FirstReading.date().addDays(narrow ? 30 : 40));
+    GetDataFrm->CheckBoxes[2]->setChecked(!narrow);
+    GetDataFrm->CheckBoxes[5]->setChecked(!narrow);
+    GetDataFrm->FilterbtnClick();
+    const Table *jobs = FrmColorDB->JOBTAB;
+    const kzr::service::JobJudge judge{
+        jobReferences(*jobs, jobs->find("JOBID", JobId), *FrmColorDB->COLORLIBTAB, {}),
+        kzr::service::DeltaEMetric::CIEDE2000};
+    int judged = 0;
+    for (auto _ : state) {
+        const kzr::service::JobStatistics statistics =
+            kzr::service::jobStatistics(kzr::service::logReadings(*GetDataFrm->DATATable), judge);
+        judged = statistics.job.count;
+        benchmark::DoNotOptimize(statistics.job.p95);
+    }
+    state.counters["rows shown"] = GetDataFrm->DATATable->recordCount();
+    state.counters["rows judged"] = judged;
+}
+
 void BM_DrawFourCharts(benchmark::State &state)
 {
     START_PROGRAM(program)
@@ -238,6 +268,13 @@ void BM_Sqlite3CsvExport(benchmark::State &state)
 BENCHMARK(BM_ChooseJob)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ChooseJobDownloadOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_JobStatistics)
+    ->ArgName("narrow")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 BENCHMARK(BM_DrawFourCharts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LogOneReading)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 BENCHMARK(BM_TextExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

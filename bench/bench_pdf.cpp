@@ -1,5 +1,6 @@
-// Wall time and file size of a job report of 10,000 logged rows (152 pages), with the rows'
-// colours drawn from a few references (one patch image each) or all different (the worst case).
+// Wall time and file size of a job report of 10,000 logged rows (153 pages with its summary), with
+// the rows' colours drawn from a few references (one patch image each) or all different (the worst
+// case).
 #include "BenchMain.h"
 #include "core/Home.h"
 #include "data/Schemas.h"
@@ -56,10 +57,18 @@ void BM_JobReport(benchmark::State &state)
         chart(LabChartSize * ChartPrintScale), chart(LChartSize * ChartPrintScale),
         chart(DEChartSize * ChartPrintScale), chart(DensityChartSize * ChartPrintScale)};
     const QStringList footer{"KALMIR ZR Connect job report", "Quality department"};
+    // The summary page of eight colours, each with its readings.
+    JobSummary summary;
+    for (int place = 0; place < 8; ++place) {
+        summary.names[place] = QString("COLOUR %1").arg(place);
+        summary.statistics.places[place] = {Rows / 8, 1.25, 0.5, 3.1, 2.4, Rows / 10};
+    }
+    summary.statistics.job = {Rows, 1.25, 0.5, 3.1, 2.4, Rows * 8 / 10};
     PdfOutcome outcome;
     for (auto _ : state)
-        outcome = CreateJobPDFReport(rows, QDate(2024, 5, 7), QDate(2024, 5, 3), "J17", footer,
-                                     {{"KALMIR ZR", "V5.10"}, {"Serial No.", "1234"}}, charts);
+        outcome =
+            CreateJobPDFReport(rows, QDate(2024, 5, 7), QDate(2024, 5, 3), "J17", footer,
+                               {{"KALMIR ZR", "V5.10"}, {"Serial No.", "1234"}}, charts, summary);
     if (!outcome.ok())
         state.SkipWithError(qPrintable(outcome.error));
     state.counters["MB"] = double(QFileInfo(outcome.path).size()) / 1e6;

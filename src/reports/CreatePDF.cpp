@@ -7,6 +7,7 @@
 #include "core/mymath.h"
 #include "data/FieldValue.h"
 #include "data/Table.h"
+#include "service/JudgementTexts.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -116,6 +117,46 @@ void reportHeader(PdfDocument &pdf, int y, const IdentityCard &card, const QDate
 int columnStep(const QString &field, int w)
 {
     return field.compare(QLatin1String("DATETIME"), Qt::CaseInsensitive) == 0 ? 2 * w : w;
+}
+
+// The summary's columns: place, name, count, mean, SD, max, P95, pass rate.
+void summaryLine(PdfDocument &pdf, double y, const QStringList &cells)
+{
+    const int x[] = {24, 60, 220, 270, 330, 390, 450, 510};
+    for (int i = 0; i < cells.size() && i < int(std::size(x)); ++i)
+        pdf.text(x[i], y, cells[i]);
+}
+
+void summaryPage(PdfDocument &pdf, const JobSummary &summary)
+{
+    using service::ToleranceText;
+    using service::toleranceText;
+    pdf.setFont(PdfFont::Bold, 14);
+    pdf.text(24, 100,
+             toleranceText(ToleranceText::Summary) + QStringLiteral(": ") +
+                 service::metricName(summary.metric));
+    pdf.setFont(PdfFont::Bold, 10);
+    summaryLine(pdf, 130,
+                {toleranceText(ToleranceText::Place), toleranceText(ToleranceText::Name),
+                 toleranceText(ToleranceText::Count), toleranceText(ToleranceText::Mean),
+                 toleranceText(ToleranceText::SD), toleranceText(ToleranceText::Max),
+                 toleranceText(ToleranceText::P95), toleranceText(ToleranceText::PassRate)});
+    pdf.setFont(PdfFont::Regular, 10);
+    double y = 146;
+    for (int place = 0; place < int(summary.names.size()); ++place) {
+        const service::DeltaEStatistics &s = summary.statistics.places[place];
+        if (summary.names[place].isEmpty() && s.count == 0)
+            continue;
+        summaryLine(pdf, y,
+                    QStringList{service::placeName(place), summary.names[place]}
+                        << service::statisticsTexts(s));
+        y += 14;
+    }
+    DrawLine(pdf, int(y), 1);
+    pdf.setFont(PdfFont::Bold, 10);
+    summaryLine(pdf, y + 4,
+                QStringList{toleranceText(ToleranceText::Job), QString()}
+                    << service::statisticsTexts(summary.statistics.job));
 }
 
 void densityTable(PdfDocument &pdf, const QList<QStringList> &grid, int *y)
@@ -304,9 +345,28 @@ PdfOutcome CreatePDFReport(const QList<QStringList> &aGrid, const QDateTime &myD
                          QFileInfo(unusedPath(folder + QLatin1Char('/') + fileName)).fileName());
 }
 
+JobSummary jobSummary(const QList<service::JobReading> &readings, const service::JobJudge &judge)
+{
+    JobSummary summary{{}, service::jobStatistics(readings, judge), judge.metric};
+    for (int place = 0; place < int(summary.names.size()); ++place)
+        if (judge.references[place])
+            summary.names[place] = judge.references[place]->name;
+    return summary;
+}
+
+PdfOutcome writeJobReport(const data::Table &log, const service::JobJudge &judge,
+                          const QDate &toDate, const QDate &fromDate, const QString &job,
+                          const QStringList &Lines, const IdentityCard &card,
+                          const JobCharts &charts)
+{
+    return CreateJobPDFReport(jobRows(log), toDate, fromDate, job, Lines, card, charts,
+                              jobSummary(service::logReadings(log), judge));
+}
+
 PdfOutcome CreateJobPDFReport(const JobRows &aTable, const QDate &toDate, const QDate &fromDate,
                               const QString &job, const QStringList &Lines,
-                              const IdentityCard &card, const JobCharts &charts)
+                              const IdentityCard &card, const JobCharts &charts,
+                              const JobSummary &summary)
 {
     const QString folder = HomeDir + QStringLiteral("REPORTS");
     const QString fileName = QStringLiteral("ZR_") + fileNamePart(cell(card, 1, 1)) +
@@ -319,6 +379,9 @@ PdfOutcome CreateJobPDFReport(const JobRows &aTable, const QDate &toDate, const 
         DrawBottomLines(pdf, Briefpapier(pdf, n), Lines);
         reportHeader(pdf, 10, card, fromDate, toDate, job);
     };
+    startPage();
+    summaryPage(pdf, summary);
+    ++n;
     startPage();
     const struct
     {

@@ -2,6 +2,7 @@
 
 #include "data/FieldDef.h"
 #include "reports/PdfDocument.h"
+#include "service/JobStatistics.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QSize>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 #include <functional>
 
 namespace kzr::data {
@@ -110,10 +112,29 @@ PdfOutcome CreatePDFReport(const QList<QStringList> &aGrid, const QDateTime &myD
                            const QStringList &Lines, int atype, const QString &s,
                            const IdentityCard &card, const CertificateVerdict &verdict);
 
-// The job report "REPORTS/ZR_<serial>_<job>_<yy-mm-dd of toDate>.pdf": the charts on page 1,
-// then 66 rows a page.
+// The job report's front page: a line per place that has a colour or readings (place, name,
+// count, mean, standard deviation, maximum and 95th percentile of the job's colour difference,
+// pass rate), then the job's line.
+struct JobSummary
+{
+    std::array<QString, 8> names{}; // the job's colours by place; empty where none
+    service::JobStatistics statistics{};
+    service::DeltaEMetric metric = service::DefaultMetric;
+};
+JobSummary jobSummary(const QList<service::JobReading> &readings, const service::JobJudge &judge);
+
+// The job report "REPORTS/ZR_<serial>_<job>_<yy-mm-dd of toDate>.pdf": the summary on page 1,
+// the charts on page 2, then 66 rows a page.
 PdfOutcome CreateJobPDFReport(const JobRows &aTable, const QDate &toDate, const QDate &fromDate,
                               const QString &job, const QStringList &Lines,
-                              const IdentityCard &card, const JobCharts &charts);
+                              const IdentityCard &card, const JobCharts &charts,
+                              const JobSummary &summary);
+
+// The job report of the rows an open log table shows, judged by the job's colours and formula:
+// what the log window's PDF button and the command line write.
+PdfOutcome writeJobReport(const data::Table &log, const service::JobJudge &judge,
+                          const QDate &toDate, const QDate &fromDate, const QString &job,
+                          const QStringList &Lines, const IdentityCard &card,
+                          const JobCharts &charts);
 
 } // namespace kzr::reports

@@ -5,11 +5,13 @@
 #include "core/SaveFile.h"
 #include "data/ColourCopy.h"
 #include "data/Database.h"
+#include "data/JobTolerance.h"
 #include "data/Schemas.h"
 #include "data/TableModel.h"
 #include "reports/ColourSheet.h"
 #include "reports/CxfReader.h"
 #include "reports/XlsReader.h"
+#include "service/JudgementTexts.h"
 #include "ui/AcceptColorFrm.h"
 #include "ui/DragDrop.h"
 #include "ui/FDDDBGrid.h"
@@ -25,6 +27,7 @@
 #include "ui/ValueInput.h"
 #include "ui/WaitNotice.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
@@ -32,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
 #include <QStatusBar>
@@ -350,10 +354,110 @@ void TFrmColorDB::buildJobsPage()
     SelColGrid->setFixedWidth(240);
     new DragSource(SelColGrid, DragCode::ColourList);
 
+    JobTolerancePanel = new QFrame;
+    JobTolerancePanel->setFrameShape(QFrame::StyledPanel);
+    auto *tolerances = new QFormLayout(JobTolerancePanel);
+    JobMetricLabel = new QLabel;
+    JobMetric = new QComboBox;
+    for (kzr::service::DeltaEMetric metric : kzr::service::AllMetrics)
+        JobMetric->addItem(QString(), kzr::service::metricCode(metric));
+    connect(JobMetric, &QComboBox::activated, this, &TFrmColorDB::JobToleranceChange);
+    JobDETolLabel = new QLabel;
+    JobDTolLabel = new QLabel;
+    JobDETol = new QLineEdit;
+    JobDTol = new QLineEdit;
+    for (const auto &entry : {std::pair{JobDETol, kzr::data::ValueField::dE},
+                              std::pair{JobDTol, kzr::data::ValueField::DTol}}) {
+        QLineEdit *edit = entry.first;
+        edit->setToolTip(rangeText(entry.second));
+        edit->setMaximumWidth(70);
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+            if (edit->isModified())
+                JobToleranceChange();
+        });
+    }
+    tolerances->addRow(JobMetricLabel, JobMetric);
+    tolerances->addRow(JobDETolLabel, JobDETol);
+    tolerances->addRow(JobDTolLabel, JobDTol);
+    connect(JOBTAB, &Table::currentChanged, this, &TFrmColorDB::showJobTolerance);
+    connect(JOBTAB, &Table::reloaded, this, &TFrmColorDB::showJobTolerance);
+    showJobTolerance();
+
+    auto *editing = new QVBoxLayout;
+    editing->addWidget(EditJobPanel, 1);
+    editing->addWidget(JobTolerancePanel);
     auto *page = new QHBoxLayout(JobsTab);
     page->addLayout(left, 1);
-    page->addWidget(EditJobPanel, 2);
+    page->addLayout(editing, 2);
     page->addWidget(SelColGrid);
+}
+
+QString TFrmColorDB::currentJobId() const
+{
+    const int row = JOBTAB->recNo();
+    return row >= 0 && row < JOBTAB->recordCount() ? JOBTAB->text(row, JOBTAB->fieldIndex("JOBID"))
+                                                   : QString();
+}
+
+kzr::data::JobTolerance TFrmColorDB::CurrentJobTolerance() const
+{
+    return kzr::data::readJobTolerance(*KALMIRDB, currentJobId());
+}
+
+void TFrmColorDB::showJobTolerance()
+{
+    if (!JobTolerancePanel)
+        return;
+    const QString jobId = currentJobId();
+    JobTolerancePanel->setEnabled(!jobId.isEmpty());
+    const kzr::data::JobTolerance stored = CurrentJobTolerance();
+    const auto metric =
+        kzr::service::metricOfCode(stored.metric).value_or(kzr::service::DefaultMetric);
+    JobMetric->setCurrentIndex(int(metric));
+    JobDETol->setText(stored.dE ? fieldValueText(kzr::data::ValueField::dE, *stored.dE)
+                                : QString());
+    JobDTol->setText(stored.dTol ? fieldValueText(kzr::data::ValueField::DTol, *stored.dTol)
+                                 : QString());
+}
+
+void TFrmColorDB::JobToleranceChange()
+{
+    ensureBuilt();
+    const QString jobId = currentJobId();
+    if (jobId.isEmpty())
+        return;
+    using kzr::data::ValueField;
+    kzr::data::JobTolerance tolerance{JobMetric->currentData().toString(), {}, {}};
+    const struct
+    {
+        QLineEdit *edit;
+        QLabel *label;
+        ValueField field;
+        std::optional<double> *value;
+    } overrides[] = {{JobDETol, JobDETolLabel, ValueField::dE, &tolerance.dE},
+                     {JobDTol, JobDTolLabel, ValueField::DTol, &tolerance.dTol}};
+    for (const auto &o : overrides) {
+        const QString text = o.edit->text();
+        if (text.trimmed().isEmpty())
+            continue;
+        const kzr::data::ValueCheck check = kzr::data::checkValue(o.field, text);
+        if (!check.ok()) {
+            prompt().error(
+                this, windowTitle(),
+                valueProblemText(kzr::data::fieldLimit(o.field).name, {o.field, text, check}));
+            showJobTolerance();
+            return;
+        }
+        *o.value = check.value;
+    }
+    QString error;
+    if (!kzr::data::writeJobTolerance(*KALMIRDB, jobId, tolerance, &error))
+        prompt().error(
+            this, windowTitle(),
+            withReason(
+                kzr::service::toleranceText(kzr::service::ToleranceText::NotStored).arg(jobId),
+                error));
+    showJobTolerance();
 }
 
 void TFrmColorDB::buildCustomersPage()
@@ -475,6 +579,12 @@ void TFrmColorDB::SetLanguage()
     ImportCxF->setToolTip(GetLanguageString(b + 7));
     Exportbtn->setText(GetLanguageString(p + 25));
     ClearTabbtn->setText(GetLanguageString(p + 13));
+    using kzr::service::ToleranceText;
+    JobMetricLabel->setText(kzr::service::toleranceText(ToleranceText::Formula));
+    JobDETolLabel->setText(kzr::service::toleranceText(ToleranceText::DETolerance));
+    JobDTolLabel->setText(kzr::service::toleranceText(ToleranceText::DTolerance));
+    for (kzr::service::DeltaEMetric metric : kzr::service::AllMetrics)
+        JobMetric->setItemText(int(metric), kzr::service::metricName(metric));
     CopyAllbtn->setText(messages(27));
     CloseRefDB->setText(messages(28));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/JobTolerance.h"
 #include "data/Table.h"
 
 #include <QWidget>
@@ -14,8 +15,10 @@ class FieldLookup;
 class FieldMemo;
 class NavigatorBar;
 } // namespace kzr::ui
+class QComboBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
@@ -66,6 +69,11 @@ public:
     void ExportbtnClick();
     void DelColClick(int slot); // 1 to 8
     void ClearTabbtnClick();
+    // The current job's stored formula and tolerance overrides; the defaults without a job.
+    kzr::data::JobTolerance CurrentJobTolerance() const;
+    // Stores the current job's formula and tolerance overrides as the controls show them; a
+    // value out of its field's range is refused and the stored choices are shown again.
+    void JobToleranceChange();
 
     // Builds the controls if they are not there yet (code that reads them on a window that
     // has not been shown calls this first).
@@ -103,6 +111,12 @@ public:
     QList<QPushButton *> DelCol;           // DelCol1 ... DelCol8
     QLabel *JOBIDLabel = nullptr, *CustomerLabel = nullptr;
     QPushButton *ClearTabbtn = nullptr;
+    // The current job's way of judging its readings: its formula, and tolerances that replace
+    // its colours' own (empty: each colour's own). Written as soon as one changes.
+    QFrame *JobTolerancePanel = nullptr;
+    QLabel *JobMetricLabel = nullptr, *JobDETolLabel = nullptr, *JobDTolLabel = nullptr;
+    QComboBox *JobMetric = nullptr;
+    QLineEdit *JobDETol = nullptr, *JobDTol = nullptr;
 
     // Customers
     kzr::ui::NavigatorBar *DBNavigator2 = nullptr;
@@ -124,6 +138,10 @@ private:
     bool refColourIsNew() const;
     void showRefPanel(bool visible);
     bool connectWorking(const QString &location, QString *error);
+    // The current job's stored choices in the tolerance controls.
+    void showJobTolerance();
+    // The identifier of the job table's current row as stored; empty without one.
+    QString currentJobId() const;
 
     kzr::data::TableModel *m_colourModel = nullptr, *m_customerNames = nullptr,
                           *m_refModel = nullptr;

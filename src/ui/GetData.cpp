@@ -7,6 +7,7 @@
 #include "core/SaveFile.h"
 #include "data/Database.h"
 #include "data/FieldValue.h"
+#include "data/JobTolerance.h"
 #include "data/MeasurementLog.h"
 #include "data/Schemas.h"
 #include "data/Table.h"
@@ -14,6 +15,7 @@
 #include "reports/CreatePDF.h"
 #include "reports/LogWorkbook.h"
 #include "reports/TextExport.h"
+#include "service/JudgementTexts.h"
 #include "ui/ChartView.h"
 #include "ui/ColorDB.h"
 #include "ui/ConfigWrite.h"
@@ -27,6 +29,7 @@
 #include "ui/ServerDatabase.h"
 #include "ui/Settings.h"
 #include "ui/SwatchDelegate.h"
+#include "ui/VerdictDelegate.h"
 #include "ui/main.h"
 
 #include <QApplication>
@@ -46,11 +49,13 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 
 using namespace kzr::core;
 using namespace kzr::data;
 using namespace kzr::ui;
+using namespace kzr::service;
 
 TGetDataFrm *GetDataFrm = nullptr;
 
@@ -219,10 +224,18 @@ void TGetDataFrm::ensureBuilt()
     // Column widths from the rows in view only: a log has far too many to measure them all.
     DATAGrid->horizontalHeader()->setResizeContentsPrecision(0);
     auto *rgbCells = new RgbCellDelegate(DATAGrid);
-    connect(DATATable, &Table::reloaded, DATAGrid, [this, rgbCells] {
-        for (int c = 0; c < DATASource->columnCount(); ++c)
-            DATAGrid->setItemDelegateForColumn(
-                c, DATASource->fieldIndex(c) == DATATable->fieldIndex("RGB") ? rgbCells : nullptr);
+    auto *verdicts = new VerdictDelegate(
+        [this](int row) { return m_judge.judge(logReading(*DATATable, row)); }, DATAGrid);
+    connect(DATATable, &Table::reloaded, DATAGrid, [this, rgbCells, verdicts] {
+        for (int c = 0; c < DATASource->columnCount(); ++c) {
+            const int field = DATASource->fieldIndex(c);
+            QAbstractItemDelegate *delegate = nullptr;
+            if (field == DATATable->fieldIndex("RGB"))
+                delegate = rgbCells;
+            else if (field == DATATable->fieldIndex("REF"))
+                delegate = verdicts;
+            DATAGrid->setItemDelegateForColumn(c, delegate);
+        }
     });
     LABChart = new ChartView(&Charts.lab, COLORPAGE);
     LChart = new ChartView(&Charts.l, COLORPAGE);
@@ -244,6 +257,15 @@ void TGetDataFrm::ensureBuilt()
     auto *page = new QVBoxLayout(COLORPAGE);
     page->addLayout(panel);
     page->addWidget(body, 1);
+
+    STATSPAGE = new QWidget;
+    PageControl1->addTab(STATSPAGE, "STATISTICS");
+    StatsGrid = new QTableWidget(int(JobReferences().size()) + 1, 8, STATSPAGE);
+    StatsGrid->verticalHeader()->hide();
+    StatsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StatsGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    auto *statistics = new QVBoxLayout(STATSPAGE);
+    statistics->addWidget(StatsGrid);
 
     auto *layout = new QVBoxLayout(central);
     layout->addLayout(top);
@@ -331,6 +353,13 @@ void TGetDataFrm::SetLanguage()
     ToLabel->setText(GetLanguageString(p + 30));
     PDFbtn->setText(GetLanguageString(p + 35));
     Charts.setEmptyText(GetLanguageString(IndexOf("FILESHOWN") + 6));
+    PageControl1->setTabText(1, toleranceText(ToleranceText::Statistics));
+    StatsGrid->setHorizontalHeaderLabels(
+        {toleranceText(ToleranceText::Place), toleranceText(ToleranceText::Name),
+         toleranceText(ToleranceText::Count), toleranceText(ToleranceText::Mean),
+         toleranceText(ToleranceText::SD), toleranceText(ToleranceText::Max),
+         toleranceText(ToleranceText::P95), toleranceText(ToleranceText::PassRate)});
+    showStatistics();
 }
 
 void TGetDataFrm::FormActivate()
@@ -339,6 +368,53 @@ void TGetDataFrm::FormActivate()
     ToDT->setDate(QDate::currentDate());
     SetLanguage();
     connectDatabase();
+    LoadJobTolerance();
+}
+
+void TGetDataFrm::LoadJobTolerance()
+{
+    m_judge = {};
+    if (!m_jobId.isEmpty()) {
+        const Table *jobs = FrmColorDB->JOBTAB;
+        const JobTolerance tolerance = readJobTolerance(*FrmColorDB->KALMIRDB, m_jobId);
+        m_judge.references =
+            jobReferences(*jobs, jobs->find("JOBID", m_jobId), *FrmColorDB->COLORLIBTAB, tolerance);
+        m_judge.metric = metricOfCode(tolerance.metric).value_or(DefaultMetric);
+    }
+    recountStatistics();
+    if (DATAGrid)
+        DATAGrid->viewport()->update();
+}
+
+void TGetDataFrm::recountStatistics()
+{
+    m_tally =
+        JobTally(DATATable->isActive() ? logReadings(*DATATable) : QList<JobReading>(), m_judge);
+    showStatistics();
+}
+
+void TGetDataFrm::showStatistics()
+{
+    if (!StatsGrid)
+        return;
+    const JobStatistics statistics = m_tally.statistics();
+    const auto show = [this](int row, const QString &place, const QString &name,
+                             const DeltaEStatistics &s) {
+        const QStringList cells = QStringList{place, name} << statisticsTexts(s);
+        for (int c = 0; c < cells.size(); ++c)
+            StatsGrid->setItem(row, c, new QTableWidgetItem(cells[c]));
+    };
+    const int places = int(m_judge.references.size());
+    for (int place = 0; place < places; ++place) {
+        const auto &reference = m_judge.references[place];
+        const DeltaEStatistics &s = statistics.places[place];
+        show(place, placeName(place), reference ? reference->name : QString(), s);
+        StatsGrid->setRowHidden(place, !reference && s.count == 0);
+    }
+    show(places,
+         toleranceText(ToleranceText::Job) + QStringLiteral(" (") + metricName(m_judge.metric) +
+             QLatin1Char(')'),
+         QString(), statistics.job);
 }
 
 void TGetDataFrm::closeEvent(QCloseEvent *event)
@@ -387,6 +463,9 @@ void TGetDataFrm::SetMessung(const QString &s)
                            reading.Y, reading.K, reading.ref,
                            kzr::charts::wallClock(now.date(), now.time())});
         updateCharts();
+        // Only the new reading is judged: the others' differences are kept.
+        m_tally.add(logReading(*DATATable, DATATable->recordCount() - 1), m_judge);
+        showStatistics();
     }
 }
 
@@ -432,6 +511,7 @@ void TGetDataFrm::JobIDListCloseUp()
     postPending();
     DATATable->close();
     m_jobId.clear();
+    m_judge = {};
     const Table *jobs = FrmColorDB->JOBTAB;
     const QString jobId =
         jobs->recNo() >= 0 ? jobs->text(jobs->recNo(), jobs->fieldIndex("JOBID")) : QString();
@@ -446,6 +526,7 @@ void TGetDataFrm::JobIDListCloseUp()
     }
     DATATable->last();
     m_jobId = jobId;
+    LoadJobTolerance();
 
     FrmMain->BookPages->setCurrentWidget(FrmMain->BookA);
     FrmMain->ClearTabbtnClick();
@@ -483,6 +564,7 @@ void TGetDataFrm::reloadCharts()
     }
     Charts.setReadings(readings);
     updateCharts();
+    recountStatistics();
 }
 
 void TGetDataFrm::updateCharts()
@@ -644,8 +726,8 @@ void TGetDataFrm::PDFbtnClick()
                            Charts.l.render(LChartSize, ChartPrintScale),
                            Charts.dE.render(DEChartSize, ChartPrintScale),
                            Charts.density.render(DensityChartSize, ChartPrintScale)};
-    const PdfOutcome outcome = CreateJobPDFReport(
-        jobRows(*DATATable), ToDT->date(), FromDT->date(), JobIDList->currentText(),
+    const PdfOutcome outcome = writeJobReport(
+        *DATATable, m_judge, ToDT->date(), FromDT->date(), JobIDList->currentText(),
         readReportText("REPORTTEXT.txt"), CellTexts(FrmSettings->DeviceIDCard), charts);
     tellDocumentOutcome(this, outcome);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/Chart.h"
+#include "service/JobStatistics.h"
 
 #include <QMainWindow>
 
@@ -24,6 +25,7 @@ class QLineEdit;
 class QMenu;
 class QAction;
 class QTabWidget;
+class QTableWidget;
 class QToolButton;
 class TDDDBGrid;
 
@@ -68,6 +70,9 @@ public:
     void OpenServerDatabase1Click();
     void CreateServerDatabase1Click();
     void FormActivate();
+    // Reads the shown job's colours, formula and tolerances from the library again, and judges
+    // the rows by them.
+    void LoadJobTolerance();
 
     kzr::data::Database *KALMIRDBData;
     kzr::data::Table *DATATable;
@@ -85,6 +90,9 @@ public:
     QDateEdit *FromDT = nullptr, *ToDT = nullptr;
     QTabWidget *PageControl1 = nullptr;
     QWidget *COLORPAGE = nullptr;
+    // The job's statistics of the rows shown: a line per place, then the job's.
+    QWidget *STATSPAGE = nullptr;
+    QTableWidget *StatsGrid = nullptr;
     TDDDBGrid *DATAGrid = nullptr;
     kzr::ui::ChartView *LABChart = nullptr, *LChart = nullptr, *dEChart = nullptr,
                        *DensityChart = nullptr;
@@ -113,11 +121,17 @@ private:
     void showReferences();
     void reloadCharts();
     void updateCharts();
+    // The statistics of the rows shown judged again (after a reload or a change of the job's
+    // choices), and shown.
+    void recountStatistics();
+    void showStatistics();
     void message(int entry, const QStringList &args = {});
 
     QString m_databaseName;
     // The job whose log is shown (the library's shared cursor may be elsewhere by now).
     QString m_jobId;
+    kzr::service::JobJudge m_judge;
+    kzr::service::JobTally m_tally;
     // The file whose failed connect was reported, so it is not reported at every activation.
     QString m_reportedDatabase;
     bool m_reportingNoJob = false;

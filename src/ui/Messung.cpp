@@ -4,6 +4,8 @@
 #include "core/NumberText.h"
 #include "core/mymath.h"
 #include "data/ClosestColours.h"
+#include "data/JobTolerance.h"
+#include "service/JudgementTexts.h"
 #include "ui/ColorDB.h"
 #include "ui/ColourGrids.h"
 #include "ui/ColourShape.h"
@@ -85,6 +87,7 @@ void TFrmMess::ensureBuilt()
                     RecolourAverage();
             });
     FindResGrid = makeResultGrid(this);
+    FindResGrid->setColumnCount(MetricColumn + 1);
     ColShape = new ColourShape(this);
     AVGShape = new ColourShape(this);
     ClosestColorLabel = new QLabel(this);
@@ -138,8 +141,11 @@ void TFrmMess::ClearTables(bool mess, bool avg, bool find)
         AVGShape->setColour(Qt::white);
         CountLabel->setText("# 0");
     }
-    if (find)
+    if (find) {
         resetResultGrid(FindResGrid);
+        for (int row = 0; row < FindResGrid->rowCount(); ++row)
+            SetCell(FindResGrid, row, MetricColumn, QString());
+    }
 }
 
 void TFrmMess::SetLanguage()
@@ -215,9 +221,21 @@ void TFrmMess::FindColorbtnClick()
 {
     ensureBuilt();
     // The average as shown, or as the user typed it.
-    showClosest(FindResGrid,
-                closestColours(*FrmColorDB->COLORLIBTAB, GetReal(CellText(AVGGrid, 0, 1)),
-                               GetReal(CellText(AVGGrid, 1, 1)), GetReal(CellText(AVGGrid, 2, 1))));
+    const kzr::service::Lab average{GetReal(CellText(AVGGrid, 0, 1)),
+                                    GetReal(CellText(AVGGrid, 1, 1)),
+                                    GetReal(CellText(AVGGrid, 2, 1))};
+    const QList<ClosestColour> found =
+        closestColours(*FrmColorDB->COLORLIBTAB, average.L, average.a, average.b);
+    showClosest(FindResGrid, found);
+    const auto metric = kzr::service::metricOfCode(FrmColorDB->CurrentJobTolerance().metric)
+                            .value_or(kzr::service::DefaultMetric);
+    SetCell(FindResGrid, 0, MetricColumn, kzr::service::metricName(metric));
+    for (int row = 1; row < FindResGrid->rowCount(); ++row) {
+        const ClosestColour *c = row <= found.size() ? &found[row - 1] : nullptr;
+        SetCell(FindResGrid, row, MetricColumn,
+                c ? fixedText(kzr::service::deltaE(metric, {c->L, c->a, c->b}, average), 2)
+                  : QString());
+    }
     // The library's current row ends on its last row, where a walk over the rows leaves it.
     FrmColorDB->COLORLIBTAB->last();
 }

@@ -43,6 +43,9 @@ public:
 
     TMess AVGMess;
 
+    // FindResGrid's column beside the swatch: each found colour's difference in the current
+    // job's formula, the formula's name as heading.
+    static constexpr int MetricColumn = 6;
     QTableWidget *MessGrid = nullptr, *AVGGrid = nullptr, *FindResGrid = nullptr;
     kzr::ui::ColourShape *ColShape = nullptr, *AVGShape = nullptr;
     QLabel *ClosestColorLabel = nullptr, *AvgLabel = nullptr, *CountLabel = nullptr;

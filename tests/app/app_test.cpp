@@ -183,7 +183,8 @@ TEST(LanguageFiles, AreComplete)
                     {"DBERROR", 4},       {"VALUES", 6},     {"SAVING", 2},     {"DBOPEN", 18},
                     {"DOWNLOADCHECK", 4}, {"SERVICE", 10},   {"CXF", 4},        {"SHEETIMPORT", 6},
                     {"SERVER", 4},        {"BUTTONS", 9},    {"WAITS", 19},
-                    {"FILESHOWN", 6}};
+                    {"FILESHOWN", 6},
+                    {"TOLERANCE", 21}};
     QStringList names;
     for (const auto &s : sections)
         names << s.section;
@@ -191,7 +192,8 @@ TEST(LanguageFiles, AreComplete)
     const QStringList ownTexts = {"DBERROR",       "VALUES",  "SAVING", "DBOPEN",
                                   "DOWNLOADCHECK", "SERVICE", "CXF",    "SHEETIMPORT",
                                   "SERVER",        "BUTTONS", "WAITS",
-                                  "FILESHOWN"};
+                                  "FILESHOWN",
+                                  "TOLERANCE"};
     for (const char *language : {"English", "German"}) {
         QFile file(QString(KZR_RESOURCES_DIR "/LANGUAGE/%1.txt").arg(language));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << language;

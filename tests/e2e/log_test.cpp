@@ -4,16 +4,19 @@
 #include "core/Language.h"
 #include "core/mymath.h"
 #include "data/Database.h"
+#include "data/JobTolerance.h"
 #include "data/MeasurementLog.h"
 #include "data/Schemas.h"
 #include "data/Table.h"
 #include "data/TableModel.h"
 #include "reports/CreatePDF.h"
 #include "ui/ColorDB.h"
+#include "ui/FDDDBGrid.h"
 #include "ui/GetData.h"
 #include "ui/GridCells.h"
 #include "ui/Settings.h"
 #include "ui/SwatchDelegate.h"
+#include "ui/VerdictDelegate.h"
 #include "ui/main.h"
 
 #include <QCheckBox>
@@ -25,6 +28,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -156,6 +160,88 @@ TEST_F(LogTest, ChosenJobGoesToBookAAndEveryReadingIsLogged)
     EXPECT_EQ(GetDataFrm->DATATable->recordCount(), 1);
     EXPECT_EQ(GetDataFrm->Charts.l.series()[0].y.size(), 1);
     EXPECT_TRUE(prompts.shown().isEmpty());
+}
+
+// The job's formula and tolerance chosen in the library window judge every reading against
+// the job colour its reference names: the REF cell says PASS or FAIL on green or red, and the
+// statistics count them.
+TEST_F(LogTest, EveryReadingIsMarkedPassOrFailByTheJobsFormulaAndTolerance)
+{
+    FrmColorDB->ShowPage(1);
+    Table *jobs = FrmColorDB->JOBTAB;
+    ASSERT_TRUE(jobs->setRecNo(jobs->find("JOBID", "JOB 1")));
+    FrmColorDB->JobMetric->setCurrentIndex(int(kzr::service::DeltaEMetric::CMC));
+    FrmColorDB->JobDETol->setText("2.0");
+    FrmColorDB->JobToleranceChange();
+    EXPECT_EQ(readJobTolerance(*FrmColorDB->KALMIRDB, "JOB 1"),
+              (JobTolerance{"CMC", 2.0, std::nullopt}));
+    prompts.expectError();
+    FrmColorDB->JobDTol->setText("9");
+    FrmColorDB->JobToleranceChange();
+    EXPECT_EQ(prompts.texts().size(), 1) << "a D-Tol out of range is refused";
+    EXPECT_EQ(FrmColorDB->JobDTol->text(), "") << "the stored choice is shown again";
+
+    pick("JOB 1");
+    measure("A0", 48.2, 74.0, -3.0, 1);   // MAGENTA1, 0.1 in CMC 2:1
+    measure("A2", 55.0, -30.0, -50.0, 2); // CYAN, about 3.5
+    measure("A1", 55.0, -30.0, -50.0, 3); // an empty place: no verdict
+    ASSERT_EQ(GetDataFrm->DATATable->recordCount(), 3);
+
+    TableModel *model = GetDataFrm->DATASource;
+    int refColumn = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->fieldIndex(c) == GetDataFrm->DATATable->fieldIndex("REF"))
+            refColumn = c;
+    ASSERT_GE(refColumn, 0);
+    auto *verdicts =
+        qobject_cast<VerdictDelegate *>(GetDataFrm->DATAGrid->itemDelegateForColumn(refColumn));
+    ASSERT_NE(verdicts, nullptr);
+    const auto shown = [&](int row) {
+        QStyleOptionViewItem option;
+        verdicts->initStyleOption(&option, model->index(row, refColumn));
+        return std::pair(option.text, option.backgroundBrush.color());
+    };
+    const auto [passText, passColour] = shown(0);
+    const auto [failText, failColour] = shown(1);
+    const auto [noneText, noneColour] = shown(2);
+    EXPECT_EQ(passText, "A0  PASS");
+    EXPECT_EQ(failText, "A2  FAIL");
+    EXPECT_EQ(noneText, "A1");
+    EXPECT_GT(passColour.green(), passColour.red());
+    EXPECT_GT(failColour.red(), failColour.green());
+    EXPECT_NE(noneColour, failColour);
+
+    // Statistics of the rows shown: MAGENTA1 one of one, CYAN none of one, the job half.
+    const QTableWidget *statistics = GetDataFrm->StatsGrid;
+    const auto cells = [&](int row) {
+        QStringList texts;
+        for (int c = 0; c < statistics->columnCount(); ++c)
+            texts << (statistics->item(row, c) ? statistics->item(row, c)->text() : QString());
+        return texts;
+    };
+    EXPECT_EQ(cells(0).mid(0, 3), QStringList({"A0", "MAGENTA1", "1"}));
+    EXPECT_EQ(cells(0).last(), "100.0 %");
+    EXPECT_TRUE(statistics->isRowHidden(1)) << "no colour and no readings";
+    EXPECT_EQ(cells(2).mid(0, 3), QStringList({"A2", "CYAN", "1"}));
+    EXPECT_EQ(cells(2).last(), "0.0 %");
+    EXPECT_EQ(cells(8).mid(0, 3), QStringList({"Job (dE CMC (2:1))", "", "2"}));
+    EXPECT_EQ(cells(8).last(), "50.0 %");
+
+    // The summary page in front of the job report says the same.
+    ASSERT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/SORVILOGO.jpg", path("SORVILOGO.jpg")));
+    QString written;
+    kzr::reports::setDocumentOpener([&](const QString &path) { written = path; });
+    GetDataFrm->PDFbtnClick();
+    kzr::reports::setDocumentOpener({});
+    ASSERT_FALSE(written.isEmpty());
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", "-f", "1", "-l", "1", written, "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    const QString page = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(page.contains("Job summary: dE CMC (2:1)")) << page.toStdString();
+    EXPECT_TRUE(page.contains("A0 MAGENTA1 1 ")) << page.toStdString();
+    EXPECT_TRUE(page.contains(" 100.0 % A2 CYAN 1 ")) << page.toStdString();
+    EXPECT_TRUE(page.contains(" 50.0 %")) << page.toStdString();
 }
 
 // A job whose colour the instrument's records cannot carry: choosing it fills book A but sends

@@ -63,6 +63,10 @@ TEST_F(MeasureEndToEndTest, ThreeReadingsAveragedFoundAndSaved)
     // RED is 8.58 from the average as shown; ORANGE and BLUE are further than 15.
     EXPECT_EQ(CellText(w->FindResGrid, 1, 0), "RED");
     EXPECT_EQ(CellText(w->FindResGrid, 1, 4), "8.58");
+    // Beside it the difference in the job's formula: CIEDE2000 without a job.
+    EXPECT_EQ(CellText(w->FindResGrid, 0, TFrmMess::MetricColumn), "dE 2000");
+    EXPECT_EQ(CellText(w->FindResGrid, 1, TFrmMess::MetricColumn), "3.58");
+    EXPECT_EQ(CellText(w->FindResGrid, 2, TFrmMess::MetricColumn), "");
     EXPECT_EQ(CellText(w->FindResGrid, 2, 0), "");
     EXPECT_EQ(colours->recNo(), 2) << "FIND leaves the library on its last row";
 

@@ -2,6 +2,7 @@
 
 #include "Poppler.h"
 #include "core/Home.h"
+#include "core/Language.h"
 #include "data/Database.h"
 #include "data/Schemas.h"
 #include "data/Table.h"
@@ -129,7 +130,7 @@ protected:
     QStringList opened;
 };
 
-TEST_F(PdfReportTest, JobReportPutsChartsOnPageOneAndSixtySixRowsOnEveryFurtherPage)
+TEST_F(PdfReportTest, JobReportPutsChartsOnPageTwoAndSixtySixRowsOnEveryFurtherPage)
 {
     // The footer text as the settings window keeps it, in the 8-bit code page.
     writeFile("REPORTTEXT.txt", "Gr\xFC\xDF"
@@ -139,12 +140,13 @@ TEST_F(PdfReportTest, JobReportPutsChartsOnPageOneAndSixtySixRowsOnEveryFurtherP
     const struct
     {
         int rows, pages;
-    } cases[] = {{0, 1}, {1, 2}, {66, 2}, {67, 3}};
+    } cases[] = {{0, 2}, {1, 3}, {66, 3}, {67, 4}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rows);
         opened.clear();
-        const PdfOutcome outcome = CreateJobPDFReport(
-            jobOf(c.rows), QDate(2024, 5, 7), QDate(2024, 5, 3), "J17", footer, Card, charts());
+        const PdfOutcome outcome =
+            CreateJobPDFReport(jobOf(c.rows), QDate(2024, 5, 7), QDate(2024, 5, 3), "J17", footer,
+                               Card, charts(), JobSummary{});
         ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
         EXPECT_EQ(outcome.path, path("REPORTS/ZR_1234_J17_24-05-07.pdf"));
         EXPECT_EQ(opened, QStringList{outcome.path});
@@ -170,33 +172,97 @@ TEST_F(PdfReportTest, JobReportPutsChartsOnPageOneAndSixtySixRowsOnEveryFurtherP
             EXPECT_TRUE(at(words, page, "2024/05/03 .. 2024/05/07", 24, 62, 16));
             EXPECT_TRUE(at(words, page, "J17", 200, 62, 16));
         }
-        EXPECT_TRUE(poppler::find(words, 1, "row1").isEmpty()) << "page 1 holds only the charts";
+        for (int page : {1, 2})
+            EXPECT_TRUE(poppler::find(words, page, "row1").isEmpty())
+                << "page 1 holds the summary, page 2 the charts";
         if (c.rows >= 1) {
             // 12 fields: 37 points a column, DATETIME twice as wide.
             const std::pair<const char *, double> titles[] = {
                 {"RGB", 24},  {"L", 61},         {"dE", 172},  {"K", 320},
                 {"REF", 357}, {"DATETIME", 394}, {"INFO", 468}};
             for (const auto &[title, x] : titles)
-                EXPECT_TRUE(at(words, 2, title, x, 100, 8));
-            EXPECT_TRUE(at(words, 2, "50.5", 61, 109, 8));
-            EXPECT_TRUE(at(words, 2, "-2.5", 135, 109, 8));
-            EXPECT_TRUE(at(words, 2, "A0", 357, 109, 8));
-            EXPECT_TRUE(at(words, 2, "5/3/24 08:00:00", 394, 109, 8));
-            EXPECT_TRUE(at(words, 2, "row1", 468, 109, 8));
+                EXPECT_TRUE(at(words, 3, title, x, 100, 8));
+            EXPECT_TRUE(at(words, 3, "50.5", 61, 109, 8));
+            EXPECT_TRUE(at(words, 3, "-2.5", 135, 109, 8));
+            EXPECT_TRUE(at(words, 3, "A0", 357, 109, 8));
+            EXPECT_TRUE(at(words, 3, "5/3/24 08:00:00", 394, 109, 8));
+            EXPECT_TRUE(at(words, 3, "row1", 468, 109, 8));
         }
         if (c.rows >= 66) {
-            EXPECT_TRUE(at(words, 2, "row66", 468, 694, 8));
+            EXPECT_TRUE(at(words, 3, "row66", 468, 694, 8));
         }
         if (c.rows >= 67) {
-            EXPECT_TRUE(at(words, 3, "row67", 468, 109, 8));
+            EXPECT_TRUE(at(words, 4, "row67", 468, 109, 8));
         }
     }
+}
+
+// The summary page in the language loaded: a line per place with a colour or readings, numbers
+// with two decimals in the user's locale, then the job's line.
+TEST_F(PdfReportTest, JobReportStartsWithTheSummaryInTheChosenLanguage)
+{
+    using namespace kzr::service;
+    JobSummary summary;
+    summary.names[0] = "CYAN 1";
+    summary.names[2] = "MAGENTA";
+    summary.metric = DeltaEMetric::CMC;
+    summary.statistics.places[0] = {4, 1.5, 1.2909944, 3, 2.85, 2};
+    summary.statistics.places[1] = {1, 4, 0, 4, 4, 0}; // readings of a place left empty
+    summary.statistics.job = {5, 2, 1.5811388, 4, 3.8, 2};
+    const struct
+    {
+        const char *language;
+        QLocale locale;
+        QStringList title, heading, first, job;
+    } cases[] = {
+        {"English",
+         QLocale(QLocale::English, QLocale::UnitedStates),
+         {"Job summary: dE CMC (2:1)"},
+         {"Place", "Name", "Count", "Mean", "SD", "Max", "P95", "Pass rate"},
+         {"A0", "CYAN 1", "4", "1.50", "1.29", "3.00", "2.85", "50.0 %"},
+         {"Job", "5", "2.00", "1.58", "4.00", "3.80", "40.0 %"}},
+        {"German",
+         QLocale(QLocale::German, QLocale::Germany),
+         {"Auftragsübersicht: dE CMC (2:1)"},
+         {"Platz", "Name", "Anzahl", "Mittelwert", "Std.-Abw.", "Max.", "P95", "Gutanteil"},
+         {"A0", "CYAN 1", "4", "1,50", "1,29", "3,00", "2,85", "50,0 %"},
+         {"Auftrag", "5", "2,00", "1,58", "4,00", "3,80", "40,0 %"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        QFile file(QString(KZR_RESOURCES_DIR "/LANGUAGE/%1.txt").arg(c.language));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        langStrings = kzr::core::readTextLines(file.readAll());
+        QLocale::setDefault(c.locale);
+        const PdfOutcome outcome = CreateJobPDFReport(
+            jobOf(3), QDate(2024, 5, 7), QDate(2024, 5, 3), "J17", {}, Card, charts(), summary);
+        ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
+        // pdftotext's reading order, line by line.
+        const QStringList lines = poppler::text(outcome.path, 1).split('\n');
+        const auto hasLine = [&](const QStringList &cells) {
+            const QString wanted = cells.join(' ');
+            for (const QString &line : lines)
+                if (line.simplified() == wanted)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(hasLine(c.title)) << lines.join('|').toStdString();
+        EXPECT_TRUE(hasLine(c.heading)) << lines.join('|').toStdString();
+        EXPECT_TRUE(hasLine(c.first)) << lines.join('|').toStdString();
+        EXPECT_TRUE(hasLine(c.job)) << lines.join('|').toStdString();
+        const QString page = lines.join('\n');
+        EXPECT_TRUE(page.contains("A1 ")) << "a place with readings but no colour";
+        EXPECT_TRUE(page.contains("MAGENTA")) << "a colour without readings";
+        EXPECT_FALSE(page.contains("A3")) << "a place with neither";
+        EXPECT_FALSE(page.contains("row1")) << "the rows come after the charts";
+    }
+    langStrings.clear();
 }
 
 TEST_F(PdfReportTest, JobReportEmbedsLogoChartsAndOnePatchPerColourWithCarlito)
 {
     const PdfOutcome outcome = CreateJobPDFReport(jobOf(140), QDate(2024, 5, 7), QDate(2024, 5, 3),
-                                                  "J17", {}, Card, charts());
+                                                  "J17", {}, Card, charts(), JobSummary{});
     ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
 
     const QList<poppler::Image> images = poppler::images(outcome.path);
@@ -213,7 +279,7 @@ TEST_F(PdfReportTest, JobReportEmbedsLogoChartsAndOnePatchPerColourWithCarlito)
         logos += image.width == 240;
     }
     EXPECT_EQ(patches, 140);
-    EXPECT_EQ(logos, 4) << "the logo on every page, embedded once";
+    EXPECT_EQ(logos, 5) << "the logo on every page, embedded once";
 
     const QList<poppler::Font> fonts = poppler::fonts(outcome.path);
     ASSERT_EQ(fonts.size(), 2);
@@ -243,13 +309,14 @@ TEST_F(PdfReportTest, JobReportDatesAndNumbersFollowTheUsersLocale)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());
         QLocale::setDefault(c.locale);
-        const PdfOutcome outcome = CreateJobPDFReport(jobOf(1), QDate(2024, 5, 7),
-                                                      QDate(2024, 5, 3), "J17", {}, Card, charts());
+        const PdfOutcome outcome =
+            CreateJobPDFReport(jobOf(1), QDate(2024, 5, 7), QDate(2024, 5, 3), "J17", {}, Card,
+                               charts(), JobSummary{});
         ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
         const QList<poppler::Word> words = poppler::words(outcome.path);
         EXPECT_TRUE(at(words, 1, c.range, 24, 62, 16));
-        EXPECT_TRUE(at(words, 2, c.number, 61, 109, 8));
-        EXPECT_TRUE(at(words, 2, c.dateTime, 394, 109, 8));
+        EXPECT_TRUE(at(words, 3, c.number, 61, 109, 8));
+        EXPECT_TRUE(at(words, 3, c.dateTime, 394, 109, 8));
     }
 }
 
@@ -269,7 +336,7 @@ TEST_F(PdfReportTest, FileNamesReplaceWhatAFileNameCannotHoldButTheDocumentKeeps
         IdentityCard card = Card;
         card[1][1] = c.serial;
         const PdfOutcome report = CreateJobPDFReport(jobOf(0), QDate(2024, 5, 7), QDate(2024, 5, 3),
-                                                     c.job, {}, card, charts());
+                                                     c.job, {}, card, charts(), JobSummary{});
         ASSERT_TRUE(report.ok()) << report.error.toStdString();
         EXPECT_EQ(report.path, path("REPORTS/" + c.report));
         EXPECT_TRUE(QFile::exists(report.path));
@@ -516,7 +583,7 @@ TEST_F(PdfReportTest, AFailedReportLeavesTheEarlierOneAndOpensNothing)
         writeFile(name, "the earlier report");
         c.spoil();
         const PdfOutcome outcome = CreateJobPDFReport(c.rows, QDate(2024, 5, 7), QDate(2024, 5, 3),
-                                                      "J17", {}, Card, charts());
+                                                      "J17", {}, Card, charts(), JobSummary{});
         EXPECT_FALSE(outcome.ok());
         EXPECT_EQ(outcome.path, path(name));
         EXPECT_TRUE(outcome.error.contains(c.reason)) << outcome.error.toStdString();
@@ -605,7 +672,7 @@ TEST_F(PdfReportTest, AReadOnlyReportsFolderGivesTheReasonAndTouchesNothing)
     if (!folder.ok())
         GTEST_SKIP() << "this user can write to any folder";
     const PdfOutcome outcome = CreateJobPDFReport(jobOf(5), QDate(2024, 5, 7), QDate(2024, 5, 3),
-                                                  "J17", {}, Card, charts());
+                                                  "J17", {}, Card, charts(), JobSummary{});
     EXPECT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.path, path(name));
     EXPECT_FALSE(outcome.error.isEmpty());

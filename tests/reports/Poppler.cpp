@@ -62,6 +62,12 @@ QList<Font> fonts(const QString &pdf)
     return found;
 }
 
+QString text(const QString &pdf, int page)
+{
+    const QString number = QString::number(page);
+    return QString::fromUtf8(run("pdftotext", {"-layout", "-f", number, "-l", number, pdf, "-"}));
+}
+
 QList<Word> words(const QString &pdf)
 {
     QList<Word> found;

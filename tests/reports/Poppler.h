@@ -27,6 +27,8 @@ struct Font
 };
 QList<Font> fonts(const QString &pdf);
 QList<Word> words(const QString &pdf);
+// One page's text as pdftotext lays it out (-layout: each printed line one line).
+QString text(const QString &pdf, int page);
 // pdfimages -list: one entry per placement of an image; `object` tells the embedded images apart.
 struct Image
 {
