@@ -698,6 +698,11 @@ QListWidget *TFrmMain::bookLocks(int book) const
 
 void TFrmMain::DownLoadbtnClick()
 {
+    DownLoad(UnfilledPlaces::Keep);
+}
+
+void TFrmMain::DownLoad(UnfilledPlaces unfilled)
+{
     PRGBar->setValue(0);
     // A value the records cannot carry would arrive as another one: the whole book or table is
     // checked first, and nothing at all is sent while one cell cannot go.
@@ -715,8 +720,12 @@ void TFrmMain::DownLoadbtnClick()
         // whichever page the user turns to meanwhile.
         const int book = BookPages->currentIndex();
         openBookDownload(session(), book);
-        for (int r = 0; r < BookPlaces; ++r)
-            tally.add(DownloadRef(book, r, bookTable(book), bookLocks(book)));
+        for (int r = 0; r < BookPlaces; ++r) {
+            Exchange exchange = DownloadRef(book, r, bookTable(book), bookLocks(book));
+            if (exchange == Exchange::Nothing && unfilled == UnfilledPlaces::Empty)
+                exchange = emptyReference(session(), book, r);
+            tally.add(exchange);
+        }
         closeBookDownload(session(), book);
     }
     // The bar is full only when everything went through; otherwise it stays at the last step
