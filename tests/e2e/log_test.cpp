@@ -105,8 +105,9 @@ protected:
     // PDF: the report written and handed to the viewer, and its text as poppler reads it.
     std::pair<QString, QString> report()
     {
-        if (!QFile::exists(path("SORVILOGO.jpg")))
+        if (!QFile::exists(path("SORVILOGO.jpg"))) {
             EXPECT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/SORVILOGO.jpg", path("SORVILOGO.jpg")));
+        }
         QStringList opened;
         kzr::reports::setDocumentOpener([&](const QString &file) { opened << file; });
         GetDataFrm->PDFbtnClick();
