@@ -80,6 +80,19 @@ bool labelsApart(const QList<AxisTick> &ticks, const QFontMetrics &metrics, bool
     return true;
 }
 
+// floor(v + 0.5) without a library call: the charts round every one of a log's readings at
+// each paint. Values far outside any plot (and NaN) are held at a distance that stays clipped.
+double pixelRound(double v)
+{
+    if (!(v > -1e7))
+        v = -1e7;
+    else if (v > 1e7)
+        v = 1e7;
+    const double r = v + 0.5;
+    const double t = double(qint64(r));
+    return t > r ? t - 1 : t;
+}
+
 std::pair<double, double> range(const Axis &axis, double min, double max, bool empty)
 {
     if (axis.fixed)
@@ -321,8 +334,8 @@ void Chart::paintPoints(QPainter &painter, const QRect &plot, const Series &seri
     QList<std::pair<QPoint, QString>> labels;
     const bool withLabels = series.labelled;
     for (int i = 0; i < series.x.size(); ++i) {
-        const int px = int(std::lround((series.x[i] - x0) * sx));
-        const int py = h - 1 - int(std::lround((series.y[i] - y0) * sy));
+        const int px = int(pixelRound((series.x[i] - x0) * sx));
+        const int py = h - 1 - int(pixelRound((series.y[i] - y0) * sy));
         if (px < 0 || py < 0 || px >= w || py >= h || drawn.testBit(py * w + px))
             continue;
         drawn.setBit(py * w + px);
@@ -357,10 +370,10 @@ void Chart::paintLine(QPainter &painter, const QRect &plot, const Series &series
     };
     QVector<Column> columns(w);
     for (int i = 0; i < series.x.size(); ++i) {
-        const int px = int(std::lround((series.x[i] - x0) * sx));
+        const int px = int(pixelRound((series.x[i] - x0) * sx));
         if (px < 0 || px >= w)
             continue;
-        const double py = std::round(plot.bottom() - (series.y[i] - y0) * sy);
+        const double py = pixelRound(plot.bottom() - (series.y[i] - y0) * sy);
         Column &c = columns[px];
         if (!c.used) {
             c = {py, py, py, py, true};

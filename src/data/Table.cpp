@@ -13,11 +13,13 @@ namespace kzr::data {
 namespace {
 
 // The stored form: the server reads INTEGER as int, SQLite as qlonglong.
-QVariant normalized(const QVariant &value)
+QVariant normalized(QVariant value)
 {
     if (value.isNull())
         return {};
-    return value.typeId() == QMetaType::Int ? QVariant(value.toLongLong()) : value;
+    if (value.typeId() == QMetaType::Int)
+        return value.toLongLong();
+    return value; // moved: a loaded table passes every value of every row through here
 }
 
 QStringList namesOf(const QList<FieldDef> &fields)
@@ -1191,13 +1193,14 @@ QVariant Table::value(int row, int column) const
     return typedValue(m_fields[column].type, rawValue(row, column));
 }
 
-QVariant Table::rawValue(int row, int column) const
+const QVariant &Table::rawValue(int row, int column) const
 {
+    static const QVariant null;
     if (column < 0 || column >= m_fields.size())
-        return {};
+        return null;
     if ((m_state == State::Edit || m_state == State::Insert) && row == m_current)
         return m_buffer[column];
-    return row >= 0 && row < m_rows.size() ? m_rows[row].values[column] : QVariant();
+    return row >= 0 && row < m_rows.size() ? m_rows[row].values[column] : null;
 }
 
 QString Table::text(int row, int column) const

@@ -176,7 +176,8 @@ public:
     int viewRowCount() const { return recordCount() + (m_state == State::Insert ? 1 : 0); }
     QVariant value(int row, int column) const;
     // As stored, unconverted: QString (also of a date-time), qlonglong or double; null when empty.
-    QVariant rawValue(int row, int column) const;
+    // A reference: a log's charts read every value of every row.
+    const QVariant &rawValue(int row, int column) const;
     QString text(int row, int column) const;
 
     // Runs at the start of every post of an edited or appended row, so fields that follow other

@@ -70,6 +70,12 @@ Exchange downloadReference(InstrumentSession &session, int book, int ref, const 
     return Exchange::Through;
 }
 
+Exchange emptyReference(InstrumentSession &session, int book, int ref)
+{
+    return session.sendAndWait(refEmptyLine(book, ref), AwaitRefColour) ? Exchange::Through
+                                                                        : Exchange::Unanswered;
+}
+
 std::optional<ReferenceRecord> uploadReference(InstrumentSession &session, int book, int ref)
 {
     if (!session.sendAndWait(cmdRefGet(book, ref), AwaitRefGet))

@@ -69,6 +69,8 @@ void closeBookDownload(InstrumentSession &session, int book);
 // reference, nor once the user has cancelled.
 Exchange downloadReference(InstrumentSession &session, int book, int ref, const BookRow &row,
                            bool locked, const Progress &progress);
+// Empties place `ref` (0 to 7), awaited by its echo.
+Exchange emptyReference(InstrumentSession &session, int book, int ref);
 // Place `ref` as the instrument answers "RG"; nothing when it does not answer.
 std::optional<ReferenceRecord> uploadReference(InstrumentSession &session, int book, int ref);
 

@@ -140,6 +140,11 @@ QByteArray refColourLine(int book, int entry, const BookRow &row, bool locked)
     return commandLine("RC", arguments);
 }
 
+QByteArray refEmptyLine(int book, int entry)
+{
+    return commandLine("RC", BookEntry(book, entry) + QStringLiteral(" 0000 0000 0000 00 00"));
+}
+
 QByteArray refDensityLine(int book, int entry, const BookRow &row)
 {
     QString arguments = BookEntry(book, entry);

@@ -64,6 +64,9 @@ QByteArray refNameLine(int book, int entry, const QString &name, const QString &
 QByteArray refColourLine(int book, int entry, const BookRow &row, bool locked);
 // "RD be C M Y K D-Tol" at scale 1000.
 QByteArray refDensityLine(int book, int entry, const BookRow &row);
+// The colour record of an empty place: zeros and the flag byte "00", which the instrument reads
+// as "no reference here".
+QByteArray refEmptyLine(int book, int entry);
 
 // A place read back with "RG": the book row, and the lock state unless the place is empty
 // (an empty place leaves the lock as it was).

@@ -84,6 +84,12 @@ struct HourglassCursor
     ~HourglassCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// Room for a reference's name beside its check box: twelve of the font's average characters.
+int referenceLabelWidth(const QCheckBox &box)
+{
+    return box.fontMetrics().averageCharWidth() * 12;
+}
+
 // Read as stored: a log's rows are many, and a local QDateTime costs a time-zone look-up each.
 kzr::charts::LogPoint logPoint(const Table &table, int row, const QList<int> &columns)
 {
@@ -183,6 +189,8 @@ void TGetDataFrm::ensureBuilt()
         FrmColorDB->JOBTAB->setRecNo(row);
         JobIDListCloseUp();
     });
+    // A post in the library reloads the jobs, and the list would fall onto another one.
+    connect(FrmColorDB->JOBTAB, &Table::dataChanged, this, &TGetDataFrm::showJob);
     InfoEdit = new QLineEdit(COLORPAGE);
     DBNavigator1 = new NavigatorBar(DATATable, COLORPAGE);
     for (auto b :
@@ -196,6 +204,8 @@ void TGetDataFrm::ensureBuilt()
         shape->setAutoFillBackground(true);
         auto *box = new QCheckBox(COLORPAGE);
         box->setFont(QFont("Calibri"));
+        // A fixed width, the name cut to it: a job's long names must not widen the window.
+        box->setFixedWidth(referenceLabelWidth(*box) + box->sizeHint().width());
         references->addWidget(shape, i / 4, (i % 4) * 2);
         references->addWidget(box, i / 4, (i % 4) * 2 + 1);
         Shapes << shape;
@@ -368,6 +378,7 @@ void TGetDataFrm::FormActivate()
     ToDT->setDate(QDate::currentDate());
     SetLanguage();
     connectDatabase();
+    reopenJob();
     LoadJobTolerance();
 }
 
@@ -419,7 +430,9 @@ void TGetDataFrm::showStatistics()
 
 void TGetDataFrm::closeEvent(QCloseEvent *event)
 {
-    closeDatabase();
+    // The job stays chosen: its log opens again when the window comes back.
+    postPending();
+    KALMIRDBData->disconnect();
     QMainWindow::closeEvent(event);
 }
 
@@ -469,7 +482,7 @@ void TGetDataFrm::SetMessung(const QString &s)
     }
 }
 
-bool TGetDataFrm::useJobTable(const QString &jobId)
+QString TGetDataFrm::jobTable(const QString &jobId)
 {
     const Table *jobs = FrmColorDB->JOBTAB;
     const int column = jobs->fieldIndex("JOBID");
@@ -483,55 +496,102 @@ bool TGetDataFrm::useJobTable(const QString &jobId)
         break;
     case JobTableRefusal::Reserved:
         message(45, {jobId, name});
-        return false;
+        return {};
     case JobTableRefusal::SharedWithJob:
         message(46, {jobId, check.otherJob, name});
-        return false;
+        return {};
     case JobTableRefusal::ForeignFields:
         message(47, {name, jobId});
-        return false;
+        return {};
     case JobTableRefusal::NameTooLong:
         message(69, {jobId, name});
-        return false;
+        return {};
     }
     QString error;
     if (!ensureJobTable(*KALMIRDBData, name, &error)) {
         prompt().error(this, MessageTitle,
                        withReason(dbOpenText(DbOpen::LogNotMade).arg(jobId), error));
-        return false;
+        return {};
     }
-    DATATable->setTableName(name);
-    return true;
+    return name;
+}
+
+bool TGetDataFrm::openJobTable(const QString &jobId, const QString &table)
+{
+    postPending();
+    DATATable->setTableName(table);
+    DATATable->setFiltered(false);
+    const bool opened = DATATable->open();
+    if (opened) {
+        DATATable->last();
+        m_jobId = jobId;
+        showJob();
+        LoadJobTolerance();
+    } else {
+        prompt().error(
+            this, MessageTitle,
+            withReason(dbOpenText(DbOpen::LogNotOpened).arg(jobId), DATATable->lastError()));
+        dropJob();
+    }
+    return opened;
+}
+
+void TGetDataFrm::dropJob()
+{
+    postPending();
+    DATATable->setTableName(QString());
+    m_jobId.clear();
+    showJob();
+    LoadJobTolerance();
+}
+
+void TGetDataFrm::reopenJob()
+{
+    if (m_jobId.isEmpty() || DATATable->isActive() || !KALMIRDBData->isConnected())
+        return;
+    const QString table = jobTable(m_jobId);
+    if (table.isEmpty())
+        dropJob();
+    else
+        openJobTable(m_jobId, table);
+}
+
+void TGetDataFrm::showJob()
+{
+    if (!JobIDList)
+        return;
+    // The list names the job logged, wherever the library's job cursor is; a job no longer in
+    // the library is still named.
+    const Table *jobs = FrmColorDB->JOBTAB;
+    JobIDList->setCurrentIndex(m_jobId.isEmpty() ? -1 : jobs->find("JOBID", m_jobId));
+    JobIDList->setPlaceholderText(m_jobId);
 }
 
 void TGetDataFrm::JobIDListCloseUp()
 {
     ensureBuilt();
     HourglassCursor hourglass;
-    postPending();
-    DATATable->close();
-    m_jobId.clear();
-    m_judge = {};
     const Table *jobs = FrmColorDB->JOBTAB;
     const QString jobId =
         jobs->recNo() >= 0 ? jobs->text(jobs->recNo(), jobs->fieldIndex("JOBID")) : QString();
-    if (jobId.isEmpty() || !useJobTable(jobId))
-        return;
-    DATATable->setFiltered(false);
-    if (!DATATable->open()) {
-        prompt().error(
-            this, MessageTitle,
-            withReason(dbOpenText(DbOpen::LogNotOpened).arg(jobId), DATATable->lastError()));
+    if (jobId.isEmpty()) {
+        dropJob();
         return;
     }
-    DATATable->last();
-    m_jobId = jobId;
-    LoadJobTolerance();
+    // A refused job changes nothing: the job logged before stays logged and shown.
+    const QString table = jobTable(jobId);
+    if (table.isEmpty()) {
+        showJob();
+        return;
+    }
+    if (!openJobTable(jobId, table))
+        return;
 
     FrmMain->BookPages->setCurrentWidget(FrmMain->BookA);
     FrmMain->ClearTabbtnClick();
     FrmMain->CopyRefFromJob(FrmMain->ZRTableA);
-    FrmMain->DownLoadbtnClick();
+    // Places the job leaves empty must not measure against an earlier job's references.
+    FrmMain->DownLoad(TFrmMain::UnfilledPlaces::Empty);
     showReferences();
 }
 
@@ -544,8 +604,12 @@ void TGetDataFrm::showReferences()
         palette.setColor(QPalette::Window,
                          filled ? SwatchDelegate::ColorOf(colour.toLongLong()) : Qt::white);
         Shapes[i]->setPalette(palette);
-        CheckBoxes[i]->setChecked(filled);
-        CheckBoxes[i]->setText(filled ? CellText(FrmMain->ZRTableA, i + 1, 1) : QString());
+        const QString name = filled ? CellText(FrmMain->ZRTableA, i + 1, 1) : QString();
+        QCheckBox *box = CheckBoxes[i];
+        box->setChecked(filled);
+        box->setText(
+            box->fontMetrics().elidedText(name, Qt::ElideRight, referenceLabelWidth(*box)));
+        box->setToolTip(name);
     }
 }
 
@@ -594,17 +658,22 @@ void TGetDataFrm::ClearTabbtnClick()
     if (!prompt().question(this, MessageTitle, GetLanguageString(IndexOf("MESSAGES") + 8),
                            Prompt::Default::No))
         return;
+    if (m_jobId.isEmpty())
+        return;
     HourglassCursor hourglass;
     postPending();
-    DATATable->close();
-    if (!m_jobId.isEmpty() && useJobTable(m_jobId) && !DATATable->emptyTable())
+    // The table may have been dropped meanwhile: it is made again, empty.
+    const QString table = jobTable(m_jobId);
+    if (table.isEmpty()) {
+        dropJob();
+        return;
+    }
+    DATATable->setTableName(table);
+    if (!DATATable->emptyTable())
         prompt().error(
             this, MessageTitle,
             withReason(dbOpenText(DbOpen::LogNotEmptied).arg(m_jobId), DATATable->lastError()));
-    if (!DATATable->tableName().isEmpty() && !DATATable->open())
-        prompt().error(
-            this, MessageTitle,
-            withReason(dbOpenText(DbOpen::LogNotOpened).arg(m_jobId), DATATable->lastError()));
+    openJobTable(m_jobId, table);
 }
 
 void TGetDataFrm::SaveToTxT(const QString &Filename, Table *mytable)
@@ -671,7 +740,7 @@ void TGetDataFrm::closeDatabase()
 {
     postPending();
     KALMIRDBData->disconnect();
-    m_jobId.clear();
+    dropJob();
 }
 
 std::optional<QString> TGetDataFrm::askServer(const QString &title)
@@ -727,7 +796,7 @@ void TGetDataFrm::PDFbtnClick()
                            Charts.dE.render(DEChartSize, ChartPrintScale),
                            Charts.density.render(DensityChartSize, ChartPrintScale)};
     const PdfOutcome outcome = writeJobReport(
-        *DATATable, m_judge, ToDT->date(), FromDT->date(), JobIDList->currentText(),
+        *DATATable, m_judge, ToDT->date(), FromDT->date(), m_jobId,
         readReportText("REPORTTEXT.txt"), CellTexts(FrmSettings->DeviceIDCard), charts);
     tellDocumentOutcome(this, outcome);
 }

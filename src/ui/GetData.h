@@ -116,8 +116,16 @@ private:
     // Makes the file or server database the measurement database: configured and shown only
     // when it opened; otherwise the user is told why and the one in use stays.
     void useDatabase(const QString &path);
-    // Points the table at the job's log, made when missing; false after a message.
-    bool useJobTable(const QString &jobId);
+    // The name of the job's log, made when missing; empty after a message.
+    QString jobTable(const QString &jobId);
+    // Logs into the job's table from now on; without a job after a message.
+    bool openJobTable(const QString &jobId, const QString &table);
+    // No job is logged (and none shown).
+    void dropJob();
+    // The job still chosen when the window was closed logs again.
+    void reopenJob();
+    // The job list names the job logged.
+    void showJob();
     void showReferences();
     void reloadCharts();
     void updateCharts();
@@ -128,7 +136,8 @@ private:
     void message(int entry, const QStringList &args = {});
 
     QString m_databaseName;
-    // The job whose log is shown (the library's shared cursor may be elsewhere by now).
+    // The job whose log is shown and written, the one the job list names (the library's shared
+    // cursor may be elsewhere by now).
     QString m_jobId;
     kzr::service::JobJudge m_judge;
     kzr::service::JobTally m_tally;

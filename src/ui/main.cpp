@@ -706,6 +706,11 @@ QListWidget *TFrmMain::bookLocks(int book) const
 
 void TFrmMain::DownLoadbtnClick()
 {
+    DownLoad(UnfilledPlaces::Keep);
+}
+
+void TFrmMain::DownLoad(UnfilledPlaces unfilled)
+{
     PRGBar->setValue(0);
     // A value the records cannot carry would arrive as another one: the whole book or table is
     // checked first, and nothing at all is sent while one cell cannot go.
@@ -729,7 +734,10 @@ void TFrmMain::DownLoadbtnClick()
         openBookDownload(session(), book);
         for (int r = 0; r < BookPlaces; ++r) {
             notice.waitFor(waitText(texts.waiting).arg(bookName).arg(r + 1));
-            tally.add(DownloadRef(book, r, bookTable(book), bookLocks(book)));
+            Exchange exchange = DownloadRef(book, r, bookTable(book), bookLocks(book));
+            if (exchange == Exchange::Nothing && unfilled == UnfilledPlaces::Empty)
+                exchange = emptyReference(session(), book, r);
+            tally.add(exchange);
         }
         closeBookDownload(session(), book);
     }

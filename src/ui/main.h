@@ -48,6 +48,11 @@ public:
     kzr::device::Exchange DownloadRef(int book, int ref, QTableWidget *ZRRefGrid,
                                       QListWidget *LockBx);
     bool DownLoadISOCheck(int ref);
+    // What a book download does with the places whose rows are empty: DOWNLOAD keeps what the
+    // instrument holds there; a job's book empties them, so no reading is taken against an
+    // earlier job's reference.
+    enum class UnfilledPlaces { Keep, Empty };
+    void DownLoad(UnfilledPlaces unfilled);
     void SaveISOToINI();
     void LoadISOfromINI();
     // Copies between the books and the colour library (the drops call them): the library's

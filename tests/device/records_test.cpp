@@ -156,6 +156,8 @@ TEST(BookRecords, ColourAndDensityRecordsFromCellTexts)
         EXPECT_EQ(refDensityLine(0, 0, c.row), Framed(c.density)) << c.density;
     }
     EXPECT_EQ(refColourLine(3, 5, BookRow(), false), Framed("RC 35 0000 0000 0000 00 01"));
+    // An emptied place: the same record with the flag byte that reads as empty.
+    EXPECT_EQ(refEmptyLine(0, 7), Framed("RC 07 0000 0000 0000 00 00"));
 }
 
 TEST(BookRecords, RoundTripOfAStoredReference)

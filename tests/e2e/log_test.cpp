@@ -106,6 +106,26 @@ protected:
         return t;
     }
 
+    // PDF: the report written and handed to the viewer, and its text as poppler reads it.
+    std::pair<QString, QString> report()
+    {
+        if (!QFile::exists(path("SORVILOGO.jpg"))) {
+            EXPECT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/SORVILOGO.jpg", path("SORVILOGO.jpg")));
+        }
+        QStringList opened;
+        kzr::reports::setDocumentOpener([&](const QString &file) { opened << file; });
+        GetDataFrm->PDFbtnClick();
+        kzr::reports::setDocumentOpener({});
+        if (opened.size() != 1) {
+            ADD_FAILURE() << "reports opened: " << opened.size();
+            return {};
+        }
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", opened[0], "-"});
+        EXPECT_TRUE(pdftotext.waitForFinished());
+        return {opened[0], QString::fromUtf8(pdftotext.readAllStandardOutput())};
+    }
+
     static void appendAt(Table &table, const QVariant &ref, const QDateTime &when)
     {
         ASSERT_TRUE(table.append());
@@ -246,6 +266,105 @@ TEST_F(LogTest, EveryReadingIsMarkedPassOrFailByTheJobsFormulaAndTolerance)
 
 // A job whose colour the instrument's records cannot carry: choosing it fills book A but sends
 // nothing, and the user is told which value stopped it.
+// A job with fewer colours than places empties the rest of book A on the instrument, so no
+// reading there is taken against an earlier job's reference.
+TEST_F(LogTest, ChosenJobEmptiesThePlacesItLeavesFree)
+{
+    for (int r = 0; r < 8; ++r)
+        sim.setReference(0, r, zrsim::Reference::filled("EARLY", "", 50, 1, 2, 1, 0, 0, 0, 0, 0));
+    pick("JOB 1");
+    for (int r = 0; r < 8; ++r)
+        EXPECT_EQ(sim.reference(0, r).flag != 0, r == 0 || r == 2) << "place " << r;
+    EXPECT_EQ(sim.reference(0, 2).name, "CYAN  ");
+    EXPECT_EQ(FrmMain->PRGBar->value(), FrmMain->PRGBar->maximum()) << "a complete transfer";
+}
+
+// The job list names the job logged, and the PDF report is that job's, whatever happens to
+// the library's job table: a post there reloads it, and its cursor moves elsewhere.
+TEST_F(LogTest, JobListAndReportStayWithTheLoggedJobWhenTheLibraryPosts)
+{
+    pick("OTHER");
+    addJob("AAA");
+    ASSERT_TRUE(FrmColorDB->JOBTAB->refresh());
+    EXPECT_EQ(GetDataFrm->JobIDList->currentText(), "OTHER");
+    measure("A0", 50, 0, 0, 1);
+    EXPECT_EQ(GetDataFrm->DATATable->tableName(), "OTHER");
+
+    const auto [file, document] = report();
+    EXPECT_TRUE(file.contains("_OTHER_")) << file.toStdString();
+    EXPECT_TRUE(document.contains("OTHER"));
+    EXPECT_FALSE(document.contains("AAA"));
+    EXPECT_FALSE(document.contains("JOB 1"));
+
+    // The job gone from the library: its log stays open and the list still names it.
+    FrmColorDB->JOBTAB->setRecNo(FrmColorDB->JOBTAB->find("JOBID", "OTHER"));
+    ASSERT_TRUE(FrmColorDB->JOBTAB->remove());
+    EXPECT_EQ(GetDataFrm->JobIDList->currentIndex(), -1);
+    EXPECT_EQ(GetDataFrm->JobIDList->placeholderText(), "OTHER");
+    measure("A0", 50, 0, 0, 2);
+}
+
+// Closed and shown again, the window logs into the job its list still names.
+TEST_F(LogTest, AReopenedWindowLogsIntoTheJobItShows)
+{
+    pick("JOB 1");
+    measure("A0", 50, 0, 0, 1);
+    GetDataFrm->close();
+    GetDataFrm->show();
+    GetDataFrm->FormActivate();
+    EXPECT_EQ(GetDataFrm->JobIDList->currentText(), "JOB 1");
+    ASSERT_TRUE(GetDataFrm->DATATable->isActive());
+    EXPECT_EQ(GetDataFrm->DATASource->headerData(0, Qt::Horizontal).toString(), "RGB");
+    EXPECT_EQ(GetDataFrm->Charts.lab.series()[0].x.size(), 1);
+    measure("A2", 50, 0, 0, 2);
+    EXPECT_TRUE(prompts.shown().isEmpty());
+}
+
+// A refused choice leaves the job logged before, named in the list; CLEAR then empties that
+// job's log and goes on logging into it.
+TEST_F(LogTest, ARefusedJobChoiceKeepsTheJobLoggedBefore)
+{
+    pick("JOB 1");
+    measure("A0", 50, 0, 0, 1);
+    addJob("Datatab");
+    prompts.expectError();
+    pick("Datatab");
+    EXPECT_EQ(prompts.shown().last().text, messageText(45).arg("Datatab", "Datatab"));
+    EXPECT_EQ(GetDataFrm->JobIDList->currentText(), "JOB 1");
+    EXPECT_EQ(GetDataFrm->DATATable->tableName(), "JOB_1");
+    EXPECT_EQ(GetDataFrm->DATATable->recordCount(), 1);
+
+    prompts.expectQuestion(true);
+    GetDataFrm->ClearTabbtnClick();
+    EXPECT_EQ(GetDataFrm->JobIDList->currentText(), "JOB 1");
+    EXPECT_EQ(GetDataFrm->DATATable->tableName(), "JOB_1");
+    EXPECT_EQ(logOf("JOB_1")->recordCount(), 0);
+    measure("A2", 50, 0, 0, 1);
+}
+
+// Choosing a job with long colour names leaves the window's size as it was, so the next click
+// lands where the user aims.
+TEST_F(LogTest, ChoosingAJobKeepsTheWindowsSize)
+{
+    Table *colours = FrmColorDB->COLORLIBTAB;
+    QStringList names;
+    for (int i = 0; i < 8; ++i) {
+        names << QString("WIDE COLOUR NAME W %1").arg(i);
+        ASSERT_TRUE(colours->append());
+        colours->field("Name").setString(names.last());
+        colours->field("L").setDouble(50);
+        ASSERT_TRUE(colours->post()) << colours->lastError().toStdString();
+    }
+    addJob("LONG", names);
+    GetDataFrm->resize(1200, 700);
+    QCoreApplication::processEvents();
+    const QSize before = GetDataFrm->size();
+    pick("LONG");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(GetDataFrm->size(), before);
+    EXPECT_TRUE(GetDataFrm->CheckBoxes[7]->toolTip().contains(names[7]));
+}
+
 // A job colour that no reference can hold stays out of book A (its place empty, the user told
 // why); the job's other colours go to the instrument.
 TEST_F(LogTest, ChosenJobWithAValueTheInstrumentCannotHoldLeavesItsPlaceEmpty)
@@ -416,24 +535,14 @@ TEST_F(LogTest, PdfWritesTheJobReportAndOpensIt)
     FrmSettings->GetIDbtnClick();
     const QString serial = CellText(FrmSettings->DeviceIDCard, 1, 1);
     ASSERT_FALSE(serial.isEmpty());
-    ASSERT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/SORVILOGO.jpg", path("SORVILOGO.jpg")));
     pick("JOB 1");
     measure("A0", 50, 1, 2, 1);
     QFile text(path("REPORTTEXT.txt"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("Checked by the print room\r\n");
     text.close();
-    QStringList opened;
-    kzr::reports::setDocumentOpener([&](const QString &file) { opened << file; });
-    GetDataFrm->PDFbtnClick();
-    kzr::reports::setDocumentOpener({});
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(opened[0].startsWith(path("REPORTS/ZR_" + serial + "_JOB 1_")))
-        << opened[0].toStdString();
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {"-layout", opened[0], "-"});
-    ASSERT_TRUE(pdftotext.waitForFinished());
-    const QString document = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    const auto [file, document] = report();
+    EXPECT_TRUE(file.startsWith(path("REPORTS/ZR_" + serial + "_JOB 1_"))) << file.toStdString();
     EXPECT_TRUE(document.contains("JOB 1"));
     EXPECT_TRUE(document.contains("Checked by the print room"));
     EXPECT_TRUE(document.contains(serial));
