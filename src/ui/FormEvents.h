@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QDateTimeEdit;
 class QWidget;
 
 namespace kzr::ui {
@@ -9,5 +10,8 @@ namespace kzr::ui {
 // A window's activation handler: `handler` runs each time `window` becomes
 // the active window, before the window's own handling of the activation change.
 void OnActivation(QWidget *window, std::function<void()> handler);
+
+// A date (and time) edit in the chosen language's short format and month names, the year in full.
+void followLocale(QDateTimeEdit *edit);
 
 } // namespace kzr::ui
