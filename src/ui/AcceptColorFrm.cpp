@@ -94,6 +94,7 @@ void TFrmAcceptColor::ensureBuilt()
     grid->addWidget(FindColorbtn, 5, 1);
     grid->addWidget(Closebtn, 5, 2);
     ClearTables();
+    SetLanguage();
 }
 
 void TFrmAcceptColor::ClearTables()
@@ -112,6 +113,7 @@ void TFrmAcceptColor::SetLanguage()
     SaveToDBbtn->setText(GetLanguageString(p + 10));
     FindColorbtn->setText(GetLanguageString(p + 32));
     ClosestColorLabel->setText(GetLanguageString(IndexOf("FRMMESSUNG") + 1));
+    labelColourGrids(MessGrid, FindResGrid);
 }
 
 QString TFrmAcceptColor::SetData(const TCxFColor &color, int startWL, int step)

@@ -3,6 +3,7 @@
 #include "core/DatabaseLocation.h"
 #include "core/Home.h"
 #include "core/Language.h"
+#include "core/LanguageTexts.h"
 #include "core/Profile.h"
 #include "core/SaveFile.h"
 #include "data/Database.h"
@@ -254,6 +255,7 @@ void TGetDataFrm::ensureBuilt()
     statusBar()->addWidget(StatusPanel0);
     showReferences();
     reloadCharts();
+    SetLanguage();
 }
 
 void TGetDataFrm::ShowDatabaseName(const QString &name)
@@ -329,6 +331,12 @@ void TGetDataFrm::SetLanguage()
     FromLabel->setText(GetLanguageString(p + 29));
     ToLabel->setText(GetLanguageString(p + 30));
     PDFbtn->setText(GetLanguageString(p + 35));
+    Filterbtn->setText(languageText(LanguageText::FilterCaption));
+    for (QDateEdit *d : {FromDT, ToDT})
+        followLocale(d);
+    DATASource->setHeadings(FieldHeadings());
+    Charts.density.yAxis.title = languageText(LanguageText::DensityTitle);
+    DensityChart->update();
 }
 
 void TGetDataFrm::FormActivate()
@@ -539,7 +547,8 @@ void TGetDataFrm::ExportbtnClick()
     const QString chosen =
         prompt().saveFile(this, {.caption = Exportbtn->text(),
                                  .path = HomeDir + "DATABASEM/",
-                                 .filter = "Text file (*.txt);;Excel Sheet (*.xls)",
+                                 .filter = languageText(LanguageText::TextFileFilter) + ";;" +
+                                           languageText(LanguageText::ExcelFilter),
                                  .defaultSuffix = "xls"});
     if (chosen.isEmpty())
         return;

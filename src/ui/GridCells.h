@@ -2,6 +2,7 @@
 
 #include "device/Records.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QString>
 
@@ -29,6 +30,10 @@ void SetBookRow(QTableWidget *table, int row, const kzr::device::BookRow &cells)
 
 // The identity card: 2 columns of the given width and 5 rows (of the given height, else the
 // style's), white, without headers, scroll bars or editing.
+// The database grids' headings in the chosen language, by field name; fields named by a unit or a
+// letter are headed by their name.
+QHash<QString, QString> FieldHeadings();
+
 QTableWidget *MakeIdentityCard(int columnWidth, QWidget *parent, int rowHeight = 0);
 
 } // namespace kzr::ui
