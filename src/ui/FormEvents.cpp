@@ -43,7 +43,7 @@ void followLocale(QDateTimeEdit *edit)
 {
     const QLocale locale;
     edit->setLocale(locale);
-    const bool withTime = edit->displayedSections() & QDateTimeEdit::TimeSections_Mask;
+    const bool withTime = edit->displayedSections().testAnyFlag(QDateTimeEdit::TimeSections_Mask);
     QString format = withTime ? locale.dateTimeFormat(QLocale::ShortFormat)
                               : locale.dateFormat(QLocale::ShortFormat);
     // A two-digit year would be read back in another century.

@@ -47,6 +47,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -327,6 +328,10 @@ void TMatchFrm::SetLanguage()
     PageControl1->setTabText(PageControl1->indexOf(ColorsPage), GetLanguageString(p + 11));
     setTitleRow(MessGrid, gridTitles());
     followLocale(DateTimePicker1);
+    // Captions longer than the design's square buttons widen them.
+    for (QPushButton *b :
+         {ClearTabbtn, Savebtn, Connectbtn, InitBtn, Matchbtn, SetZRbtn, Certifybtn, Closebtn})
+        b->setFixedWidth(std::max(DesignButton, b->sizeHint().width()));
 }
 
 void TMatchFrm::UpdateRefList()
