@@ -27,6 +27,8 @@ bool useQtTranslation(const QString &language)
         installed = nullptr;
     }
     const std::optional<QLocale> locale = qtLocaleOf(language);
+    // Dates and numbers shown follow the language; English keeps the user's own.
+    QLocale::setDefault(locale.value_or(QLocale::system()));
     if (!locale)
         return false;
     auto translator = std::make_unique<QTranslator>();

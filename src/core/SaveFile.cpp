@@ -1,5 +1,7 @@
 #include "core/SaveFile.h"
 
+#include "core/LanguageTexts.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -15,7 +17,7 @@ QString saveFile(const QString &path, const std::function<bool(QIODevice &out)> 
         // A writer that gave up without a device error (an image encoder) has no text of its own.
         const QString reason = file.error() != QFileDevice::NoError
                                    ? file.errorString()
-                                   : QStringLiteral("the content could not be written");
+                                   : languageText(LanguageText::ContentNotWritten);
         file.cancelWriting();
         return reason;
     }
@@ -49,7 +51,7 @@ QString saveFile(const QString &path, const QByteArray &bytes)
 
 QString saveFailedMessage(const QString &path, const QString &reason)
 {
-    return QStringLiteral("%1 could not be saved: %2").arg(QDir::toNativeSeparators(path), reason);
+    return languageText(LanguageText::SaveFailed).arg(QDir::toNativeSeparators(path), reason);
 }
 
 } // namespace kzr::core

@@ -35,13 +35,22 @@ void TableModel::reset()
 {
     const QStringList names = m_names.isEmpty() && m_table ? m_table->fieldNames() : m_names;
     m_columns.clear();
-    m_headers.clear();
+    m_columnNames.clear();
     for (const QString &name : names) {
         const int field = m_table ? m_table->fieldIndex(name) : -1;
         m_columns << field;
-        m_headers << (field >= 0 ? m_table->fieldDefs()[field].name : name);
+        m_columnNames << (field >= 0 ? m_table->fieldDefs()[field].name : name);
     }
     m_rowCount = m_table ? m_table->viewRowCount() : 0;
+}
+
+void TableModel::setHeadings(const QHash<QString, QString> &byField)
+{
+    m_headings.clear();
+    for (auto it = byField.begin(); it != byField.end(); ++it)
+        m_headings.insert(it.key().toUpper(), it.value());
+    if (!m_columnNames.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, int(m_columnNames.size()) - 1);
 }
 
 int TableModel::fieldIndex(int column) const
@@ -88,8 +97,8 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < m_headers.size())
-        return m_headers[section];
+        section < m_columnNames.size())
+        return m_headings.value(m_columnNames[section].toUpper(), m_columnNames[section]);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

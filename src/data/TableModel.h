@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 
@@ -22,6 +23,8 @@ public:
                         QObject *parent = nullptr);
 
     Table *table() const { return m_table; }
+    // Headings shown instead of field names, by field name without regard to case.
+    void setHeadings(const QHash<QString, QString> &byField);
     // The table's field index shown in a column, -1 when the table has no such field.
     int fieldIndex(int column) const;
 
@@ -38,8 +41,9 @@ private:
 
     QPointer<Table> m_table;
     QStringList m_names;
-    QList<int> m_columns; // table field index per column
-    QStringList m_headers;
+    QList<int> m_columns;               // table field index per column
+    QStringList m_columnNames;          // the field name of each column
+    QHash<QString, QString> m_headings; // keys in upper case
     int m_rowCount = 0; // follows the table's signals, so the model never runs ahead of them
 };
 

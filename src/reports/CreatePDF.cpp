@@ -2,6 +2,7 @@
 
 #include "core/Home.h"
 #include "core/Language.h"
+#include "core/LanguageTexts.h"
 #include "core/Maker.h"
 #include "core/SaveFile.h"
 #include "core/mymath.h"
@@ -88,7 +89,7 @@ PdfOutcome writeDocument(PdfDocument &pdf, const QString &folder, const QString 
     if (pdf.failed())
         outcome.error = pdf.error();
     else if (!QDir().mkpath(folder))
-        outcome.error = QStringLiteral("the folder %1 could not be created").arg(folder);
+        outcome.error = languageText(LanguageText::FolderNotCreated).arg(folder);
     else
         outcome.error = saveFile(outcome.path, bytes);
     if (outcome.ok() && opener()) {
@@ -104,7 +105,7 @@ void reportHeader(PdfDocument &pdf, int y, const IdentityCard &card, const QDate
                   const QDate &toDate, const QString &job)
 {
     pdf.setFont(PdfFont::Bold, 28);
-    pdf.text(24, y, QStringLiteral("KALMIR ZR REPORT"));
+    pdf.text(24, y, languageText(LanguageText::ReportTitle));
     pdf.setFont(PdfFont::Bold, 16);
     pdf.text(24, y + 32, identityText(card));
     pdf.setFont(PdfFont::Regular, 16);
@@ -159,6 +160,14 @@ void summaryPage(PdfDocument &pdf, const JobSummary &summary)
                     << service::statisticsTexts(summary.statistics.job));
 }
 
+// The job report's column heading of a field: its name, the date's in the chosen language.
+QString columnHeading(const QString &field)
+{
+    return field.compare(QLatin1String("DATETIME"), Qt::CaseInsensitive) == 0
+               ? languageText(LanguageText::DateTimeHeading)
+               : field;
+}
+
 void densityTable(PdfDocument &pdf, const QList<QStringList> &grid, int *y)
 {
     const QColor channels[] = {QColor(0, 255, 255), QColor(255, 0, 255), QColor(255, 255, 0),
@@ -178,7 +187,7 @@ void densityTable(PdfDocument &pdf, const QList<QStringList> &grid, int *y)
         const bool pass = densityPasses(grid[r].value(1), grid[r].value(2));
         pdf.setTextColor(pass ? Green : Red);
         pdf.text(80 + 100 * double(columns), rowY,
-                 pass ? QStringLiteral("PASS") : QStringLiteral("FAIL"));
+                 languageText(pass ? LanguageText::PassText : LanguageText::FailText));
         pdf.setTextColor(Qt::black);
     }
     *y = y0 + 25 * int(grid.size()) + 50;
@@ -270,7 +279,7 @@ int Briefpapier(PdfDocument &pdf, int apage)
     pdf.setTextColor(Qt::black);
     pdf.text(24, 765, QString::fromLatin1(MakerCompanyLine));
     if (apage > 0)
-        pdf.text(450, 765, QStringLiteral("Page ") + QString::number(apage));
+        pdf.text(450, 765, languageText(LanguageText::PageNumber).arg(apage));
     return FooterTop;
 }
 
@@ -303,7 +312,7 @@ PdfOutcome CreatePDFReport(const QList<QStringList> &aGrid, const QDateTime &myD
     pdf.addPage();
     Briefpapier(pdf, 0);
     pdf.setFont(PdfFont::Bold, 28);
-    pdf.text(24, 100, QStringLiteral("CALIBRATION CERTIFICATE"));
+    pdf.text(24, 100, languageText(LanguageText::CertificateTitle));
     pdf.setFont(PdfFont::Bold, 16);
     pdf.text(24, 160, identityText(card));
     pdf.setFont(PdfFont::Regular, 16);
@@ -317,15 +326,15 @@ PdfOutcome CreatePDFReport(const QList<QStringList> &aGrid, const QDateTime &myD
     switch (verdict.kind()) {
     case CertificateVerdict::Kind::Valid:
         pdf.text(24, y,
-                 QStringLiteral("CALIBRATION VALID UNTIL ") + dateText(myDate.date().addDays(365)));
+                 languageText(LanguageText::ValidUntil).arg(dateText(myDate.date().addDays(365))));
         break;
     case CertificateVerdict::Kind::ReadingsMissing:
         pdf.setTextColor(Red);
-        pdf.text(24, y, QStringLiteral("READINGS ARE MISSING: NOT CALIBRATED, NO VALIDITY"));
+        pdf.text(24, y, languageText(LanguageText::ReadingsMissingVerdict));
         break;
     case CertificateVerdict::Kind::Failed:
         pdf.setTextColor(Red);
-        pdf.text(24, y, QStringLiteral("THE INSTRUMENT DID NOT PASS: NO VALIDITY"));
+        pdf.text(24, y, languageText(LanguageText::NotPassedVerdict));
         break;
     }
     pdf.setTextColor(Qt::black);
@@ -407,7 +416,7 @@ PdfOutcome CreateJobPDFReport(const JobRows &aTable, const QDate &toDate, const 
             pdf.setFont(PdfFont::Bold, 8);
             int x = 24;
             for (const data::FieldDef &field : fields) {
-                pdf.text(x, 100, field.name);
+                pdf.text(x, 100, columnHeading(field.name));
                 x += columnStep(field.name, w);
             }
             pdf.setFont(PdfFont::Regular, 8);
@@ -418,9 +427,7 @@ PdfOutcome CreateJobPDFReport(const JobRows &aTable, const QDate &toDate, const 
         const uint value = colour.toUInt(&isHex, 16);
         if (!isHex)
             return {folder + QLatin1Char('/') + fileName,
-                    QStringLiteral("row %1: the colour \"%2\" is not a hexadecimal number")
-                        .arg(r + 1)
-                        .arg(colour)};
+                    languageText(LanguageText::NotHexColour).arg(r + 1).arg(colour)};
         pdf.image(pdf.swatch(screenColor(value), JobSwatchPixels), 24, y, 23, 8);
         int x = 24 + w;
         for (int f = 1; f < fields.size(); ++f) {

@@ -1,5 +1,7 @@
 #include "ui/AboutFrm.h"
 
+#include "core/Language.h"
+
 #include "core/Home.h"
 #include "core/Maker.h"
 
@@ -32,13 +34,19 @@ TFrmAbout::TFrmAbout(QWidget *parent) : QDialog(parent)
     // The label's text is handed to the desktop as it stands, like a shell "open".
     LinkLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     LinkLabel->installEventFilter(this);
-    Closebtn = new QPushButton("EXIT", this);
+    Closebtn = new QPushButton(this);
+    SetLanguage();
     connect(Closebtn, &QPushButton::clicked, this, &QDialog::close);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Picture);
     layout->addWidget(LinkLabel);
     layout->addWidget(Closebtn, 0, Qt::AlignHCenter);
+}
+
+void TFrmAbout::SetLanguage()
+{
+    Closebtn->setText(GetLanguageString(IndexOf("MAINPANEL") + 3));
 }
 
 void TFrmAbout::showEvent(QShowEvent *event)

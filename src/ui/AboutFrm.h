@@ -5,14 +5,14 @@
 class QLabel;
 class QPushButton;
 
-// The About window: the maker's picture, a link to the web site and EXIT. Never translated.
+// The About window: the maker's picture, a link to the web site and EXIT.
 class TFrmAbout : public QDialog
 {
     Q_OBJECT
 public:
     explicit TFrmAbout(QWidget *parent = nullptr);
 
-    void SetLanguage() {}
+    void SetLanguage();
 
     QLabel *Picture, *LinkLabel;
     QPushButton *Closebtn;

@@ -102,6 +102,7 @@ void TFrmAcceptColor::ensureBuilt()
     grid->addWidget(Closebtn, 5, 2);
     grid->addWidget(CancelImportbtn, 5, 3);
     ClearTables();
+    SetLanguage();
 }
 
 void TFrmAcceptColor::ClearTables()
@@ -121,6 +122,7 @@ void TFrmAcceptColor::SetLanguage()
     FindColorbtn->setText(GetLanguageString(p + 32));
     CancelImportbtn->setText(waitText(CancelImportText));
     ClosestColorLabel->setText(GetLanguageString(IndexOf("FRMMESSUNG") + 1));
+    labelColourGrids(MessGrid, FindResGrid);
 }
 
 QString TFrmAcceptColor::SetData(const TCxFColor &color, int startWL, int step)

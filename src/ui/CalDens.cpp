@@ -2,10 +2,12 @@
 
 #include "core/Home.h"
 #include "core/Language.h"
+#include "core/LanguageTexts.h"
 #include "core/SaveFile.h"
 #include "device/Lines.h"
 #include "device/Protocol.h"
 #include "reports/CreatePDF.h"
+#include "ui/FormEvents.h"
 #include "ui/GridCells.h"
 #include "ui/Prompt.h"
 #include "ui/ReportLogo.h"
@@ -42,7 +44,31 @@ const kzr::data::ValueField ChannelFields[Channels] = {
 
 TCalDensFrm::TCalDensFrm(QWidget *parent) : QWidget(parent, Qt::Window)
 {
-    setWindowTitle("Calibrate Density");
+    setWindowTitle(languageText(LanguageText::CalibrateDensity));
+}
+
+void TCalDensFrm::SetLanguage()
+{
+    using T = LanguageText;
+    setWindowTitle(languageText(T::CalibrateDensity));
+    // The controls get their texts when they are built.
+    if (!MessGrid)
+        return;
+    const int p = IndexOf("MAINPANEL");
+    Connectbtn->setText(GetLanguageString(p + 1));
+    InitBtn->setText(GetLanguageString(p + 22));
+    SetZRbtn->setText(languageText(T::ConfigCaption));
+    ClearTabbtn->setText(GetLanguageString(p + 13));
+    Certifybtn->setText(languageText(T::CertifyCaption));
+    Closebtn->setText(GetLanguageString(p + 3));
+    SaveMemo->setText(languageText(T::SaveCaption));
+    const T headings[] = {T::MeasurementHeading, T::TargetHeading, T::TolHeading};
+    for (int column = 1; column <= 3; ++column)
+        SetCell(MessGrid, 0, column, languageText(headings[column - 1]));
+    const T channels[] = {T::CyanHeading, T::MagentaHeading, T::YellowHeading, T::BlackHeading};
+    for (int row = 1; row <= Channels; ++row)
+        SetCell(MessGrid, row, 0, languageText(channels[row - 1]));
+    followLocale(DateTimePicker1);
 }
 
 void TCalDensFrm::setVisible(bool visible)
@@ -71,15 +97,15 @@ void TCalDensFrm::ensureBuilt()
         },
         MessGrid));
     CalRepMemo = new QPlainTextEdit(this);
-    SaveMemo = new QPushButton("SAVE", this);
+    SaveMemo = new QPushButton(this);
 
     auto *top = new QHBoxLayout;
-    Connectbtn = new QPushButton("CONNECT", this);
-    InitBtn = new QPushButton("INIT", this);
-    SetZRbtn = new QPushButton("CONFIG", this);
-    ClearTabbtn = new QPushButton("CLEAR", this);
-    Certifybtn = new QPushButton("CERTIFY", this);
-    Closebtn = new QPushButton("EXIT", this);
+    Connectbtn = new QPushButton(this);
+    InitBtn = new QPushButton(this);
+    SetZRbtn = new QPushButton(this);
+    ClearTabbtn = new QPushButton(this);
+    Certifybtn = new QPushButton(this);
+    Closebtn = new QPushButton(this);
     for (QPushButton *b : {Connectbtn, InitBtn, SetZRbtn, ClearTabbtn, Certifybtn, Closebtn})
         top->addWidget(b);
     top->addStretch(1);
@@ -99,6 +125,7 @@ void TCalDensFrm::ensureBuilt()
     grid->addWidget(CalRepMemo, 3, 0, 1, 2);
     grid->addWidget(SaveMemo, 4, 0, Qt::AlignLeft);
     ClearTabbtnClick();
+    SetLanguage();
 }
 
 void TCalDensFrm::ConnectbtnClick()
@@ -159,12 +186,7 @@ void TCalDensFrm::SetZRbtnClick()
 void TCalDensFrm::ClearTabbtnClick()
 {
     ensureBuilt();
-    const QStringList header = {"", "MEASUREMENT", "TARGET", "TOL"};
-    const QStringList channels = {"CYAN", "MAGENTA", "YELLOW", "BLACK"};
-    for (int column = 1; column < header.size(); ++column)
-        SetCell(MessGrid, 0, column, header[column]);
     for (int row = 1; row <= Channels; ++row) {
-        SetCell(MessGrid, row, 0, channels[row - 1]);
         SetCell(MessGrid, row, 1, QString());
         SetCell(MessGrid, row, 3, QString::fromUtf8("±0.02"));
     }

@@ -7,7 +7,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 
-// Density calibration of the instrument (service function; texts are not translated): a reset,
+// Density calibration of the instrument (service function): a reset,
 // one density reading per channel beside the typed targets, the calibration date written into
 // the instrument and a certificate. Its controls are built on its first show or when a public
 // operation needs them.
@@ -17,7 +17,7 @@ class TCalDensFrm : public QWidget
 public:
     explicit TCalDensFrm(QWidget *parent = nullptr);
 
-    void SetLanguage() {}
+    void SetLanguage();
     // Opening from the menu: CLEAR, the date now, and a new run (no CONFIG has failed yet).
     void BeginRun();
     // A measurement or density line from the instrument.

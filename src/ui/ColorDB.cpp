@@ -2,6 +2,7 @@
 
 #include "core/Home.h"
 #include "core/Language.h"
+#include "core/LanguageTexts.h"
 #include "core/SaveFile.h"
 #include "data/ColourCopy.h"
 #include "data/Database.h"
@@ -19,6 +20,7 @@
 #include "ui/FileShown.h"
 #include "ui/FormEvents.h"
 #include "ui/Glyphs.h"
+#include "ui/GridCells.h"
 #include "ui/Messung.h"
 #include "ui/Navigator.h"
 #include "ui/Prompt.h"
@@ -52,7 +54,6 @@ TFrmColorDB *FrmColorDB = nullptr;
 
 namespace {
 
-const char *const XlsFilter = "EXCEL (*.xls)";
 // WAITS entry: the summary of a CxF import cancelled before its last colour.
 constexpr int ImportCancelledText = 16;
 const QColor EditingColour(152, 203, 222); // 14601112 as a screen colour value
@@ -116,6 +117,9 @@ TFrmColorDB::TFrmColorDB(QWidget *parent) : QWidget(parent, Qt::Window)
     COLORLIBTAB->setBeforePost(setRgbFromLab);
     COLORLIBSRC = new TableModel(COLORLIBTAB, {"Name", "RGB"}, this);
     JOBTABSRC = new TableModel(JOBTAB, {"JOBID", "CUSTOMER"}, this);
+    // The main window shows these before this window is first built.
+    for (TableModel *model : {COLORLIBSRC, JOBTABSRC})
+        model->setHeadings(FieldHeadings());
 
     // The second colour database is only ever read.
     KALMIRDBA = new Database("ZRDBA", false, this);
@@ -212,7 +216,7 @@ void TFrmColorDB::buildColoursPage()
     ColorDBNavigator = new NavigatorBar(COLORLIBTAB);
     CopyAllbtn = new QPushButton;
     connect(CopyAllbtn, &QPushButton::clicked, this, &TFrmColorDB::CopyAllbtnClick);
-    CBDBName = new QLabel("Copy From Database");
+    CBDBName = new QLabel;
     CBDBName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     CloseRefDB = new QPushButton;
     connect(CloseRefDB, &QPushButton::clicked, this, &TFrmColorDB::CloseRefDBClick);
@@ -587,6 +591,11 @@ void TFrmColorDB::SetLanguage()
         JobMetric->setItemText(int(metric), kzr::service::metricName(metric));
     CopyAllbtn->setText(messages(27));
     CloseRefDB->setText(messages(28));
+    // An open second database is named there instead.
+    if (!KALMIRDBA->isConnected())
+        CBDBName->setText(languageText(LanguageText::CopyFromDatabase));
+    for (TableModel *model : {COLORLIBSRC, JOBTABSRC, m_colourModel, m_refModel})
+        model->setHeadings(FieldHeadings());
 }
 
 void TFrmColorDB::FormActivate()
@@ -661,9 +670,11 @@ void TFrmColorDB::DBImportServerClick()
 
 void TFrmColorDB::ImportCxFClick()
 {
-    const QString path = prompt().openFile(
-        this,
-        {.caption = "CxF Import", .path = HomeDir, .filter = "CxF File (*.xml);;CxF File (*.cxf)"});
+    const QString path =
+        prompt().openFile(this, {.caption = languageText(LanguageText::CxfImportCaption),
+                                 .path = HomeDir,
+                                 .filter = languageText(LanguageText::CxfXmlFilter) + ";;" +
+                                           languageText(LanguageText::CxfFilter)});
     if (path.isEmpty())
         return;
     const QString file = QFileInfo(path).fileName();
@@ -799,8 +810,10 @@ void TFrmColorDB::ImportTablebtnClick()
 {
     ensureBuilt();
     PageControl1->setCurrentWidget(ColorsTab);
-    const QString chosen = prompt().openFile(
-        this, {.caption = ImportTablebtn->text(), .path = HomeDir, .filter = XlsFilter});
+    const QString chosen =
+        prompt().openFile(this, {.caption = ImportTablebtn->text(),
+                                 .path = HomeDir,
+                                 .filter = languageText(LanguageText::ExcelFilter)});
     if (chosen.isEmpty())
         return;
     XlsReader sheet;
@@ -867,10 +880,11 @@ void TFrmColorDB::ExportbtnClick()
         const char *sheet;
     } pages[] = {{COLORLIBTAB, "Colors"}, {JOBTAB, "Jobs"}, {CUSTOMERTAB, "Customers"}};
     const auto &page = pages[qBound(0, PageControl1->currentIndex(), 2)];
-    const QString chosen = prompt().saveFile(this, {.caption = Exportbtn->text(),
-                                                    .path = HomeDir,
-                                                    .filter = XlsFilter,
-                                                    .defaultSuffix = "xls"});
+    const QString chosen =
+        prompt().saveFile(this, {.caption = Exportbtn->text(),
+                                 .path = HomeDir,
+                                 .filter = languageText(LanguageText::ExcelFilter),
+                                 .defaultSuffix = "xls"});
     if (chosen.isEmpty())
         return;
     // An edit left in the grid goes into the file too; a refused post was told by the table's

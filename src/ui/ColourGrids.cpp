@@ -1,6 +1,7 @@
 #include "ui/ColourGrids.h"
 
 #include "core/Language.h"
+#include "core/LanguageTexts.h"
 #include "core/NumberText.h"
 #include "core/mymath.h"
 #include "data/Database.h"
@@ -28,6 +29,16 @@ constexpr int ResultRows = 3, SwatchColumn = 5;
 QTableWidget *plainGrid(int columns, int rows, QWidget *parent)
 {
     return MakeWholeGrid(rows, columns, parent);
+}
+
+QString nameLabel()
+{
+    return languageText(LanguageText::NameHeading) + ":";
+}
+
+QString descrLabel()
+{
+    return languageText(LanguageText::DescrHeading) + ":";
 }
 
 } // namespace
@@ -64,8 +75,12 @@ QTableWidget *makeResultGrid(QWidget *parent)
 
 void resetReadingGrid(QTableWidget *grid)
 {
-    const char *const labels[6][2] = {{"Name:", "Descr:"}, {"L", "C"},  {"a", "M"},
-                                      {"b", "Y"},          {"dE", "K"}, {"", "D-Tol"}};
+    const QString labels[6][2] = {{nameLabel(), descrLabel()},
+                                  {"L", "C"},
+                                  {"a", "M"},
+                                  {"b", "Y"},
+                                  {"dE", "K"},
+                                  {"", "D-Tol"}};
     for (int row = 0; row < 6; ++row) {
         SetCell(grid, row, 0, labels[row][0]);
         SetCell(grid, row, ValueColumn, QString());
@@ -76,11 +91,18 @@ void resetReadingGrid(QTableWidget *grid)
     SetCell(grid, DTolRow, DensityColumn, "0.050");
 }
 
+void labelColourGrids(QTableWidget *readingGrid, QTableWidget *resultGrid)
+{
+    SetCell(readingGrid, 0, 0, nameLabel());
+    SetCell(readingGrid, 0, 2, descrLabel());
+    SetCell(resultGrid, 0, 0, nameLabel());
+}
+
 void resetResultGrid(QTableWidget *grid)
 {
     grid->setColumnWidth(0, 100);
     grid->setColumnWidth(SwatchColumn, 100);
-    const char *const headings[] = {"Name:", "L", "a", "b", "dE", ""};
+    const QString headings[] = {nameLabel(), "L", "a", "b", "dE", ""};
     for (int column = 0; column < 6; ++column) {
         SetCell(grid, 0, column, headings[column]);
         for (int row = 1; row <= ResultRows; ++row)

@@ -22,6 +22,8 @@ QTableWidget *makeResultGrid(QWidget *parent);
 void resetReadingGrid(QTableWidget *grid);
 // Headings in row 0, rows 1 to 3 empty.
 void resetResultGrid(QTableWidget *grid);
+// The labels of both grids that are words, in the chosen language.
+void labelColourGrids(QTableWidget *readingGrid, QTableWidget *resultGrid);
 // Rows 1 to 3: name, L, a, b, difference, and the screen colour value drawn as a swatch. Rows
 // without a colour are emptied, so nothing of an earlier search stays.
 void showClosest(QTableWidget *grid, const QList<kzr::data::ClosestColour> &colours);

@@ -2,7 +2,9 @@
 
 #include "ui/DesignScale.h"
 
+#include <QDateTimeEdit>
 #include <QEvent>
+#include <QLocale>
 #include <QScreen>
 #include <QWidget>
 
@@ -79,6 +81,19 @@ void KeepOnScreen(QWidget *window)
 void OnActivation(QWidget *window, std::function<void()> handler)
 {
     new ActivationFilter(window, std::move(handler));
+}
+
+void followLocale(QDateTimeEdit *edit)
+{
+    const QLocale locale;
+    edit->setLocale(locale);
+    const bool withTime = edit->displayedSections().testAnyFlag(QDateTimeEdit::TimeSections_Mask);
+    QString format = withTime ? locale.dateTimeFormat(QLocale::ShortFormat)
+                              : locale.dateFormat(QLocale::ShortFormat);
+    // A two-digit year would be read back in another century.
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    edit->setDisplayFormat(format);
 }
 
 } // namespace kzr::ui

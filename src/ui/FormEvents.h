@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QDateTimeEdit;
 class QWidget;
 
 namespace kzr::ui {
@@ -13,5 +14,8 @@ void OnActivation(QWidget *window, std::function<void()> handler);
 // Each time `window` is shown it is made to fit the available area of its screen, frame and
 // all: shrunk where it is larger, moved where it reaches past an edge.
 void KeepOnScreen(QWidget *window);
+
+// A date (and time) edit in the chosen language's short format and month names, the year in full.
+void followLocale(QDateTimeEdit *edit);
 
 } // namespace kzr::ui

@@ -3,6 +3,7 @@
 #include "core/DatabaseLocation.h"
 #include "core/Home.h"
 #include "core/Language.h"
+#include "core/LanguageTexts.h"
 #include "core/Profile.h"
 #include "core/SaveFile.h"
 #include "data/Database.h"
@@ -287,6 +288,7 @@ void TGetDataFrm::ensureBuilt()
     statusBar()->addWidget(StatusPanel0);
     showReferences();
     reloadCharts();
+    SetLanguage();
 }
 
 void TGetDataFrm::ShowDatabaseName(const QString &name)
@@ -370,6 +372,12 @@ void TGetDataFrm::SetLanguage()
          toleranceText(ToleranceText::SD), toleranceText(ToleranceText::Max),
          toleranceText(ToleranceText::P95), toleranceText(ToleranceText::PassRate)});
     showStatistics();
+    Filterbtn->setText(languageText(LanguageText::FilterCaption));
+    for (QDateEdit *d : {FromDT, ToDT})
+        followLocale(d);
+    DATASource->setHeadings(FieldHeadings());
+    Charts.density.yAxis.title = languageText(LanguageText::DensityTitle);
+    DensityChart->update();
 }
 
 void TGetDataFrm::FormActivate()
@@ -694,7 +702,8 @@ void TGetDataFrm::ExportbtnClick()
     const QString chosen =
         prompt().saveFile(this, {.caption = Exportbtn->text(),
                                  .path = HomeDir + "DATABASEM/",
-                                 .filter = "Text file (*.txt);;Excel Sheet (*.xls)",
+                                 .filter = languageText(LanguageText::TextFileFilter) + ";;" +
+                                           languageText(LanguageText::ExcelFilter),
                                  .defaultSuffix = "xls"});
     if (chosen.isEmpty())
         return;

@@ -1,8 +1,12 @@
 #include "ui/GridCells.h"
 
+#include "core/Language.h"
+#include "core/LanguageTexts.h"
+
 #include <QHeaderView>
 #include <QTableWidget>
 
+using namespace kzr::core;
 using namespace kzr::device;
 
 namespace kzr::ui {
@@ -13,6 +17,16 @@ void SetCell(QTableWidget *table, int row, int column, const QString &text)
         item->setText(text);
     else
         table->setItem(row, column, new QTableWidgetItem(text));
+}
+
+QHash<QString, QString> FieldHeadings()
+{
+    using T = LanguageText;
+    return {{"Name", languageText(T::NameHeading)},
+            {"Descr", languageText(T::DescrHeading)},
+            {"JOBID", languageText(T::JobIdHeading)},
+            {"CUSTOMER", GetLanguageString(IndexOf("MAINPANEL") + 16)},
+            {"DATETIME", languageText(T::DateTimeHeading)}};
 }
 
 QString CellText(const QTableWidget *table, int row, int column)

@@ -2,6 +2,7 @@
 
 #include "device/Records.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QString>
 
@@ -32,6 +33,10 @@ void SetBookRow(QTableWidget *table, int row, const kzr::device::BookRow &cells)
 // A string grid without headers that asks its layout for the room of every row and column, so
 // none is hidden behind a scroll bar.
 QTableWidget *MakeWholeGrid(int rows, int columns, QWidget *parent);
+
+// The database grids' headings in the chosen language, by field name; fields named by a unit or a
+// letter are headed by their name.
+QHash<QString, QString> FieldHeadings();
 
 QTableWidget *MakeIdentityCard(int columnWidth, QWidget *parent, int rowHeight = 0);
 

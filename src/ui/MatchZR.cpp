@@ -2,6 +2,7 @@
 
 #include "core/Home.h"
 #include "core/Language.h"
+#include "core/LanguageTexts.h"
 #include "core/NumberText.h"
 #include "core/SaveFile.h"
 #include "core/mymath.h"
@@ -49,6 +50,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -64,8 +66,19 @@ TMatchFrm *MatchFrm = nullptr;
 
 namespace {
 
-const QStringList GridTitles = {"Name", "RGB", "L-Ref", "a-Ref", "b-Ref",
-                                "dE",   "RGB", "L",     "a",     "b"};
+QStringList gridTitles()
+{
+    return {languageText(kzr::core::LanguageText::NameHeading),
+            "RGB",
+            "L-Ref",
+            "a-Ref",
+            "b-Ref",
+            "dE",
+            "RGB",
+            "L",
+            "a",
+            "b"};
+}
 const QStringList TableTitles = {"", "W", "R", "O", "G", "C", "B", "x", "y", "z"};
 const QStringList ComponentTitles = {"K", "X", "Y", "Z"};
 constexpr int GridRows = MaxMatchRows + 1;
@@ -119,7 +132,7 @@ void setTitleRow(QTableWidget *grid, const QStringList &titles)
 
 QString avgDeText(double avg)
 {
-    return "avg. dE " + deText(avg);
+    return languageText(LanguageText::AverageDe).arg(deText(avg));
 }
 
 QColor grey(double avgDe)
@@ -151,7 +164,7 @@ void TMatchFrm::ensureBuilt()
 {
     if (MessGrid)
         return;
-    MessGrid = new QTableWidget(GridRows, int(GridTitles.size()), this);
+    MessGrid = new QTableWidget(GridRows, int(gridTitles().size()), this);
     MessGrid->horizontalHeader()->hide();
     MessGrid->verticalHeader()->hide();
     const int rowHeight = std::max(DesignRowHeight, fontMetrics().height() + 4);
@@ -192,6 +205,7 @@ void TMatchFrm::ensureBuilt()
     layout->addLayout(middle, 3);
     layout->addWidget(buildPages(), 2);
     InitMessGrid();
+    SetLanguage();
 }
 
 void TMatchFrm::buildTopBar(QBoxLayout *bar)
@@ -236,7 +250,7 @@ QWidget *TMatchFrm::buildRightPanel()
     ColShape = new ColourShape(panel);
     ColShape->setFixedSize(DesignShape, DesignShape);
     dELabel = largeLabel("dE 0.0", panel);
-    AVGdELabel = largeLabel("avg. dE 0.0", panel);
+    AVGdELabel = largeLabel(languageText(LanguageText::AverageDe).arg("0.0"), panel);
     ITLabel = largeLabel("0", panel);
     SaveReadingsbtn = new QPushButton("Save Readings", panel);
     LoadReadingsbtn = new QPushButton("Load Readings", panel);
@@ -312,6 +326,22 @@ void TMatchFrm::SetLanguage()
     SetZRbtn->setText(serviceText(WriteTableCaption));
     SetZRbtn->setToolTip(serviceText(WriteTableHint));
     RefLabel->setText(GetLanguageString(p + 34));
+    using T = LanguageText;
+    Savebtn->setText(languageText(T::SaveCaption));
+    Connectbtn->setText(GetLanguageString(p + 1));
+    Certifybtn->setText(languageText(T::CertifyCaption));
+    SaveReadingsbtn->setText(languageText(T::SaveReadings));
+    LoadReadingsbtn->setText(languageText(T::LoadReadings));
+    LoopLabel->setText(languageText(T::Loops));
+    PageControl1->setTabText(PageControl1->indexOf(DevicePage),
+                             GetLanguageString(IndexOf("MAINMENU") + 2));
+    PageControl1->setTabText(PageControl1->indexOf(ColorsPage), GetLanguageString(p + 11));
+    setTitleRow(MessGrid, gridTitles());
+    followLocale(DateTimePicker1);
+    // Captions longer than the design's square buttons widen them.
+    for (QPushButton *b :
+         {ClearTabbtn, Savebtn, Connectbtn, InitBtn, Matchbtn, SetZRbtn, Certifybtn, Closebtn})
+        b->setFixedWidth(std::max(DesignButton, b->sizeHint().width()));
 }
 
 void TMatchFrm::UpdateRefList()
@@ -336,12 +366,12 @@ void TMatchFrm::InitMessGrid()
     rows.count = MaxMatchRows;
     RGBVAlues.fill(-1);
     dELabel->setText("dE 0.0");
-    AVGdELabel->setText("avg dE 0.0");
+    AVGdELabel->setText(languageText(LanguageText::AverageDe).arg("0.0"));
     setTitleRow(CALTable, TableTitles);
     for (int r = 1; r <= int(ComponentTitles.size()); ++r)
         SetCell(CALTable, r, 0, ComponentTitles[r - 1]);
     MessGrid->setRowCount(GridRows);
-    setTitleRow(MessGrid, GridTitles);
+    setTitleRow(MessGrid, gridTitles());
     for (int r = 1; r < GridRows; ++r)
         for (int c = 0; c < MessGrid->columnCount(); ++c)
             SetCell(MessGrid, r, c, QString());
@@ -500,7 +530,7 @@ void TMatchFrm::MatchColor()
         const DeSummary de = shownDe(m_state.rows);
         ColShape->setColour(grey(de.avg));
         dELabel->setText("dE " + fixedText(de.max, 2));
-        ITLabel->setText("READY.");
+        ITLabel->setText(languageText(LanguageText::Ready));
         AVGdELabel->setText(avgDeText(de.avg));
         setRunning(false);
         // The lines that came during the search, in the order they came.

@@ -120,6 +120,7 @@ void TFrmMess::ensureBuilt()
     grid->addWidget(Restartbtn, 5, 2);
     grid->addWidget(Closebtn, 5, 3);
     ClearTables();
+    SetLanguage();
 }
 
 void TFrmMess::ClearTables(bool mess, bool avg, bool find)
@@ -159,6 +160,7 @@ void TFrmMess::SetLanguage()
     Restartbtn->setText(GetLanguageString(p + 36));
     ClosestColorLabel->setText(GetLanguageString(f + 1));
     AvgLabel->setText(GetLanguageString(f + 2));
+    labelColourGrids(MessGrid, FindResGrid);
 }
 
 void TFrmMess::SetMessung(const QString &s)

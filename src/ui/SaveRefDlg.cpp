@@ -1,6 +1,7 @@
 #include "ui/SaveRefDlg.h"
 
 #include "core/Language.h"
+#include "core/LanguageTexts.h"
 #include "ui/FormEvents.h"
 
 #include <QHBoxLayout>
@@ -38,4 +39,6 @@ void TSaveCalFrm::SetLanguage()
     const int p = IndexOf("MAINPANEL");
     setWindowTitle(GetLanguageString(p + 33));
     RefNameLabel->setText(GetLanguageString(p + 34));
+    Savebtn->setText(languageText(kzr::core::LanguageText::SaveCaption));
+    Closebtn->setText(GetLanguageString(p + 3));
 }

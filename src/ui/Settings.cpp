@@ -3,6 +3,7 @@
 #include "core/FileSearch.h"
 #include "core/Home.h"
 #include "core/Language.h"
+#include "core/LanguageTexts.h"
 #include "core/Profile.h"
 #include "core/SaveFile.h"
 #include "device/Identity.h"
@@ -124,6 +125,7 @@ void TFrmSettings::ensureBuilt()
     m_portPoll->setInterval(PortPollMs);
     connect(m_portPoll, &QTimer::timeout, this, &TFrmSettings::refreshPortList);
     followLog();
+    SetLanguage();
 }
 
 // The log keeps every line while the window is not built: the memo starts from its current
@@ -302,11 +304,11 @@ void TFrmSettings::ConnectbtnClick()
         RS->setPortNumber(selected + 1);
     RS->open(cf_inifile);
     if (RS->isOpen()) {
-        StatusText->setText("connected");
+        StatusText->setText(languageText(LanguageText::Connected));
         storeSetting(this, "KALMIRZR", "COM", QString::number(RS->portNumber() - 1));
         setMainStatus(QString("com%1").arg(RS->portNumber()));
     } else {
-        StatusText->setText("not connected");
+        StatusText->setText(languageText(LanguageText::NotConnected));
         setMainStatus("NC");
     }
 }
@@ -376,7 +378,10 @@ bool TFrmSettings::CheckID()
     if (!RSSendWaitStr(cmdConfig(), AwaitConfig.text, AwaitConfig.timeoutMs))
         return true;
     const ConfigFields fields = decodeConfig(Response);
-    const QStringList captions = {"Serial No.", "Type", "Production", "Calibration"};
+    using T = LanguageText;
+    const QStringList captions = {languageText(T::SerialNo), languageText(T::TypeLabel),
+                                  languageText(T::ProductionLabel),
+                                  languageText(T::CalibrationLabel)};
     const QStringList values = {fields.serial, fields.type, fields.production, fields.calibration};
     for (int row = 1; row <= 4; ++row) {
         SetCell(DeviceIDCard, row, 0, captions[row - 1]);
@@ -416,7 +421,7 @@ TFrmSettings::Connection TFrmSettings::ConnectAndIdentify(QTableWidget *card)
 void TFrmSettings::linkLost()
 {
     ensureBuilt();
-    StatusText->setText("not connected");
+    StatusText->setText(languageText(LanguageText::NotConnected));
     setMainStatus("NC");
 }
 
@@ -467,6 +472,17 @@ void TFrmSettings::SetLanguage()
     PageControl1->setTabText(PageControl1->indexOf(ReportsTab), GetLanguageString(m + 11));
     ReportTextLabel->setText(GetLanguageString(m + 12));
     ReportLogoLabel->setText(GetLanguageString(m + 13));
+    setWindowTitle("KALMIR ZR Connect " + GetLanguageString(m + 4));
+    using T = LanguageText;
+    PageControl1->setTabText(PageControl1->indexOf(LanguageTab), languageText(T::LanguageTab));
+    Comgrp->setTitle(languageText(T::SerialInterface));
+    GetScreen->setText(languageText(T::GetScreen));
+    SaveScreen->setText(languageText(T::SaveScreen));
+    CopyScreen->setText(languageText(T::CopyScreen));
+    SaveTextbtn->setText(languageText(T::SaveTextCaption));
+    OpenLogoImgbtn->setText(languageText(T::OpenCaption));
+    if (!StatusText->text().isEmpty())
+        StatusText->setText(languageText(RS->isOpen() ? T::Connected : T::NotConnected));
 }
 
 void TFrmSettings::SaveTextbtnClick()
@@ -484,13 +500,15 @@ void TFrmSettings::SaveTextbtnClick()
 void TFrmSettings::OpenLogoImgbtnClick()
 {
     ensureBuilt();
-    const QString file = prompt().openFile(
-        this, {.path = HomeDir, .filter = "Pictures (*.jpg *.jpeg *.png *.bmp);;All files (*)"});
+    const QString file =
+        prompt().openFile(this, {.path = HomeDir,
+                                 .filter = languageText(LanguageText::PicturesFilter) + ";;" +
+                                           languageText(LanguageText::AllFilesFilter)});
     if (file.isEmpty())
         return;
     QImage source;
     if (!LoadLogoSource(file, &source)) {
-        reportError("The picture " + file + " could not be read.");
+        reportError(languageText(LanguageText::PictureUnreadable).arg(file));
         return;
     }
     const QImage logo = MakeReportLogo(source);
@@ -538,8 +556,10 @@ void TFrmSettings::showScreen()
 
 void TFrmSettings::SaveScreenClick()
 {
-    const QString path = prompt().saveFile(
-        this, {.path = HomeDir, .filter = "Bitmaps (*.bmp)", .defaultSuffix = "bmp"});
+    const QString path =
+        prompt().saveFile(this, {.path = HomeDir,
+                                 .filter = languageText(LanguageText::BitmapFilter),
+                                 .defaultSuffix = "bmp"});
     if (path.isEmpty())
         return;
     const QString failure =

@@ -19,6 +19,8 @@
 #include "ui/Settings.h"
 #include "ui/main.h"
 
+#include <QApplication>
+#include <QLocale>
 #include <QWindow>
 
 using namespace kzr::core;
@@ -147,6 +149,9 @@ void switchLanguage(const QString &language)
     FrmMain->Sprache = language;
     LoadLanguage(language);
     useQtTranslation(language);
+    // Windows built so far take the language's locale; those built later get it by default.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->setLocale(QLocale());
     FrmSettings->SetLanguage();
     storeSetting(FrmSettings, "KALMIRZR", "SPRACHE", language);
     FrmMain->SetLanguage();
@@ -156,6 +161,8 @@ void switchLanguage(const QString &language)
     SaveCalFrm->SetLanguage();
     GetDataFrm->SetLanguage();
     FrmAbout->SetLanguage();
+    MatchFrm->SetLanguage();
+    FrmAcceptColor->SetLanguage();
 }
 
 } // namespace kzr::ui

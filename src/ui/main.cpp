@@ -5,6 +5,7 @@
 #include "core/Home.h"
 #include "core/IsoProfile.h"
 #include "core/Language.h"
+#include "core/LanguageTexts.h"
 #include "core/Profile.h"
 #include "core/QtTranslation.h"
 #include "data/ColourLibrary.h"
@@ -17,6 +18,7 @@
 #include "data/TableModel.h"
 #include "device/BookExchange.h"
 #include "device/Records.h"
+#include "device/SerialLink.h"
 #include "service/MatchGrid.h"
 #include "ui/AboutFrm.h"
 #include "ui/CalDens.h"
@@ -71,9 +73,31 @@ TFrmMain *FrmMain = nullptr;
 
 namespace {
 
-const QStringList BookHeaders = {"",        "Name",   "L",     "a",     "b",      "dE",   "CYAN",
-                                 "MAGENTA", "YELLOW", "BLACK", "D-Tol", "Status", "Descr"};
+QStringList bookHeaders()
+{
+    using T = LanguageText;
+    return {"",
+            languageText(T::NameHeading),
+            "L",
+            "a",
+            "b",
+            "dE",
+            languageText(T::CyanHeading),
+            languageText(T::MagentaHeading),
+            languageText(T::YellowHeading),
+            languageText(T::BlackHeading),
+            "D-Tol",
+            languageText(T::StatusHeading),
+            languageText(T::DescrHeading)};
+}
 const QStringList ISOHeaders = {"", "L", "a", "b", "dE", "75%", "50%", "25%", "%Tol"};
+
+void setHeadingRow(QTableWidget *grid, const QStringList &headings)
+{
+    for (int c = 0; c < headings.size(); ++c)
+        grid->item(0, c)->setText(headings[c]);
+}
+
 // The design at 100 %: client area, panel and control sizes in pixels.
 const QSize DesignClientSize(1968, 1282);
 constexpr int DesignRowHeight = 36;
@@ -212,7 +236,7 @@ TFrmMain::TFrmMain(QWidget *parent)
     setCentralWidget(central);
     buildDragDrop();
 
-    StatusPanel0 = new QLabel("Select Interface");
+    StatusPanel0 = new QLabel;
     StatusPanel1 = new QLabel;
     StatusPanel2 = new QLabel;
     StatusPanel0->setFixedWidth(scaled(200));
@@ -315,10 +339,10 @@ QWidget *TFrmMain::buildMiddlePanel()
     BookB = buildBookPage(LockB, ZRTableB);
     BookC = buildBookPage(LockC, ZRTableC);
     BookD = buildBookPage(LockD, ZRTableD);
-    BookPages->addTab(BookA, "Book A");
-    BookPages->addTab(BookB, "Book B");
-    BookPages->addTab(BookC, "Book C");
-    BookPages->addTab(BookD, "Book D");
+    BookPages->addTab(BookA, QString());
+    BookPages->addTab(BookB, QString());
+    BookPages->addTab(BookC, QString());
+    BookPages->addTab(BookD, QString());
     ISOCheck = new QWidget;
     ISOTable = stringGrid(IsoColumns, IsoRows + 1, true, rowHeight(), ISOCheck);
     ISOTable->setItemDelegate(
@@ -326,7 +350,7 @@ QWidget *TFrmMain::buildMiddlePanel()
     auto *isoLayout = new QVBoxLayout(ISOCheck);
     isoLayout->setContentsMargins(PageMargins);
     isoLayout->addWidget(ISOTable);
-    BookPages->addTab(ISOCheck, "ISO Check");
+    BookPages->addTab(ISOCheck, QString());
 
     auto *row = new QHBoxLayout(panel);
     row->addWidget(left);
@@ -456,12 +480,10 @@ void TFrmMain::FormCreate()
 void TFrmMain::writeTableHeaders()
 {
     for (QTableWidget *book : {ZRTableA, ZRTableB, ZRTableC, ZRTableD}) {
-        for (int c = 0; c < BookHeaders.size(); ++c)
-            book->item(0, c)->setText(BookHeaders[c]);
+        setHeadingRow(book, bookHeaders());
         clearDataRows(book);
     }
-    for (int c = 0; c < ISOHeaders.size(); ++c)
-        ISOTable->item(0, c)->setText(ISOHeaders[c]);
+    setHeadingRow(ISOTable, ISOHeaders);
 }
 
 void TFrmMain::FormActivate()
@@ -596,6 +618,19 @@ void TFrmMain::SetLanguage()
     AuftraegeLabel->setText(GetLanguageString(p + 15));
     Customerbtn->setText(GetLanguageString(p + 16));
     Databtn->setText(GetLanguageString(p + 31));
+
+    using T = LanguageText;
+    const QWidget *const pages[] = {BookA, BookB, BookC, BookD};
+    const T pageTexts[] = {T::BookA, T::BookB, T::BookC, T::BookD};
+    for (int i = 0; i < 4; ++i)
+        BookPages->setTabText(BookPages->indexOf(pages[i]), languageText(pageTexts[i]));
+    BookPages->setTabText(BookPages->indexOf(ISOCheck), languageText(T::IsoCheck));
+    for (QTableWidget *book : {ZRTableA, ZRTableB, ZRTableC, ZRTableD})
+        setHeadingRow(book, bookHeaders());
+    CalibrateDensity1->setText(languageText(T::CalibrateDensity));
+    // The port's name stays once a port was chosen.
+    if (!FrmSettings || !FrmSettings->RS || !FrmSettings->RS->isOpen())
+        StatusPanel0->setText(languageText(T::SelectInterface));
 }
 
 void TFrmMain::SaveISOToINI()
@@ -777,7 +812,7 @@ bool TFrmMain::downloadRefused()
         return false;
     const FieldLimit &limit = fieldLimit(problem->cell.field);
     const QString row = QString::number(problem->row);
-    const QString heading = (iso ? ISOHeaders : BookHeaders).at(problem->column);
+    const QString heading = (iso ? ISOHeaders : bookHeaders()).at(problem->column);
     const QString min = fieldValueText(problem->cell.field, limit.recordMin);
     const QString max = fieldValueText(problem->cell.field, limit.recordMax);
     const bool number = problem->cell.check.problem != ValueProblem::NotNumber;

@@ -184,7 +184,8 @@ TEST(LanguageFiles, AreComplete)
                     {"DOWNLOADCHECK", 4}, {"SERVICE", 10},   {"CXF", 4},        {"SHEETIMPORT", 6},
                     {"SERVER", 4},        {"BUTTONS", 9},    {"WAITS", 19},
                     {"FILESHOWN", 6},
-                    {"TOLERANCE", 21}};
+                    {"TOLERANCE", 21},
+                    {"GERMAN", 68}};
     QStringList names;
     for (const auto &s : sections)
         names << s.section;
@@ -193,7 +194,8 @@ TEST(LanguageFiles, AreComplete)
                                   "DOWNLOADCHECK", "SERVICE", "CXF",    "SHEETIMPORT",
                                   "SERVER",        "BUTTONS", "WAITS",
                                   "FILESHOWN",
-                                  "TOLERANCE"};
+                                  "TOLERANCE",
+                                  "GERMAN"};
     for (const char *language : {"English", "German"}) {
         QFile file(QString(KZR_RESOURCES_DIR "/LANGUAGE/%1.txt").arg(language));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << language;

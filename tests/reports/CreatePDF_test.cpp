@@ -96,6 +96,7 @@ protected:
         previousHome = HomeDir;
         HomeDir = home.path() + "/";
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        useLanguage("English");
         writeLogo("SORVILOGO.jpg", QSize(240, 128));
         setDocumentOpener([this](const QString &path) { opened << path; });
     }
@@ -104,6 +105,15 @@ protected:
         setDocumentOpener({});
         QLocale::setDefault(QLocale::system());
         HomeDir = previousHome;
+        langStrings.clear();
+    }
+
+    // The texts of a shipped language file.
+    static void useLanguage(const QString &language)
+    {
+        QFile file(QString(KZR_RESOURCES_DIR "/LANGUAGE/%1.txt").arg(language));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << language.toStdString();
+        langStrings = kzr::core::readTextLines(file.readAll());
     }
 
     QString path(const QString &relative) const { return HomeDir + relative; }
@@ -292,6 +302,69 @@ TEST_F(PdfReportTest, JobReportEmbedsLogoChartsAndOnePatchPerColourWithCarlito)
     const QByteArray raw = readFile("REPORTS/ZR_1234_J17_24-05-07.pdf");
     for (const char *op : {"> Tj", " Do", "570 82 l"})
         EXPECT_TRUE(raw.contains(op)) << op;
+}
+
+// Lines of the English file that the German one does not hold: texts left untranslated.
+QStringList englishOnlyLines()
+{
+    QStringList lines[2];
+    int i = 0;
+    for (const char *language : {"English", "German"}) {
+        QFile file(QString(KZR_RESOURCES_DIR "/LANGUAGE/%1.txt").arg(language));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << language;
+        lines[i++] = kzr::core::readTextLines(file.readAll());
+    }
+    QStringList only;
+    for (const QString &line : lines[0])
+        if (!line.trimmed().isEmpty() && !lines[1].contains(line))
+            only << line.trimmed();
+    return only;
+}
+
+// With German chosen, the job report and the certificates are German throughout: titles,
+// headings, verdicts, page numbers and dates.
+TEST_F(PdfReportTest, GermanDocumentsHoldNoEnglishText)
+{
+    useLanguage("German");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const IdentityCard card{{"KALMIR ZR", "V5.10"}, {"Seriennr.", "1234"}, {"Typ", "EPLV"}};
+    const PdfOutcome report = CreateJobPDFReport(jobOf(2), QDate(2024, 5, 7), QDate(2024, 5, 3),
+                                                 "J17", {}, card, charts());
+    ASSERT_TRUE(report.ok()) << report.error.toStdString();
+    const QList<poppler::Word> reportWords = poppler::words(report.path);
+    ASSERT_EQ(poppler::failure(), "");
+    for (int page = 1; page <= 2; ++page) {
+        EXPECT_TRUE(at(reportWords, page, "KALMIR ZR BERICHT", 24, 10, 28));
+        EXPECT_TRUE(at(reportWords, page, QString("Seite %1").arg(page), 450, 765, 10));
+        EXPECT_TRUE(at(reportWords, page, "2024.05.03 .. 2024.05.07", 24, 62, 16));
+    }
+    EXPECT_TRUE(at(reportWords, 2, "DATUM/ZEIT", 394, 100, 8));
+    EXPECT_TRUE(at(reportWords, 2, "03.05.24 08:00:00", 394, 109, 8));
+
+    QList<QStringList> grid{{"", "MESSWERT", "SOLL", "TOL"}};
+    for (const char *reading : {"1.50", "1.50", "1.60", "1.50"})
+        grid.append({"CH", reading, "1.50", "0.02"});
+    const PdfOutcome failed = CreatePDFReport(grid, QDateTime(QDate(2024, 5, 7), QTime(10, 0)), {},
+                                              0, {}, card, densityVerdict(grid));
+    ASSERT_TRUE(failed.ok()) << failed.error.toStdString();
+    const QList<poppler::Word> failedWords = poppler::words(failed.path);
+    EXPECT_TRUE(at(failedWords, 1, "KALIBRIERZERTIFIKAT", 24, 100, 28));
+    EXPECT_TRUE(at(failedWords, 1, "BESTANDEN", 480, 275, 12));
+    EXPECT_TRUE(at(failedWords, 1, "NICHT BESTANDEN", 480, 325, 12));
+    EXPECT_TRUE(at(failedWords, 1, "DAS GERÄT HAT DIE PRÜFUNG NICHT BESTANDEN: KEINE GÜLTIGKEIT",
+                   24, 425, 16));
+    grid[3][1] = "1.50";
+    const PdfOutcome valid = CreatePDFReport(grid, QDateTime(QDate(2024, 5, 7), QTime(10, 0)), {},
+                                             0, {}, card, densityVerdict(grid));
+    ASSERT_TRUE(valid.ok()) << valid.error.toStdString();
+    const QList<poppler::Word> validWords = poppler::words(valid.path);
+    EXPECT_TRUE(at(validWords, 1, "KALIBRIERUNG GÜLTIG BIS 2025.05.07", 24, 425, 16));
+
+    for (const QString &english : englishOnlyLines())
+        for (const QList<poppler::Word> *words : {&reportWords, &failedWords, &validWords})
+            for (int page = 1; page <= 2; ++page)
+                EXPECT_TRUE(poppler::find(*words, page, english).isEmpty())
+                    << english.toStdString();
 }
 
 TEST_F(PdfReportTest, JobReportDatesAndNumbersFollowTheUsersLocale)
