@@ -228,7 +228,7 @@ TEST_F(PdfReportTest, JobReportStartsWithTheSummaryInTheChosenLanguage)
         {"English",
          QLocale(QLocale::English, QLocale::UnitedStates),
          {"Job summary: dE CMC (2:1)"},
-         {"Place", "Name", "Count", "Mean", "SD", "Max", "P95", "Pass rate"},
+         {"Place", "Name", "Count", "Mean", "SD", "Max.", "P95", "Pass rate"},
          {"A0", "CYAN 1", "4", "1.50", "1.29", "3.00", "2.85", "50.0 %"},
          {"Job", "5", "2.00", "1.58", "4.00", "3.80", "40.0 %"}},
         {"German",
@@ -329,17 +329,18 @@ TEST_F(PdfReportTest, GermanDocumentsHoldNoEnglishText)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const IdentityCard card{{"KALMIR ZR", "V5.10"}, {"Seriennr.", "1234"}, {"Typ", "EPLV"}};
     const PdfOutcome report = CreateJobPDFReport(jobOf(2), QDate(2024, 5, 7), QDate(2024, 5, 3),
-                                                 "J17", {}, card, charts());
+                                                 "J17", {}, card, charts(), JobSummary{});
     ASSERT_TRUE(report.ok()) << report.error.toStdString();
     const QList<poppler::Word> reportWords = poppler::words(report.path);
     ASSERT_EQ(poppler::failure(), "");
-    for (int page = 1; page <= 2; ++page) {
+    // The summary, the charts and the rows.
+    for (int page = 1; page <= 3; ++page) {
         EXPECT_TRUE(at(reportWords, page, "KALMIR ZR BERICHT", 24, 10, 28));
         EXPECT_TRUE(at(reportWords, page, QString("Seite %1").arg(page), 450, 765, 10));
         EXPECT_TRUE(at(reportWords, page, "2024.05.03 .. 2024.05.07", 24, 62, 16));
     }
-    EXPECT_TRUE(at(reportWords, 2, "DATUM/ZEIT", 394, 100, 8));
-    EXPECT_TRUE(at(reportWords, 2, "03.05.24 08:00:00", 394, 109, 8));
+    EXPECT_TRUE(at(reportWords, 3, "DATUM/ZEIT", 394, 100, 8));
+    EXPECT_TRUE(at(reportWords, 3, "03.05.24 08:00:00", 394, 109, 8));
 
     QList<QStringList> grid{{"", "MESSWERT", "SOLL", "TOL"}};
     for (const char *reading : {"1.50", "1.50", "1.60", "1.50"})
