@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charts/Chart.h"
 #include "data/FieldDef.h"
 #include "reports/PdfDocument.h"
 
@@ -44,6 +45,10 @@ inline constexpr QSize LabChartPixels(500, 500);
 inline constexpr QSize LChartPixels(136, 500);
 inline constexpr QSize DEChartPixels(1250, 200);
 inline constexpr QSize DensityChartPixels(1250, 200);
+// The charts' points of the rows an open log table shows: none when a field they need is missing.
+QList<charts::LogPoint> logPoints(const data::Table &table);
+// The charts as the report draws them.
+JobCharts renderJobCharts(const charts::LogCharts &charts);
 
 // Where a document went: its full path, and why it was not written (empty on success).
 struct PdfOutcome

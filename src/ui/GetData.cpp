@@ -12,8 +12,7 @@
 #include "data/Table.h"
 #include "data/TableModel.h"
 #include "reports/CreatePDF.h"
-#include "reports/LogWorkbook.h"
-#include "reports/TextExport.h"
+#include "reports/Formats.h"
 #include "ui/ChartView.h"
 #include "ui/ColorDB.h"
 #include "ui/ConfigWrite.h"
@@ -77,23 +76,6 @@ struct HourglassCursor
     HourglassCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~HourglassCursor() { QApplication::restoreOverrideCursor(); }
 };
-
-// Read as stored: a log's rows are many, and a local QDateTime costs a time-zone look-up each.
-kzr::charts::LogPoint logPoint(const Table &table, int row, const QList<int> &columns)
-{
-    const auto number = [&](int i) { return table.rawValue(row, columns[i]).toDouble(); };
-    const auto [date, time] = storedDateAndTime(table.rawValue(row, columns[9]).toString());
-    return {number(0),
-            number(1),
-            number(2),
-            number(3),
-            number(4),
-            number(5),
-            number(6),
-            number(7),
-            table.rawValue(row, columns[8]).toString(),
-            kzr::charts::wallClock(date, time)};
-}
 
 } // namespace
 
@@ -468,18 +450,8 @@ void TGetDataFrm::showReferences()
 
 void TGetDataFrm::reloadCharts()
 {
-    QList<kzr::charts::LogPoint> readings;
-    if (DATATable->isActive()) {
-        QList<int> columns;
-        for (const char *name : {"L", "a", "b", "dE", "C", "M", "Y", "K", "REF", "DATETIME"})
-            columns << DATATable->fieldIndex(name);
-        if (!columns.contains(-1)) {
-            readings.reserve(DATATable->recordCount());
-            for (int r = 0; r < DATATable->recordCount(); ++r)
-                readings.append(logPoint(*DATATable, r, columns));
-        }
-    }
-    Charts.setReadings(readings);
+    Charts.setReadings(DATATable->isActive() ? kzr::reports::logPoints(*DATATable)
+                                             : QList<kzr::charts::LogPoint>());
     updateCharts();
 }
 
@@ -523,14 +495,6 @@ void TGetDataFrm::ClearTabbtnClick()
             withReason(dbOpenText(DbOpen::LogNotOpened).arg(m_jobId), DATATable->lastError()));
 }
 
-void TGetDataFrm::SaveToTxT(const QString &Filename, Table *mytable)
-{
-    const QString reason = kzr::reports::writeMeasurementLogText(
-        Filename, mytable->fieldNames(), columnTypes(*mytable), shownRows(*mytable));
-    if (!reason.isEmpty())
-        prompt().error(this, MessageTitle, saveFailedMessage(Filename, reason));
-}
-
 void TGetDataFrm::ExportbtnClick()
 {
     if (!DATATable->isActive())
@@ -543,13 +507,13 @@ void TGetDataFrm::ExportbtnClick()
                                  .defaultSuffix = "xls"});
     if (chosen.isEmpty())
         return;
-    const QString suffix = QFileInfo(chosen).suffix();
-    if (suffix.compare("txt", Qt::CaseInsensitive) == 0)
-        SaveToTxT(chosen, DATATable);
-    else if (suffix.compare("xls", Qt::CaseInsensitive) == 0)
-        SaveToXLS(chosen, DATATable);
-    else
+    const kzr::reports::LogFormat *format = kzr::reports::logFormat(chosen);
+    if (!format) {
         message(51, {QDir::toNativeSeparators(chosen)});
+        return;
+    }
+    if (const QString reason = format->write(chosen, *DATATable); !reason.isEmpty())
+        prompt().error(this, MessageTitle, saveFailedMessage(chosen, reason));
 }
 
 void TGetDataFrm::OpenDatabase1Click()
@@ -636,19 +600,9 @@ void TGetDataFrm::PDFbtnClick()
         return;
     using namespace kzr::reports;
     FrmSettings->ensureBuilt();
-    const JobCharts charts{Charts.lab.render(LabChartPixels), Charts.l.render(LChartPixels),
-                           Charts.dE.render(DEChartPixels),
-                           Charts.density.render(DensityChartPixels)};
-    const PdfOutcome outcome = CreateJobPDFReport(
-        jobRows(*DATATable), ToDT->date(), FromDT->date(), JobIDList->currentText(),
-        readReportText("REPORTTEXT.txt"), CellTexts(FrmSettings->DeviceIDCard), charts);
+    const PdfOutcome outcome =
+        CreateJobPDFReport(jobRows(*DATATable), ToDT->date(), FromDT->date(),
+                           JobIDList->currentText(), readReportText("REPORTTEXT.txt"),
+                           CellTexts(FrmSettings->DeviceIDCard), renderJobCharts(Charts));
     tellDocumentOutcome(this, outcome);
-}
-
-void TGetDataFrm::SaveToXLS(const QString &Filename, Table *mytable)
-{
-    const QString reason =
-        kzr::reports::writeMeasurementLogXls(Filename, mytable->fieldNames(), shownRows(*mytable));
-    if (!reason.isEmpty())
-        prompt().error(this, MessageTitle, saveFailedMessage(Filename, reason));
 }
