@@ -25,10 +25,10 @@
 
 namespace kzr::cli {
 
+using core::saveFailedMessage;
 using data::Database;
 using data::DatabaseKind;
 using data::Table;
-using core::saveFailedMessage;
 
 ProgramOptions::ProgramOptions()
 {
