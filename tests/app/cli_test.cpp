@@ -193,7 +193,8 @@ TEST_F(CommandLine, ExportsTheLibraryAndImportsItIntoAnother)
     ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
     EXPECT_EQ(exported.out.trimmed(), QDir::toNativeSeparators(workbook));
     QStringList names;
-    for (const QJsonValue row : xlrd::read(workbook)["sheets"].toArray()[0]["rows"].toArray())
+    for (const QJsonValue row :
+         xlrd::read(workbook)["sheets"].toArray()[0].toObject()["rows"].toArray())
         names << row.toArray()[0].toArray()[1].toString();
     names.sort();
     EXPECT_EQ(names, (QStringList{"Cyan", "Gelb", "Magenta", "Name"}));
@@ -221,7 +222,8 @@ TEST_F(CommandLine, ExportsTheLibraryAndImportsItIntoAnother)
     const ProgramRun again =
         runProgram({"--home", other.path(), "--export-colours", dir.filePath("b.xls")});
     ASSERT_EQ(again.status, 0) << again.err.toStdString();
-    EXPECT_EQ(xlrd::read(dir.filePath("b.xls"))["sheets"].toArray()[0]["nrows"].toInt(), 4);
+    EXPECT_EQ(xlrd::read(dir.filePath("b.xls"))["sheets"].toArray()[0].toObject()["nrows"].toInt(),
+              4);
 }
 
 // Scripts tell failures apart by the exit status; the message names what went wrong.
