@@ -173,11 +173,11 @@ int openJobLog(const Call &call, const QString &job, JobLog &log)
     const QString name = data::jobTableName(job);
     log.table = std::make_unique<Table>(&log.measurements);
     const bool logged = log.measurements.tableExists(name);
+    // Filtered before it opens, so that the rows are read once.
+    log.table->setFilter(data::logFilter(log.rows.from, log.rows.to, log.rows.checked));
+    log.table->setFiltered(true);
     if (error = openTable(*log.table, logged ? name : data::TableName::DataTab); !error.isEmpty())
         return fail(NoDatabase, error);
-    log.table->setFilter(data::logFilter(log.rows.from, log.rows.to, log.rows.checked));
-    if (!log.table->setFiltered(true))
-        return fail(NoDatabase, log.table->lastError());
     return Done;
 }
 
