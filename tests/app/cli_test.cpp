@@ -85,6 +85,7 @@ protected:
         ASSERT_TRUE(dir.mkpath("LANGUAGE") && dir.mkpath("DATABASE") && dir.mkpath("DATABASEM"));
         ASSERT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/English.txt",
                                 dir.filePath("LANGUAGE/English.txt")));
+        ASSERT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/SORVILOGO.jpg", dir.filePath("SORVILOGO.jpg")));
         QString error;
         ASSERT_TRUE(createColorDatabase(path("DATABASE/ZRCOLORDB.abs"), &error));
         ASSERT_TRUE(createMeasurementDatabase(path("DATABASEM/ZRDATADB.abs"), &error));
