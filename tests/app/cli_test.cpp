@@ -115,7 +115,8 @@ protected:
         } readings[] = {{"A0", 1}, {"A1", 1}, {"A3", 2}, {"A1", 3}};
         for (const auto &r : readings)
             ASSERT_TRUE(
-                append(log, {{"REF", r.ref},
+                append(log, {{"RGB", "8040C0"},
+                             {"REF", r.ref},
                              {"L", 50.0},
                              {"DATETIME", QDateTime(QDate(2026, 3, r.day), QTime(9, 30))}}));
     }
