@@ -4,8 +4,9 @@
 // Goals: choosing the job (table, grid, four charts; the book's download to the instrument
 // measured apart) at most 0.5 s; a filter by days and references with the charts at most 0.3 s;
 // drawing the four charts at most 0.3 s; logging one reading with grid and charts at most
-// 20 ms; the text export no slower than sqlite3's own CSV export of the same rows; the job's
-// statistics of the rows shown (filter applied, CIEDE2000) at most 30 ms.
+// 20 ms; the text export no slower than sqlite3's own CSV export of the same rows, and from the
+// command line, the program started for it, at most 1.2 times that; the job's statistics of the
+// rows shown (filter applied, CIEDE2000) at most 30 ms.
 #include "BenchMain.h"
 #include "core/Home.h"
 #include "data/Database.h"
@@ -14,6 +15,7 @@
 #include "data/Schemas.h"
 #include "data/Table.h"
 #include "device/SerialLink.h"
+#include "reports/Formats.h"
 #include "service/JobStatistics.h"
 #include "ui/ColorDB.h"
 #include "ui/GetData.h"
@@ -243,7 +245,21 @@ void BM_TextExport(benchmark::State &state)
     program.chooseJob();
     const QString file = program.path("DATABASEM/log.txt");
     for (auto _ : state)
-        GetDataFrm->SaveToTxT(file, GetDataFrm->DATATable);
+        kzr::reports::logFormat(file)->write(file, *GetDataFrm->DATATable);
+    state.counters["bytes"] = double(QFile(file).size());
+}
+
+// The same export from the command line, the program started for each export as sqlite3 is.
+void BM_CommandLineTextExport(benchmark::State &state)
+{
+    START_PROGRAM(program)
+    const QString file = program.path("DATABASEM/log.txt");
+    for (auto _ : state) {
+        QProcess exporter;
+        exporter.start(KZR_PROGRAM, {"--home", program.path(""), "--export-log", JobId, file});
+        if (!exporter.waitForFinished(60000) || exporter.exitCode() != 0)
+            state.SkipWithError("the export failed");
+    }
     state.counters["bytes"] = double(QFile(file).size());
 }
 
@@ -278,6 +294,7 @@ BENCHMARK(BM_JobStatistics)
 BENCHMARK(BM_DrawFourCharts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LogOneReading)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 BENCHMARK(BM_TextExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CommandLineTextExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Sqlite3CsvExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char **argv)

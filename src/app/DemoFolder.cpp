@@ -1,5 +1,6 @@
 #include "app/DemoFolder.h"
 
+#include "core/Home.h"
 #include "core/mymath.h"
 #include "data/Database.h"
 #include "data/Schemas.h"
@@ -39,21 +40,6 @@ const SampleJob Jobs[] = {
     {"J-1001 Catalogue", "Alpenblick Verlag", {"Paper", "Cyan", "Magenta", "Yellow", "Black"}},
     {"J-1002 Carton", "Harbour Packaging Ltd", {"SKYBLUE 2", "Orange", "Leaf Green", "Black"}},
 };
-
-// Copies `name` from one folder to the other; an existing copy is replaced only when `renew`.
-// A file the program folder does not have is no error: the demo then does without it.
-bool copyFile(const QDir &from, const QDir &to, const QString &name, bool renew, QString *error)
-{
-    const QString source = from.filePath(name), target = to.filePath(name);
-    if (!QFile::exists(source) || (!renew && QFile::exists(target)))
-        return true;
-    QFile::remove(target);
-    QFile file(source);
-    if (file.copy(target))
-        return true;
-    *error = QDir::toNativeSeparators(target) + ": " + file.errorString();
-    return false;
-}
 
 bool failWith(const QString &reason, QString *error)
 {
@@ -180,18 +166,11 @@ QString demoFolder()
 
 bool makeDemoFolder(const QString &program, const QString &demo, QString *error)
 {
-    const QDir from(program), to(demo);
-    if (!to.mkpath("LANGUAGE") || !to.mkpath("DATABASE") || !to.mkpath("DATABASEM"))
-        return failWith("Cannot create the folder " + QDir::toNativeSeparators(demo), error);
-    for (const QString &language :
-         QDir(from.filePath("LANGUAGE")).entryList({"*.txt", "*.TXT"}, QDir::Files))
-        if (!copyFile(from, to, "LANGUAGE/" + language, true, error))
-            return false;
-    if (!copyFile(from, to, "SORVILOGO.jpg", true, error))
+    const QDir to(demo);
+    if (!kzr::core::copyProgramFiles(program, demo, error))
         return false;
-    for (const char *userFile : {"CUSTOMLOGO.jpg", "REPORTTEXT.txt", "DENSCALTEXT.txt"})
-        if (!copyFile(from, to, userFile, false, error))
-            return false;
+    if (!to.mkpath("DATABASE") || !to.mkpath("DATABASEM"))
+        return failWith("Cannot create the folder " + QDir::toNativeSeparators(demo), error);
     return makeDatabase(QDir(to.filePath("DATABASE")), "ZRCOLORDB.GEN", "ZRCOLORDB.abs",
                         createColorDatabase, fillSampleLibrary, error) &&
            makeDatabase(QDir(to.filePath("DATABASEM")), "ZRDATADB.GEN", "ZRDATADB.abs",

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <atomic>
+#include <dlfcn.h>
 #include <libpq-fe.h>
 #include <poll.h>
 
@@ -40,6 +41,32 @@ constexpr int WatchGraceMs = 2000;
 // SQLSTATE of a statement the server cancelled at its statement time-out.
 const QString StatementTimedOut = QStringLiteral("57014");
 
+// libpq's functions, taken from the copy Qt's PostgreSQL driver loaded: linking libpq would load it
+// and its two dozen libraries (TLS, Kerberos, LDAP) at every start, also when only files are used.
+struct LibPq
+{
+    ConnStatusType (*status)(const PGconn *) = nullptr;
+    int (*socket)(const PGconn *) = nullptr;
+    int (*consumeInput)(PGconn *) = nullptr;
+};
+
+// Asked only once a server connection exists, so the driver has loaded libpq by then.
+const LibPq &libPq()
+{
+    static const LibPq functions = [] {
+        LibPq f;
+        void *library = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
+        if (!library)
+            return f;
+        f.status = reinterpret_cast<decltype(f.status)>(dlsym(library, "PQstatus"));
+        f.socket = reinterpret_cast<decltype(f.socket)>(dlsym(library, "PQsocket"));
+        f.consumeInput =
+            reinterpret_cast<decltype(f.consumeInput)>(dlsym(library, "PQconsumeInput"));
+        return f.status && f.socket && f.consumeInput ? f : LibPq();
+    }();
+    return functions;
+}
+
 // The libpq connection under Qt's driver; null for a file or a closed connection.
 PGconn *serverConnection(const QSqlDatabase &db)
 {
@@ -50,7 +77,7 @@ PGconn *serverConnection(const QSqlDatabase &db)
     if (!handle.isValid() ||
         (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
         return nullptr;
-    return *static_cast<PGconn *const *>(handle.constData());
+    return libPq().status ? *static_cast<PGconn *const *>(handle.constData()) : nullptr;
 }
 
 bool readable(int socket)
@@ -87,7 +114,8 @@ void Database::Step::begin()
     if (!m_outermost || !m_database->m_server)
         return;
     if (PGconn *connection = serverConnection(m_database->m_db))
-        ServerWatch::instance().arm(m_database, PQsocket(connection), m_database->watchTime());
+        ServerWatch::instance().arm(m_database, libPq().socket(connection),
+                                    m_database->watchTime());
 }
 
 void Database::stillWorking() const
@@ -267,7 +295,7 @@ bool Database::connectionBroken() const
     if (!m_db.isOpen())
         return true; // opening it again failed; the next step tries once more
     PGconn *connection = serverConnection(m_db);
-    return connection && PQstatus(connection) != CONNECTION_OK;
+    return connection && libPq().status(connection) != CONNECTION_OK;
 }
 
 bool Database::reopenIfLost()
@@ -277,10 +305,10 @@ bool Database::reopenIfLost()
     // A server that restarted while the connection was idle has closed it: reading what waits
     // on the socket finds out without a round trip.
     PGconn *connection = serverConnection(m_db);
-    for (int reads = 0; connection && PQstatus(connection) == CONNECTION_OK && reads < 4 &&
-                        readable(PQsocket(connection));
+    for (int reads = 0; connection && libPq().status(connection) == CONNECTION_OK && reads < 4 &&
+                        readable(libPq().socket(connection));
          ++reads)
-        if (!PQconsumeInput(connection))
+        if (!libPq().consumeInput(connection))
             break;
     if (!connectionBroken())
         return true;

@@ -1,5 +1,7 @@
 #include "data/FieldLimits.h"
 
+#include "core/NumberText.h"
+
 #include <array>
 #include <cmath>
 
@@ -232,6 +234,11 @@ checkIsoDownload(const std::array<device::IsoFields, device::IsoEntries> &entrie
         }
     }
     return std::nullopt;
+}
+
+QString fieldValueText(ValueField field, double value)
+{
+    return kzr::core::fixedText(value, fieldLimit(field).decimals);
 }
 
 } // namespace kzr::data

@@ -40,6 +40,8 @@ struct FieldLimit
 };
 
 const FieldLimit &fieldLimit(ValueField field);
+// A value of a field as the user reads it: the field's decimals, the user's separator.
+QString fieldValueText(ValueField field, double value);
 // "L", "a", "b", "dE", "C", "M", "Y", "K", "D-Tol" (without regard to case), as COLORLIB names
 // them.
 std::optional<ValueField> valueFieldNamed(QStringView name);

@@ -104,8 +104,11 @@ bool logReading(Table &table, const LogReading &reading, const QDateTime &when, 
 QList<FilterTerm> logFilter(const QDate &from, const QDate &to, const ReferenceChecks &checked)
 {
     const QString dateTime = QStringLiteral("DATETIME");
-    QList<FilterTerm> terms{{dateTime, FilterTerm::Ge, QDateTime(from, QTime(0, 0))},
-                            {dateTime, FilterTerm::Lt, QDateTime(to.addDays(1), QTime(0, 0))}};
+    QList<FilterTerm> terms;
+    if (from.isValid())
+        terms.append({dateTime, FilterTerm::Ge, QDateTime(from, QTime(0, 0))});
+    if (to.isValid())
+        terms.append({dateTime, FilterTerm::Lt, QDateTime(to.addDays(1), QTime(0, 0))});
     for (int i = 0; i < int(checked.size()); ++i)
         if (!checked[i])
             terms.append({QStringLiteral("REF"), FilterTerm::Ne, QStringLiteral("A%1").arg(i)});

@@ -55,7 +55,8 @@ bool logReading(Table &table, const LogReading &reading, const QDateTime &when,
 using ReferenceChecks = std::array<bool, 8>;
 
 // The rows from the first moment of `from` up to the whole last second of `to`, without the
-// rows of unchecked references (a row without reference stays).
+// rows of unchecked references (a row without reference stays). An invalid date leaves its end
+// open.
 QList<FilterTerm> logFilter(const QDate &from, const QDate &to, const ReferenceChecks &checked);
 
 // The rows a table shows (through its filter, in its order) with their typed values, and the

@@ -1,9 +1,11 @@
 #include "reports/ColourSheet.h"
 
+#include "core/Language.h"
 #include "data/ColourCopy.h"
 #include "data/Table.h"
 #include "reports/XlsReader.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <array>
 #include <variant>
@@ -128,6 +130,60 @@ XlsSheet tableSheet(const Table &table, const QString &sheetName)
         sheet.rows << values;
     }
     return sheet;
+}
+
+namespace {
+
+QString messages(int entry)
+{
+    return GetLanguageString(IndexOf("MESSAGES") + entry);
+}
+
+} // namespace
+
+QString sheetOpenFailure(const XlsReader &sheet, const QString &path)
+{
+    const QString reason = sheet.failure() == XlsReader::Failure::Unreadable    ? sheet.reason()
+                           : sheet.failure() == XlsReader::Failure::Protected   ? messages(34)
+                           : sheet.failure() == XlsReader::Failure::NotWorkbook ? messages(33)
+                                                                                : messages(35);
+    return messages(32).arg(QFileInfo(path).fileName()) + "\n" + reason;
+}
+
+QString sheetImportSummary(const SheetImport &imported)
+{
+    const data::CopyOutcome &outcome = imported.written;
+    if (imported.refused == 0)
+        return messages(31).arg(outcome.copied).arg(outcome.skipped);
+    const auto text = [](int entry) { return GetLanguageString(IndexOf("SHEETIMPORT") + entry); };
+    QStringList lines{text(1).arg(outcome.copied).arg(outcome.skipped).arg(imported.refused)};
+    for (SheetRefusal r : imported.refusals) {
+        // A long cell is shown by its start.
+        constexpr int Shown = 40;
+        if (r.text.size() > Shown)
+            r.text = r.text.left(Shown - 1) + QChar(0x2026);
+        switch (r.reason) {
+        case SheetRefusal::Reason::NotNumber:
+            lines << text(2).arg(r.row).arg(r.column, r.text);
+            break;
+        case SheetRefusal::Reason::Empty:
+            lines << text(3).arg(r.row).arg(r.column);
+            break;
+        case SheetRefusal::Reason::OutOfRange: {
+            const data::FieldLimit &limit = data::fieldLimit(*r.field);
+            lines << text(4).arg(r.row).arg(r.column, r.text,
+                                            data::fieldValueText(*r.field, limit.min),
+                                            data::fieldValueText(*r.field, limit.max));
+            break;
+        }
+        case SheetRefusal::Reason::Error:
+            lines << text(5).arg(r.row).arg(r.column, r.text);
+            break;
+        }
+    }
+    if (imported.refused > imported.refusals.size())
+        lines << text(6).arg(imported.refused - imported.refusals.size());
+    return lines.join(u'\n');
 }
 
 } // namespace kzr::reports

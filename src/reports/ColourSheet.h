@@ -63,6 +63,12 @@ struct SheetImport
 // inside it; models reload once at the end.
 SheetImport importColourSheet(const XlsReader &sheet, data::Table &colours);
 
+// Why a sheet could not be opened for the import, naming the file: the system's reason for a file
+// that cannot be read, ours for its content.
+QString sheetOpenFailure(const XlsReader &sheet, const QString &path);
+// The summary of an import that was written: the counts, then the first refused rows, one a line.
+QString sheetImportSummary(const SheetImport &imported);
+
 // Every row of a table, first to last, with its field names as the heading, each value in its
 // field's type. The table's cursor does not move.
 XlsSheet tableSheet(const data::Table &table, const QString &sheetName);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charts/Chart.h"
 #include "data/FieldDef.h"
 #include "reports/PdfDocument.h"
 #include "service/JobStatistics.h"
@@ -49,6 +50,10 @@ inline constexpr QSize LChartSize(128, 480);
 inline constexpr QSize DEChartSize(800, 128);
 inline constexpr QSize DensityChartSize(800, 128);
 inline constexpr double ChartPrintScale = 2.5;
+// The charts' points of the rows an open log table shows: none when a field they need is missing.
+QList<charts::LogPoint> logPoints(const data::Table &table);
+// The charts as the report draws them.
+JobCharts renderJobCharts(const charts::LogCharts &charts);
 
 // Where a document went: its full path, and why it was not written (empty on success).
 struct PdfOutcome

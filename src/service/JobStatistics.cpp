@@ -135,4 +135,16 @@ JobStatistics jobStatistics(const QList<JobReading> &readings, const JobJudge &j
     return JobTally(readings, judge).statistics();
 }
 
+JobJudge jobJudge(data::Database &database, const data::Table &jobs, const data::Table &colours,
+                  const QString &jobId)
+{
+    JobJudge judge;
+    if (jobId.isEmpty())
+        return judge;
+    const data::JobTolerance tolerance = data::readJobTolerance(database, jobId);
+    judge.references = data::jobReferences(jobs, jobs.find("JOBID", jobId), colours, tolerance);
+    judge.metric = metricOfCode(tolerance.metric).value_or(DefaultMetric);
+    return judge;
+}
+
 } // namespace kzr::service

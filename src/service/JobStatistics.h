@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace kzr::data {
+class Database;
 class Table;
 }
 
@@ -44,6 +45,11 @@ struct JobJudge
 
     Judgement judge(const JobReading &reading) const;
 };
+
+// The judge of a job as stored: its colours from the library, its formula and tolerances from
+// the colour database; the default judge without references for a job not in `jobs`.
+JobJudge jobJudge(data::Database &database, const data::Table &jobs, const data::Table &colours,
+                  const QString &jobId);
 
 // The difference and the density check of one reading.
 Judgement judge(const data::JobReference &reference, DeltaEMetric metric,

@@ -818,13 +818,7 @@ void TFrmColorDB::ImportTablebtnClick()
         return;
     XlsReader sheet;
     if (!sheet.open(chosen)) {
-        // The system's reason for a file that cannot be opened, ours for its content.
-        const QString reason = sheet.failure() == XlsReader::Failure::Unreadable    ? sheet.reason()
-                               : sheet.failure() == XlsReader::Failure::Protected   ? messages(34)
-                               : sheet.failure() == XlsReader::Failure::NotWorkbook ? messages(33)
-                                                                                    : messages(35);
-        prompt().error(this, windowTitle(),
-                       messages(32).arg(QFileInfo(chosen).fileName()) + "\n" + reason);
+        prompt().error(this, windowTitle(), sheetOpenFailure(sheet, chosen));
         return;
     }
     const SheetImport imported = importColourSheet(sheet, *COLORLIBTAB);
@@ -835,40 +829,7 @@ void TFrmColorDB::ImportTablebtnClick()
                            databaseFailure(*KALMIRDB, outcome.fault, outcome.error));
         return;
     }
-    if (imported.refused == 0) {
-        prompt().information(this, windowTitle(),
-                             messages(31).arg(outcome.copied).arg(outcome.skipped));
-        return;
-    }
-    // The counts, then the first refused rows, one a line.
-    const auto text = [](int entry) { return GetLanguageString(IndexOf("SHEETIMPORT") + entry); };
-    QStringList lines{text(1).arg(outcome.copied).arg(outcome.skipped).arg(imported.refused)};
-    for (SheetRefusal r : imported.refusals) {
-        // A long cell is shown by its start.
-        constexpr int Shown = 40;
-        if (r.text.size() > Shown)
-            r.text = r.text.left(Shown - 1) + QChar(0x2026);
-        switch (r.reason) {
-        case SheetRefusal::Reason::NotNumber:
-            lines << text(2).arg(r.row).arg(r.column, r.text);
-            break;
-        case SheetRefusal::Reason::Empty:
-            lines << text(3).arg(r.row).arg(r.column);
-            break;
-        case SheetRefusal::Reason::OutOfRange: {
-            const FieldLimit &limit = fieldLimit(*r.field);
-            lines << text(4).arg(r.row).arg(r.column, r.text, fieldValueText(*r.field, limit.min),
-                                            fieldValueText(*r.field, limit.max));
-            break;
-        }
-        case SheetRefusal::Reason::Error:
-            lines << text(5).arg(r.row).arg(r.column, r.text);
-            break;
-        }
-    }
-    if (imported.refused > imported.refusals.size())
-        lines << text(6).arg(imported.refused - imported.refusals.size());
-    prompt().information(this, windowTitle(), lines.join(u'\n'));
+    prompt().information(this, windowTitle(), sheetImportSummary(imported));
 }
 
 void TFrmColorDB::ExportbtnClick()

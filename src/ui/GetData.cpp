@@ -14,8 +14,7 @@
 #include "data/Table.h"
 #include "data/TableModel.h"
 #include "reports/CreatePDF.h"
-#include "reports/LogWorkbook.h"
-#include "reports/TextExport.h"
+#include "reports/Formats.h"
 #include "service/JudgementTexts.h"
 #include "ui/ChartView.h"
 #include "ui/ColorDB.h"
@@ -89,23 +88,6 @@ struct HourglassCursor
 int referenceLabelWidth(const QCheckBox &box)
 {
     return box.fontMetrics().averageCharWidth() * 12;
-}
-
-// Read as stored: a log's rows are many, and a local QDateTime costs a time-zone look-up each.
-kzr::charts::LogPoint logPoint(const Table &table, int row, const QList<int> &columns)
-{
-    const auto number = [&](int i) { return table.rawValue(row, columns[i]).toDouble(); };
-    const auto [date, time] = storedDateAndTime(table.rawValue(row, columns[9]).toString());
-    return {number(0),
-            number(1),
-            number(2),
-            number(3),
-            number(4),
-            number(5),
-            number(6),
-            number(7),
-            table.rawValue(row, columns[8]).toString(),
-            kzr::charts::wallClock(date, time)};
 }
 
 } // namespace
@@ -392,14 +374,8 @@ void TGetDataFrm::FormActivate()
 
 void TGetDataFrm::LoadJobTolerance()
 {
-    m_judge = {};
-    if (!m_jobId.isEmpty()) {
-        const Table *jobs = FrmColorDB->JOBTAB;
-        const JobTolerance tolerance = readJobTolerance(*FrmColorDB->KALMIRDB, m_jobId);
-        m_judge.references =
-            jobReferences(*jobs, jobs->find("JOBID", m_jobId), *FrmColorDB->COLORLIBTAB, tolerance);
-        m_judge.metric = metricOfCode(tolerance.metric).value_or(DefaultMetric);
-    }
+    m_judge = jobJudge(*FrmColorDB->KALMIRDB, *FrmColorDB->JOBTAB, *FrmColorDB->COLORLIBTAB,
+                       m_jobId);
     recountStatistics();
     if (DATAGrid)
         DATAGrid->viewport()->update();
@@ -623,18 +599,8 @@ void TGetDataFrm::showReferences()
 
 void TGetDataFrm::reloadCharts()
 {
-    QList<kzr::charts::LogPoint> readings;
-    if (DATATable->isActive()) {
-        QList<int> columns;
-        for (const char *name : {"L", "a", "b", "dE", "C", "M", "Y", "K", "REF", "DATETIME"})
-            columns << DATATable->fieldIndex(name);
-        if (!columns.contains(-1)) {
-            readings.reserve(DATATable->recordCount());
-            for (int r = 0; r < DATATable->recordCount(); ++r)
-                readings.append(logPoint(*DATATable, r, columns));
-        }
-    }
-    Charts.setReadings(readings);
+    Charts.setReadings(DATATable->isActive() ? kzr::reports::logPoints(*DATATable)
+                                             : QList<kzr::charts::LogPoint>());
     updateCharts();
     recountStatistics();
 }
@@ -684,16 +650,6 @@ void TGetDataFrm::ClearTabbtnClick()
     openJobTable(m_jobId, table);
 }
 
-void TGetDataFrm::SaveToTxT(const QString &Filename, Table *mytable)
-{
-    const QString reason = kzr::reports::writeMeasurementLogText(
-        Filename, mytable->fieldNames(), columnTypes(*mytable), shownRows(*mytable));
-    if (!reason.isEmpty())
-        prompt().error(this, MessageTitle, saveFailedMessage(Filename, reason));
-    else
-        tellFileWritten(this, Filename);
-}
-
 void TGetDataFrm::ExportbtnClick()
 {
     if (!DATATable->isActive())
@@ -707,13 +663,15 @@ void TGetDataFrm::ExportbtnClick()
                                  .defaultSuffix = "xls"});
     if (chosen.isEmpty())
         return;
-    const QString suffix = QFileInfo(chosen).suffix();
-    if (suffix.compare("txt", Qt::CaseInsensitive) == 0)
-        SaveToTxT(chosen, DATATable);
-    else if (suffix.compare("xls", Qt::CaseInsensitive) == 0)
-        SaveToXLS(chosen, DATATable);
-    else
+    const kzr::reports::LogFormat *format = kzr::reports::logFormat(chosen);
+    if (!format) {
         message(51, {QDir::toNativeSeparators(chosen)});
+        return;
+    }
+    if (const QString reason = format->write(chosen, *DATATable); !reason.isEmpty())
+        prompt().error(this, MessageTitle, saveFailedMessage(chosen, reason));
+    else
+        tellFileWritten(this, chosen);
 }
 
 void TGetDataFrm::OpenDatabase1Click()
@@ -800,22 +758,9 @@ void TGetDataFrm::PDFbtnClick()
         return;
     using namespace kzr::reports;
     FrmSettings->ensureBuilt();
-    const JobCharts charts{Charts.lab.render(LabChartSize, ChartPrintScale),
-                           Charts.l.render(LChartSize, ChartPrintScale),
-                           Charts.dE.render(DEChartSize, ChartPrintScale),
-                           Charts.density.render(DensityChartSize, ChartPrintScale)};
     const PdfOutcome outcome = writeJobReport(
         *DATATable, m_judge, ToDT->date(), FromDT->date(), m_jobId,
-        readReportText("REPORTTEXT.txt"), CellTexts(FrmSettings->DeviceIDCard), charts);
+        readReportText("REPORTTEXT.txt"), CellTexts(FrmSettings->DeviceIDCard),
+        renderJobCharts(Charts));
     tellDocumentOutcome(this, outcome);
-}
-
-void TGetDataFrm::SaveToXLS(const QString &Filename, Table *mytable)
-{
-    const QString reason =
-        kzr::reports::writeMeasurementLogXls(Filename, mytable->fieldNames(), shownRows(*mytable));
-    if (!reason.isEmpty())
-        prompt().error(this, MessageTitle, saveFailedMessage(Filename, reason));
-    else
-        tellFileWritten(this, Filename);
 }

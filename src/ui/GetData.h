@@ -43,9 +43,6 @@ public:
     void SetLanguage();
     // A full measurement line from the instrument.
     void SetMessung(const QString &s);
-    void SaveToTxT(const QString &Filename, kzr::data::Table *mytable);
-    // The shown rows as an Excel 97-2003 workbook, continued on further sheets past 65,535 rows.
-    void SaveToXLS(const QString &Filename, kzr::data::Table *mytable);
 
     // Makes a file or server database the measurement database and connects it (no table is
     // opened). One that is not a measurement database is refused before anything is closed; on

@@ -1,7 +1,6 @@
 #include "ui/ValueInput.h"
 
 #include "core/Language.h"
-#include "core/NumberText.h"
 #include "ui/Prompt.h"
 
 #include <QLineEdit>
@@ -23,11 +22,6 @@ QString valuesText(int entry)
 }
 
 } // namespace
-
-QString fieldValueText(ValueField field, double value)
-{
-    return kzr::core::fixedText(value, kzr::data::fieldLimit(field).decimals);
-}
 
 QString rangeText(ValueField field)
 {

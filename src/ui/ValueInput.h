@@ -15,8 +15,7 @@ namespace kzr::ui {
 QString valueProblemText(const QString &label, const kzr::data::CellProblem &problem);
 // The same with the field's own name as the label.
 QString valueProblemText(const kzr::data::CellProblem &problem);
-// A value of a field as the windows show it: the field's decimals, the user's separator.
-QString fieldValueText(kzr::data::ValueField field, double value);
+using kzr::data::fieldValueText;
 // The range a field takes, for tool tips: "0.0 to 100.0".
 QString rangeText(kzr::data::ValueField field);
 

@@ -26,7 +26,7 @@ struct ProgramRun
 // The program runs with an application data folder of its own (where the demo mode keeps its
 // folder), never the user's.
 ProgramRun runProgram(const QStringList &arguments, const QString &homeVariable = {},
-                      const QString &dataHome = {})
+                      const QString &dataHome = {}, const QString &program = KZR_PROGRAM)
 {
     QTemporaryDir ownDataHome;
     QProcess process;
@@ -37,7 +37,7 @@ ProgramRun runProgram(const QStringList &arguments, const QString &homeVariable 
     if (!homeVariable.isEmpty())
         env.insert("KALMIRZR_HOME", homeVariable);
     process.setProcessEnvironment(env);
-    process.start(KZR_PROGRAM, arguments);
+    process.start(program, arguments);
     process.waitForFinished(60000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromLocal8Bit(process.readAllStandardOutput()),
@@ -67,6 +67,64 @@ TEST(Program, VersionAndHelp)
 TEST(Program, ExecutableCarriesItsVersion)
 {
     EXPECT_EQ(GetVersionInfos(KZR_PROGRAM), KZR_VERSION);
+}
+
+// Installed, the program finds its shared files in ../share/kalmirzr-connect and works in the
+// user's data folder, made from them on the first start and kept afterwards; --home still
+// chooses another folder.
+TEST(Program, InstalledWorksInTheUsersDataFolder)
+{
+    QTemporaryDir prefix, dataHome;
+    const QDir root(prefix.path());
+    const QString shared = "share/kalmirzr-connect/";
+    ASSERT_TRUE(root.mkpath("bin") && root.mkpath(shared + "LANGUAGE") &&
+                root.mkpath(shared + "DATABASE") && root.mkpath(shared + "DATABASEM"));
+    const QString program = root.filePath("bin/KALMIRZRconnect");
+    ASSERT_TRUE(QFile::copy(KZR_PROGRAM, program));
+    ASSERT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/English.txt",
+                            root.filePath(shared + "LANGUAGE/English.txt")));
+    QString error;
+    ASSERT_TRUE(createColorDatabase(root.filePath(shared + "DATABASE/ZRCOLORDB.GEN"), &error));
+    ASSERT_TRUE(
+        createMeasurementDatabase(root.filePath(shared + "DATABASEM/ZRDATADB.GEN"), &error));
+
+    const QDir working(QDir(dataHome.path()).filePath("kalmirzr-connect"));
+    const ProgramRun first = runProgram({"--exit-after-start"}, {}, dataHome.path(), program);
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    for (const char *file : {"LANGUAGE/English.txt", "DATABASE/ZRCOLORDB.abs",
+                             "DATABASE/ZRCOLORDB.GEN", "DATABASEM/ZRDATADB.abs"})
+        EXPECT_TRUE(working.exists(file)) << file;
+
+    // The user's library stays over the next start; the template is renewed.
+    {
+        Database db;
+        db.setFileName(working.filePath("DATABASE/ZRCOLORDB.abs"));
+        ASSERT_TRUE(db.connect());
+        Table colours(&db);
+        colours.setTableName("COLORLIB");
+        ASSERT_TRUE(colours.open() && colours.append() && colours.field("Name").setValue("Kept") &&
+                    colours.post());
+    }
+    const ProgramRun second = runProgram({"--list-jobs"}, {}, dataHome.path(), program);
+    EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+    Database db;
+    db.setFileName(working.filePath("DATABASE/ZRCOLORDB.abs"));
+    ASSERT_TRUE(db.connect());
+    Table colours(&db);
+    colours.setTableName("COLORLIB");
+    ASSERT_TRUE(colours.open());
+    EXPECT_TRUE(colours.locate("Name", "Kept"));
+
+    QTemporaryDir home, otherData;
+    ASSERT_TRUE(QDir(home.path()).mkpath("DATABASE") && QDir(home.path()).mkpath("LANGUAGE"));
+    ASSERT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/English.txt",
+                            QDir(home.path()).filePath("LANGUAGE/English.txt")));
+    ASSERT_TRUE(QFile::copy(root.filePath(shared + "DATABASE/ZRCOLORDB.GEN"),
+                            QDir(home.path()).filePath("DATABASE/ZRCOLORDB.abs")));
+    const ProgramRun elsewhere =
+        runProgram({"--home", home.path(), "--list-jobs"}, {}, otherData.path(), program);
+    EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.err.toStdString();
+    EXPECT_FALSE(QDir(otherData.path()).exists("kalmirzr-connect"));
 }
 
 TEST(Program, StartsInAnotherProgramFolderWithoutWritingIt)
