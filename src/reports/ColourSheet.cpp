@@ -2,7 +2,7 @@
 
 #include "data/ColourCopy.h"
 #include "data/Table.h"
-#include "reports/XlsReader.h"
+#include "reports/CellGrid.h"
 
 #include <QLocale>
 #include <array>
@@ -44,7 +44,7 @@ SheetRefusal::Reason reasonOf(ValueProblem problem)
 
 // The row's colour, or why it cannot be imported. A refusal's texts are made only for the cell
 // refused: most cells pass, and a sheet has hundreds of thousands of them.
-std::variant<SheetColour, SheetRefusal> checkRow(const XlsReader &sheet, int row)
+std::variant<SheetColour, SheetRefusal> checkRow(const CellGrid &sheet, int row)
 {
     SheetColour colour{
         row + 1, cellText(sheet.cell(row, 0)), cellText(sheet.cell(row, DescrColumn)), {}};
@@ -82,7 +82,7 @@ std::variant<SheetColour, SheetRefusal> checkRow(const XlsReader &sheet, int row
 
 } // namespace
 
-CheckedSheet checkColourSheet(const XlsReader &sheet)
+CheckedSheet checkColourSheet(const CellGrid &sheet)
 {
     CheckedSheet checked;
     // Row 0 is the heading; the colours end at the first row without a name.
@@ -96,7 +96,7 @@ CheckedSheet checkColourSheet(const XlsReader &sheet)
     return checked;
 }
 
-SheetImport importColourSheet(const XlsReader &sheet, Table &colours)
+SheetImport importColourSheet(const CellGrid &sheet, Table &colours)
 {
     const CheckedSheet checked = checkColourSheet(sheet);
     const QList<SheetColour> &rows = checked.colours;

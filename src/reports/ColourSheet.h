@@ -9,7 +9,7 @@
 
 namespace kzr::reports {
 
-class XlsReader;
+class CellGrid;
 
 // Why a sheet row was not imported: its first cell (by column) that cannot be taken.
 struct SheetRefusal
@@ -48,7 +48,7 @@ struct CheckedSheet
     QList<SheetRefusal> refusals; // the first FirstRefusals of them
     static constexpr int FirstRefusals = 5;
 };
-CheckedSheet checkColourSheet(const XlsReader &sheet);
+CheckedSheet checkColourSheet(const CellGrid &sheet);
 
 struct SheetImport
 {
@@ -61,7 +61,7 @@ struct SheetImport
 // L*a*b*. A name the table already holds (as it would store it, cut to the field's size) is
 // skipped. All or nothing, in one transaction of the table's database, which is read again
 // inside it; models reload once at the end.
-SheetImport importColourSheet(const XlsReader &sheet, data::Table &colours);
+SheetImport importColourSheet(const CellGrid &sheet, data::Table &colours);
 
 // Every row of a table, first to last, with its field names as the heading, each value in its
 // field's type. The table's cursor does not move.
