@@ -7,9 +7,9 @@
 #include "data/Database.h"
 #include "data/Schemas.h"
 #include "data/TableModel.h"
+#include "reports/ColourFiles.h"
 #include "reports/ColourSheet.h"
 #include "reports/CxfReader.h"
-#include "reports/XlsReader.h"
 #include "ui/AcceptColorFrm.h"
 #include "ui/DragDrop.h"
 #include "ui/FDDDBGrid.h"
@@ -45,7 +45,12 @@ TFrmColorDB *FrmColorDB = nullptr;
 
 namespace {
 
-const char *const XlsFilter = "EXCEL (*.xls)";
+// The first type of each list decides the format of a name typed without an extension.
+const char *const ImportFilter =
+    "EXCEL (*.xls);;Excel Workbook (*.xlsx);;CGATS (*.cgats *.it8 *.txt)";
+const char *const SheetExportFilter = "EXCEL (*.xls);;Excel Workbook (*.xlsx)";
+const char *const ColourExportFilter =
+    "EXCEL (*.xls);;Excel Workbook (*.xlsx);;CGATS (*.cgats);;CxF3 (*.cxf)";
 const QColor EditingColour(152, 203, 222); // 14601112 as a screen colour value
 constexpr int JobSlots = 8;
 
@@ -83,6 +88,11 @@ TDDDBGrid *swatchList(QAbstractItemModel *model, QObject *owner)
 QString messages(int entry)
 {
     return GetLanguageString(IndexOf("MESSAGES") + entry);
+}
+
+QString exchange(int entry)
+{
+    return GetLanguageString(IndexOf("EXCHANGE") + entry);
 }
 
 } // namespace
@@ -456,9 +466,9 @@ void TFrmColorDB::SetLanguage()
     DBImportServer->setText(messages(79));
     DBImportServer->setToolTip(GetLanguageString(b + 5));
     ImportTablebtn->setText(GetLanguageString(b + 2));
-    ImportTablebtn->setToolTip(GetLanguageString(b + 6));
+    ImportTablebtn->setToolTip(exchange(4));
     ImportCxF->setText(GetLanguageString(b + 3));
-    ImportCxF->setToolTip(GetLanguageString(b + 7));
+    ImportCxF->setToolTip(exchange(5));
     Exportbtn->setText(GetLanguageString(p + 25));
     ClearTabbtn->setText(GetLanguageString(p + 13));
     CopyAllbtn->setText(messages(27));
@@ -569,6 +579,11 @@ void TFrmColorDB::ImportCxFClick()
     case CxfReadResult::None:
         break;
     }
+    // A file of L*a*b* values (as the export writes the library) goes in like a sheet.
+    if (cxf.colours.isEmpty() && !cxf.labColours.isEmpty()) {
+        importColours(labColourSheet(cxf.labColours));
+        return;
+    }
     if (cxf.colours.isEmpty()) {
         prompt().information(this, windowTitle(), messages(38).arg(file));
         return;
@@ -667,20 +682,29 @@ void TFrmColorDB::ImportTablebtnClick()
     ensureBuilt();
     PageControl1->setCurrentWidget(ColorsTab);
     const QString chosen = prompt().openFile(
-        this, {.caption = ImportTablebtn->text(), .path = HomeDir, .filter = XlsFilter});
+        this, {.caption = ImportTablebtn->text(), .path = HomeDir, .filter = ImportFilter});
     if (chosen.isEmpty())
         return;
-    XlsReader sheet;
-    if (!sheet.open(chosen)) {
+    const ColourFile read = readColourFile(chosen);
+    if (!read.ok()) {
         // The system's reason for a file that cannot be opened, ours for its content.
-        const QString reason = sheet.failure() == XlsReader::Failure::Unreadable    ? sheet.reason()
-                               : sheet.failure() == XlsReader::Failure::Protected   ? messages(34)
-                               : sheet.failure() == XlsReader::Failure::NotWorkbook ? messages(33)
-                                                                                    : messages(35);
+        using Failure = ColourFile::Failure;
+        const QString reason = read.failure == Failure::Unreadable    ? read.reason
+                               : read.failure == Failure::Protected   ? messages(34)
+                               : read.failure == Failure::NotWorkbook ? messages(33)
+                               : read.failure == Failure::NotXlsx     ? exchange(3)
+                               : read.failure == Failure::NotCgats    ? exchange(1).arg(read.reason)
+                               : read.failure == Failure::NoColourFields ? exchange(2)
+                                                                         : messages(35);
         prompt().error(this, windowTitle(),
                        messages(32).arg(QFileInfo(chosen).fileName()) + "\n" + reason);
         return;
     }
+    importColours(*read.sheet);
+}
+
+void TFrmColorDB::importColours(const CellGrid &sheet)
+{
     const SheetImport imported = importColourSheet(sheet, *COLORLIBTAB);
     const CopyOutcome &outcome = imported.written;
     if (!outcome.ok()) {
@@ -734,10 +758,11 @@ void TFrmColorDB::ExportbtnClick()
         const char *sheet;
     } pages[] = {{COLORLIBTAB, "Colors"}, {JOBTAB, "Jobs"}, {CUSTOMERTAB, "Customers"}};
     const auto &page = pages[qBound(0, PageControl1->currentIndex(), 2)];
-    const QString chosen = prompt().saveFile(this, {.caption = Exportbtn->text(),
-                                                    .path = HomeDir,
-                                                    .filter = XlsFilter,
-                                                    .defaultSuffix = "xls"});
+    const QString chosen = prompt().saveFile(
+        this, {.caption = Exportbtn->text(),
+               .path = HomeDir,
+               .filter = page.table == COLORLIBTAB ? ColourExportFilter : SheetExportFilter,
+               .defaultSuffix = "xls"});
     if (chosen.isEmpty())
         return;
     // An edit left in the grid goes into the file too; a refused post was told by the table's
@@ -746,7 +771,7 @@ void TFrmColorDB::ExportbtnClick()
     if (!page.table->post())
         reason = page.table->isActive() ? QString() : page.table->lastError();
     else
-        reason = writeXls(chosen, {tableSheet(*page.table, page.sheet)});
+        reason = writeColourTable(chosen, *page.table, page.sheet);
     if (!reason.isEmpty())
         prompt().error(this, windowTitle(), saveFailedMessage(chosen, reason));
 }

@@ -11,6 +11,7 @@
 #include "data/Schemas.h"
 #include "data/Table.h"
 #include "data/TableModel.h"
+#include "reports/Cgats.h"
 #include "reports/CreatePDF.h"
 #include "reports/LogWorkbook.h"
 #include "reports/TextExport.h"
@@ -525,10 +526,9 @@ void TGetDataFrm::ClearTabbtnClick()
 
 void TGetDataFrm::SaveToTxT(const QString &Filename, Table *mytable)
 {
-    const QString reason = kzr::reports::writeMeasurementLogText(
-        Filename, mytable->fieldNames(), columnTypes(*mytable), shownRows(*mytable));
-    if (!reason.isEmpty())
-        prompt().error(this, MessageTitle, saveFailedMessage(Filename, reason));
+    saveLog(Filename,
+            kzr::reports::writeMeasurementLogText(Filename, mytable->fieldNames(),
+                                                  columnTypes(*mytable), shownRows(*mytable)));
 }
 
 void TGetDataFrm::ExportbtnClick()
@@ -539,7 +539,8 @@ void TGetDataFrm::ExportbtnClick()
     const QString chosen =
         prompt().saveFile(this, {.caption = Exportbtn->text(),
                                  .path = HomeDir + "DATABASEM/",
-                                 .filter = "Text file (*.txt);;Excel Sheet (*.xls)",
+                                 .filter = "Text file (*.txt);;Excel Sheet (*.xls);;Excel "
+                                           "Workbook (*.xlsx);;CGATS (*.cgats)",
                                  .defaultSuffix = "xls"});
     if (chosen.isEmpty())
         return;
@@ -548,6 +549,12 @@ void TGetDataFrm::ExportbtnClick()
         SaveToTxT(chosen, DATATable);
     else if (suffix.compare("xls", Qt::CaseInsensitive) == 0)
         SaveToXLS(chosen, DATATable);
+    else if (suffix.compare("xlsx", Qt::CaseInsensitive) == 0)
+        saveLog(chosen, kzr::reports::writeMeasurementLogXlsx(chosen, DATATable->fieldNames(),
+                                                              shownRows(*DATATable)));
+    else if (suffix.compare("cgats", Qt::CaseInsensitive) == 0)
+        saveLog(chosen, kzr::core::saveFile(chosen, kzr::reports::logCgats(DATATable->fieldNames(),
+                                                                           shownRows(*DATATable))));
     else
         message(51, {QDir::toNativeSeparators(chosen)});
 }
@@ -647,8 +654,12 @@ void TGetDataFrm::PDFbtnClick()
 
 void TGetDataFrm::SaveToXLS(const QString &Filename, Table *mytable)
 {
-    const QString reason =
-        kzr::reports::writeMeasurementLogXls(Filename, mytable->fieldNames(), shownRows(*mytable));
+    saveLog(Filename, kzr::reports::writeMeasurementLogXls(Filename, mytable->fieldNames(),
+                                                           shownRows(*mytable)));
+}
+
+void TGetDataFrm::saveLog(const QString &path, const QString &reason)
+{
     if (!reason.isEmpty())
-        prompt().error(this, MessageTitle, saveFailedMessage(Filename, reason));
+        prompt().error(this, MessageTitle, saveFailedMessage(path, reason));
 }

@@ -182,13 +182,14 @@ TEST(LanguageFiles, AreComplete)
     } sections[] = {{"MAINMENU", 13},     {"MAINPANEL", 36}, {"FRMMESSUNG", 2}, {"MESSAGES", 79},
                     {"DBERROR", 4},       {"VALUES", 6},     {"SAVING", 2},     {"DBOPEN", 18},
                     {"DOWNLOADCHECK", 4}, {"SERVICE", 10},   {"CXF", 4},        {"SHEETIMPORT", 6},
-                    {"SERVER", 4},        {"BUTTONS", 9}};
+                    {"SERVER", 4},        {"BUTTONS", 9},    {"EXCHANGE", 5}};
     QStringList names;
     for (const auto &s : sections)
         names << s.section;
     // Sections whose every entry is a text of the program's own.
-    const QStringList ownTexts = {"DBERROR", "VALUES", "SAVING",      "DBOPEN", "DOWNLOADCHECK",
-                                  "SERVICE", "CXF",    "SHEETIMPORT", "SERVER", "BUTTONS"};
+    const QStringList ownTexts = {"DBERROR",       "VALUES",  "SAVING",  "DBOPEN",
+                                  "DOWNLOADCHECK", "SERVICE", "CXF",     "SHEETIMPORT",
+                                  "SERVER",        "BUTTONS", "EXCHANGE"};
     for (const char *language : {"English", "German"}) {
         QFile file(QString(KZR_RESOURCES_DIR "/LANGUAGE/%1.txt").arg(language));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << language;
