@@ -156,6 +156,12 @@ QByteArray logCgats(const QStringList &fieldNames, const QList<QVariantList> &ro
 CgatsRead readCgats(const QByteArray &text)
 {
     CgatsRead read;
+    // Little CMS asserts on an empty text.
+    if (text.isEmpty()) {
+        read.failure = CgatsRead::Failure::NotCgats;
+        read.reason = QStringLiteral("the file is empty");
+        return read;
+    }
     if (text.size() > MaxCgatsSize) {
         read.failure = CgatsRead::Failure::NotCgats;
         read.reason = QStringLiteral("larger than %1 MB").arg(MaxCgatsSize / (1024 * 1024));

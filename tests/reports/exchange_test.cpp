@@ -268,6 +268,7 @@ TEST(CgatsImport, ColoursAreTakenByTheirFieldsAndFilesWithoutThemRefused)
         Failure failure;
         QList<QStringList> rows; // Name, L, a, b, dE, C as the sheet holds them
     } cases[] = {
+        {"", Failure::NotCgats, {}},
         {"no colour file at all", Failure::NotCgats, {}},
         {"CGATS.17\nNUMBER_OF_FIELDS 2\nBEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R\nEND_DATA_FORMAT\n"
          "NUMBER_OF_SETS 1\nBEGIN_DATA\n1 255\nEND_DATA\n",
