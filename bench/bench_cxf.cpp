@@ -15,26 +15,6 @@ namespace {
 
 constexpr qint64 FileSize = 10 * 1024 * 1024;
 
-// The process's resident memory now and at its peak since the last reset, in kB.
-long statusKb(const char *key)
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-// Starts a new peak (Linux: writing 5 to clear_refs resets VmHWM).
-void resetPeak()
-{
-    QFile clear("/proc/self/clear_refs");
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 // Objects of 31 values each, as colour-measuring software writes them, until the file is
 // 10 MB; or one spectrum of that size.
 QString writeFile(const QTemporaryDir &dir, bool oneSpectrum)

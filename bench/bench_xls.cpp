@@ -1,8 +1,10 @@
 // Spreadsheet import and export of the colour library with every window created and the
 // library window shown, and the measurement log's workbook.
 //
-// Importing a sheet of 10,000 new colours into a library of 10,000 (goal: at most 2 s);
-// exporting a library of 10,000 colours (goal: at most 0.5 s); writing a log of 100,000 rows.
+// Importing a sheet of 10,000 new colours into a library of 10,000 (goal: at most 2 s), from an
+// .xls and from an .xlsx workbook; exporting a library of 10,000 colours (goal: at most 0.5 s);
+// writing a log of 100,000 rows as .xls and as .xlsx (goal: .xlsx at most 1.5 times .xls, its
+// peak memory growing less than 50 MB).
 #include "BenchMain.h"
 #include "LibraryProgram.h"
 #include "core/Home.h"
@@ -11,6 +13,7 @@
 #include "data/Table.h"
 #include "reports/LogWorkbook.h"
 #include "reports/XlsWriter.h"
+#include "reports/XlsxWriter.h"
 #include "ui/ColorDB.h"
 #include "ui/Prompt.h"
 #include "ui/Windows.h"
@@ -102,9 +105,13 @@ void BM_ImportSheetIntoLibrary(benchmark::State &state)
                              0.125,
                              0.05,
                              "imported"};
-    program.prompt.file = program.path("colours.xls");
+    const bool xlsx = state.range(0) == 1;
+    program.prompt.file = program.path(xlsx ? "colours.xlsx" : "colours.xls");
     const QStringList heading{"Name", "L", "a", "b", "dE", "C", "M", "Y", "K", "D-Tol", "Descr"};
-    if (!kzr::reports::writeXls(program.prompt.file, {{"Colors", heading, rows}}).isEmpty()) {
+    const kzr::reports::XlsSheet sheet{"Colors", heading, rows};
+    if (!(xlsx ? kzr::reports::writeXlsx(program.prompt.file, {sheet})
+               : kzr::reports::writeXls(program.prompt.file, {sheet}))
+             .isEmpty()) {
         state.SkipWithError("the sheet could not be written");
         return;
     }
@@ -121,6 +128,7 @@ void BM_ImportSheetIntoLibrary(benchmark::State &state)
     if (library->recordCount() != 2 * Colours || !program.prompt.errors.isEmpty())
         state.SkipWithError("the import did not import every colour");
     state.counters["colours"] = library->recordCount();
+    state.SetLabel(xlsx ? ".xlsx" : ".xls");
 }
 
 void BM_ExportLibrary(benchmark::State &state)
@@ -159,20 +167,33 @@ void BM_WriteMeasurementLog(benchmark::State &state)
                              QStringLiteral("A%1").arg(n % 8),
                              start.addSecs(n),
                              n % 10 ? QString() : QStringLiteral("press 2")};
+    const bool xlsx = state.range(1) == 1;
     QTemporaryDir dir;
-    const QString file = dir.filePath("log.xls");
+    const QString file = dir.filePath(xlsx ? "log.xlsx" : "log.xls");
+    resetPeak();
+    const long before = statusKb("VmRSS:");
     for (auto _ : state)
-        if (!kzr::reports::writeMeasurementLogXls(file, fields, rows).isEmpty())
+        if (!(xlsx ? kzr::reports::writeMeasurementLogXlsx(file, fields, rows)
+                   : kzr::reports::writeMeasurementLogXls(file, fields, rows))
+                 .isEmpty())
             state.SkipWithError("the log could not be written");
     state.counters["bytes"] = double(QFileInfo(file).size());
+    state.counters["peak_growth_MB"] = double(statusKb("VmHWM:") - before) / 1024;
+    state.SetLabel(xlsx ? ".xlsx" : ".xls");
 }
 
 } // namespace
 
-BENCHMARK(BM_ImportSheetIntoLibrary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ImportSheetIntoLibrary)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 BENCHMARK(BM_ExportLibrary)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_WriteMeasurementLog)
-    ->Arg(100000)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();

@@ -1,9 +1,10 @@
 // A CxF file of any content, read as the import reads it, and the colours it keeps computed as
-// the accept window computes them.
+// the accept window computes them; its L*a*b* colours through the spreadsheet import's checks.
 
 #include "Check.h"
 #include "core/Spectrum.h"
 #include "core/mymath.h"
+#include "reports/ColourSheet.h"
 #include "reports/CxfReader.h"
 
 #include <QBuffer>
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 !result.ok(),
             "every spectrum up to the thirtieth is kept");
     if (!result.ok()) {
-        require(content.colours.isEmpty(), "a refused file gives no colour");
+        require(content.colours.isEmpty() && content.labColours.isEmpty(),
+                "a refused file gives no colour");
         require(result.problem != CxfReadResult::Unreadable || !result.detail.isEmpty(),
                 "an unreadable file says why");
         return 0;
@@ -42,5 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (double d : measured.densitySums)
             densityOf(d);
     }
+    const CheckedSheet checked = checkColourSheet(labColourSheet(content.labColours));
+    require(checked.colours.size() + checked.refused <= content.labColours.size(),
+            "a colour or a refusal per L*a*b* value at most");
     return 0;
 }

@@ -3,7 +3,7 @@
 #include "core/Language.h"
 #include "data/ColourCopy.h"
 #include "data/Table.h"
-#include "reports/XlsReader.h"
+#include "reports/CellGrid.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -46,7 +46,7 @@ SheetRefusal::Reason reasonOf(ValueProblem problem)
 
 // The row's colour, or why it cannot be imported. A refusal's texts are made only for the cell
 // refused: most cells pass, and a sheet has hundreds of thousands of them.
-std::variant<SheetColour, SheetRefusal> checkRow(const XlsReader &sheet, int row)
+std::variant<SheetColour, SheetRefusal> checkRow(const CellGrid &sheet, int row)
 {
     SheetColour colour{
         row + 1, cellText(sheet.cell(row, 0)), cellText(sheet.cell(row, DescrColumn)), {}};
@@ -84,7 +84,7 @@ std::variant<SheetColour, SheetRefusal> checkRow(const XlsReader &sheet, int row
 
 } // namespace
 
-CheckedSheet checkColourSheet(const XlsReader &sheet)
+CheckedSheet checkColourSheet(const CellGrid &sheet)
 {
     CheckedSheet checked;
     // Row 0 is the heading; the colours end at the first row without a name.
@@ -98,7 +98,7 @@ CheckedSheet checkColourSheet(const XlsReader &sheet)
     return checked;
 }
 
-SheetImport importColourSheet(const XlsReader &sheet, Table &colours)
+SheetImport importColourSheet(const CellGrid &sheet, Table &colours)
 {
     const CheckedSheet checked = checkColourSheet(sheet);
     const QList<SheetColour> &rows = checked.colours;
@@ -140,15 +140,6 @@ QString messages(int entry)
 }
 
 } // namespace
-
-QString sheetOpenFailure(const XlsReader &sheet, const QString &path)
-{
-    const QString reason = sheet.failure() == XlsReader::Failure::Unreadable    ? sheet.reason()
-                           : sheet.failure() == XlsReader::Failure::Protected   ? messages(34)
-                           : sheet.failure() == XlsReader::Failure::NotWorkbook ? messages(33)
-                                                                                : messages(35);
-    return messages(32).arg(QFileInfo(path).fileName()) + "\n" + reason;
-}
 
 QString sheetImportSummary(const SheetImport &imported)
 {

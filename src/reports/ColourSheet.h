@@ -9,7 +9,7 @@
 
 namespace kzr::reports {
 
-class XlsReader;
+class CellGrid;
 
 // Why a sheet row was not imported: its first cell (by column) that cannot be taken.
 struct SheetRefusal
@@ -48,7 +48,7 @@ struct CheckedSheet
     QList<SheetRefusal> refusals; // the first FirstRefusals of them
     static constexpr int FirstRefusals = 5;
 };
-CheckedSheet checkColourSheet(const XlsReader &sheet);
+CheckedSheet checkColourSheet(const CellGrid &sheet);
 
 struct SheetImport
 {
@@ -61,11 +61,8 @@ struct SheetImport
 // L*a*b*. A name the table already holds (as it would store it, cut to the field's size) is
 // skipped. All or nothing, in one transaction of the table's database, which is read again
 // inside it; models reload once at the end.
-SheetImport importColourSheet(const XlsReader &sheet, data::Table &colours);
+SheetImport importColourSheet(const CellGrid &sheet, data::Table &colours);
 
-// Why a sheet could not be opened for the import, naming the file: the system's reason for a file
-// that cannot be read, ours for its content.
-QString sheetOpenFailure(const XlsReader &sheet, const QString &path);
 // The summary of an import that was written: the counts, then the first refused rows, one a line.
 QString sheetImportSummary(const SheetImport &imported);
 

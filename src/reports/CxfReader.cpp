@@ -80,6 +80,12 @@ CxfReadResult readCxf(QIODevice &device)
     };
     QString objectName, objectId;
     TCxFColor colour;
+    // Inside a ColorCIELab value: 1 plus the elements open below it; the axis whose text is read.
+    int labDepth = 0;
+    CxfLabColour lab;
+    QString *axis = nullptr;
+    QHash<QString, QString> tags;
+    qsizetype objectLabs = 0; // the first Lab colour of the object read last
     // Inside a spectrum: 1 plus the elements open below it, whose text is the spectrum's too.
     int spectrumDepth = 0;
     qint64 fed = 0;
@@ -116,20 +122,36 @@ CxfReadResult readCxf(QIODevice &device)
             continue;
         }
         if (token == QXmlStreamReader::Characters || token == QXmlStreamReader::EntityReference) {
-            if (spectrumDepth > 0) {
-                if (colour.Spektrum.size() + xml.text().size() > MaxSpectrumText)
+            QString *text = spectrumDepth > 0 ? &colour.Spektrum : axis;
+            if (text) {
+                if (text->size() + xml.text().size() > MaxSpectrumText)
                     tooLarge(CxfReadResult::Limit::SpectrumText);
                 else
-                    colour.Spektrum += xml.text();
+                    *text += xml.text();
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (spectrumDepth > 0 && --spectrumDepth == 0 &&
                 content.spectra++ < CxfContent::MaxColours)
                 content.colours.append(colour);
+            axis = nullptr;
+            if (labDepth > 0 && --labDepth == 0)
+                content.labColours.append(lab);
+            if (labDepth == 0 && spectrumDepth == 0 && isElement(xml.qualifiedName(), u"Object"))
+                for (qsizetype i = objectLabs; i < content.labColours.size(); ++i)
+                    content.labColours[i].tags = tags;
         } else if (token == QXmlStreamReader::StartElement) {
             const QXmlStreamAttributes attributes = xml.attributes();
             if (spectrumDepth > 0) {
                 ++spectrumDepth;
+                continue;
+            }
+            if (labDepth > 0) {
+                ++labDepth;
+                const QStringView local = xml.name();
+                axis = local == u"L"   ? &lab.L
+                       : local == u"A" ? &lab.a
+                       : local == u"B" ? &lab.b
+                                       : nullptr;
                 continue;
             }
             const QStringView name = xml.qualifiedName();
@@ -144,6 +166,13 @@ CxfReadResult readCxf(QIODevice &device)
             if (isElement(name, u"Object")) {
                 objectName = attribute(attributes, u"Name");
                 objectId = attribute(attributes, u"Id");
+                tags.clear();
+                objectLabs = content.labColours.size();
+            } else if (isElement(name, u"ColorCIELab")) {
+                lab = {objectName, objectId, {}, {}, {}, {}};
+                labDepth = 1;
+            } else if (isElement(name, u"Tag")) {
+                tags.insert(attribute(attributes, u"Name"), attribute(attributes, u"Value"));
             } else if (isElement(name, u"ReflectanceSpectrum")) {
                 colour = {objectName, objectId, attribute(attributes, u"Name"), {}};
                 spectrumDepth = 1;
@@ -152,6 +181,7 @@ CxfReadResult readCxf(QIODevice &device)
     }
     if (!result.ok()) {
         content.colours.clear();
+        content.labColours.clear();
         return result;
     }
     if (xml.hasError()) {
@@ -164,8 +194,10 @@ CxfReadResult readCxf(QIODevice &device)
                content.increment < MinIncrement || content.increment > MaxIncrement) {
         result.problem = CxfReadResult::BadRange;
     }
-    if (!result.ok())
+    if (!result.ok()) {
         content.colours.clear();
+        content.labColours.clear();
+    }
     return result;
 }
 
@@ -175,6 +207,29 @@ CxfReadResult readCxfFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {{}, CxfReadResult::Unreadable, file.errorString()};
     return readCxf(file);
+}
+
+CellSheet labColourSheet(const QList<CxfLabColour> &colours)
+{
+    CellSheet sheet;
+    const QStringList heading = QStringList{QStringLiteral("Name"), QStringLiteral("L"),
+                                            QStringLiteral("a"), QStringLiteral("b")}
+                                << CxfTagFields;
+    const auto text = [&sheet](int row, qsizetype column, const QString &value) {
+        if (!value.isEmpty())
+            sheet.setCell(row, int(column), {XlsCell::Kind::Text, 0.0, value});
+    };
+    for (qsizetype column = 0; column < heading.size(); ++column)
+        text(0, column, heading[column]);
+    for (int row = 0; row < colours.size(); ++row) {
+        const CxfLabColour &c = colours[row];
+        const QStringList values = QStringList{c.name, c.L, c.a, c.b};
+        for (qsizetype column = 0; column < values.size(); ++column)
+            text(row + 1, column, values[column].trimmed());
+        for (qsizetype k = 0; k < CxfTagFields.size(); ++k)
+            text(row + 1, 4 + k, c.tags.value(CxfTagFields[k]));
+    }
+    return sheet;
 }
 
 } // namespace kzr::reports

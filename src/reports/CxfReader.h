@@ -1,7 +1,11 @@
 #pragma once
 
+#include "reports/CellGrid.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QIODevice;
 
@@ -15,6 +19,20 @@ struct TCxFColor
 
 namespace kzr::reports {
 
+// The library's values a CxF object carries as tags beside its L*a*b*, the description last.
+inline const QStringList CxfTagFields = {
+    QStringLiteral("dE"), QStringLiteral("C"),     QStringLiteral("M"),    QStringLiteral("Y"),
+    QStringLiteral("K"),  QStringLiteral("D-Tol"), QStringLiteral("Descr")};
+
+// A colour a CxF file gives as L*a*b* (a ColorCIELab value): its object's Name and Id, the texts
+// of L, A and B, and the Value of each of the object's tags by the tag's Name.
+struct CxfLabColour
+{
+    QString name, id, L, a, b;
+    QHash<QString, QString> tags;
+    bool operator==(const CxfLabColour &) const = default;
+};
+
 // What a CxF file holds for the import: its first colours (at most MaxColours, in file order),
 // how many spectra it holds, and the wavelength range that applies to all of them, wherever the
 // file states it.
@@ -23,6 +41,7 @@ struct CxfContent
     static constexpr int MaxColours = 30;
     QList<TCxFColor> colours;
     int spectra = 0;
+    QList<CxfLabColour> labColours; // all of them, in file order
     int startWL = 400;
     int increment = 10;
 };
@@ -62,5 +81,9 @@ inline constexpr int MinStartWL = 200, MaxStartWL = 1000, MinIncrement = 1, MaxI
 // with the file's size, however its elements nest.
 CxfReadResult readCxf(QIODevice &device);
 CxfReadResult readCxfFile(const QString &path);
+
+// L*a*b* colours as the spreadsheet import reads a sheet: a heading row, then Name, L, a, b and
+// the tags' values in CxfTagFields' order.
+CellSheet labColourSheet(const QList<CxfLabColour> &colours);
 
 } // namespace kzr::reports

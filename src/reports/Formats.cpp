@@ -3,11 +3,12 @@
 #include "core/Language.h"
 #include "data/MeasurementLog.h"
 #include "data/Table.h"
+#include "core/SaveFile.h"
+#include "reports/Cgats.h"
+#include "reports/ColourFiles.h"
 #include "reports/ColourSheet.h"
 #include "reports/LogWorkbook.h"
 #include "reports/TextExport.h"
-#include "reports/XlsReader.h"
-#include "reports/XlsWriter.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -28,17 +29,27 @@ QString writeLogXls(const QString &path, const data::Table &log)
     return writeMeasurementLogXls(path, log.fieldNames(), data::shownRows(log));
 }
 
-QString writeColoursXls(const QString &path, const data::Table &colours)
+QString writeLogXlsx(const QString &path, const data::Table &log)
 {
-    return writeXls(path, {tableSheet(colours, "Colors")});
+    return writeMeasurementLogXlsx(path, log.fieldNames(), data::shownRows(log));
 }
 
-ColourImport importColoursXls(const QString &path, data::Table &colours)
+QString writeLogCgats(const QString &path, const data::Table &log)
 {
-    XlsReader sheet;
-    if (!sheet.open(path))
-        return {ColourImport::Result::Unreadable, sheetOpenFailure(sheet, path)};
-    const SheetImport imported = importColourSheet(sheet, colours);
+    return core::saveFile(path, logCgats(log.fieldNames(), data::shownRows(log)));
+}
+
+QString writeColours(const QString &path, const data::Table &colours)
+{
+    return writeColourTable(path, colours, "Colors");
+}
+
+ColourImport importColours(const QString &path, data::Table &colours)
+{
+    const ColourFile read = readColourFile(path);
+    if (!read.ok())
+        return {ColourImport::Result::Unreadable, colourFileFailure(read, path)};
+    const SheetImport imported = importColourSheet(*read.sheet, colours);
     if (!imported.written.ok())
         return {ColourImport::Result::DatabaseFailed,
                 GetLanguageString(IndexOf("MESSAGES") + 36) + "\n" + imported.written.error};
@@ -49,14 +60,22 @@ ColourImport importColoursXls(const QString &path, data::Table &colours)
 const LogFormat LogFormats[] = {
     {"txt", writeLogText},
     {"xls", writeLogXls},
+    {"xlsx", writeLogXlsx},
+    {"cgats", writeLogCgats},
 };
 
 const ColourExportFormat ColourExportFormats[] = {
-    {"xls", writeColoursXls},
+    {"xls", writeColours},
+    {"xlsx", writeColours},
+    {"cgats", writeColours},
+    {"cxf", writeColours},
 };
 
 const ColourImportFormat ColourImportFormats[] = {
-    {"xls", importColoursXls},
+    {"xls", importColours},
+    {"xlsx", importColours},
+    {"cgats", importColours},
+    {"it8", importColours},
 };
 
 template <typename Format>

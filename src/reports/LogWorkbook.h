@@ -14,4 +14,9 @@ namespace kzr::reports {
 QString writeMeasurementLogXls(const QString &path, const QStringList &fieldNames,
                                const QList<QVariantList> &rows);
 
+// The same as an Office Open XML workbook (.xlsx), written row by row in little memory; past
+// 1,048,575 rows the log goes on in further sheets named as above.
+QString writeMeasurementLogXlsx(const QString &path, const QStringList &fieldNames,
+                                const QList<QVariantList> &rows);
+
 } // namespace kzr::reports

@@ -181,8 +181,6 @@ struct SheetEntry
     bool worksheet;
 };
 
-enum class DateKind { None, Date, Time, DateTime };
-
 // What the workbook's global records say.
 struct Globals
 {
@@ -220,55 +218,7 @@ struct Globals
         const quint16 format = xfFormats[xf];
         if (const auto own = formats.constFind(format); own != formats.cend())
             return formatKind(*own);
-        // Excel's built-in formats that show dates and times.
-        if ((format >= 14 && format <= 17) || (format >= 27 && format <= 31) ||
-            (format >= 34 && format <= 36) || (format >= 50 && format <= 58))
-            return DateKind::Date;
-        if ((format >= 18 && format <= 21) || (format >= 32 && format <= 33) ||
-            (format >= 45 && format <= 47))
-            return DateKind::Time;
-        return format == 22 ? DateKind::DateTime : DateKind::None;
-    }
-
-    // By the letters of a format outside quoted and escaped literals and brackets: y, d (and
-    // m without h or s) make a date, h and s a time; [h], [m] and [s] are elapsed time.
-    static DateKind formatKind(const QString &format)
-    {
-        // The general format under its English and German names.
-        if (format.compare(u"General", Qt::CaseInsensitive) == 0 ||
-            format.compare(u"Standard", Qt::CaseInsensitive) == 0)
-            return DateKind::None;
-        bool date = false, time = false, month = false;
-        for (qsizetype i = 0; i < format.size(); ++i) {
-            const QChar c = format[i].toLower();
-            if (c == u'"') {
-                i = format.indexOf(u'"', i + 1);
-                if (i < 0)
-                    break;
-            } else if (c == u'\\' || c == u'_' || c == u'*') {
-                ++i;
-            } else if (c == u'[') {
-                const qsizetype close = format.indexOf(u']', i + 1);
-                if (close < 0)
-                    break;
-                const QString inner = format.mid(i + 1, close - i - 1).toLower();
-                if (!inner.isEmpty() && inner.count(inner[0]) == inner.size() &&
-                    QStringLiteral("hms").contains(inner[0]))
-                    time = true;
-                i = close;
-            } else if (c == u'y' || c == u'd') {
-                date = true;
-            } else if (c == u'h' || c == u's') {
-                time = true;
-            } else if (c == u'm') {
-                month = true;
-            }
-        }
-        date = date || (month && !time);
-        return date && time ? DateKind::DateTime
-               : date       ? DateKind::Date
-               : time       ? DateKind::Time
-                            : DateKind::None;
+        return builtinDateKind(format);
     }
 };
 
@@ -404,23 +354,7 @@ private:
     // A number, or its date as ISO text when its format shows a date.
     XlsCell number(quint16 xf, double value) const
     {
-        const DateKind kind = m_globals.dateKind(xf);
-        // Up to the year 9999, as far as spreadsheets count.
-        if (kind == DateKind::None || !(value >= 0 && value < 2958466))
-            return {XlsCell::Kind::Number, value, {}};
-        qint64 days = qint64(std::floor(value));
-        qint64 seconds = std::llround((value - double(days)) * 86400);
-        if (seconds >= 86400) {
-            ++days;
-            seconds -= 86400;
-        }
-        const QDate date =
-            (m_globals.date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30)).addDays(days);
-        const QString time = QTime(0, 0).addSecs(int(seconds)).toString(u"hh:mm:ss");
-        const QString text = kind == DateKind::Date   ? date.toString(Qt::ISODate)
-                             : kind == DateKind::Time ? time
-                                                      : date.toString(Qt::ISODate) + u' ' + time;
-        return {XlsCell::Kind::Text, 0.0, text};
+        return numberCell(value, m_globals.dateKind(xf), m_globals.date1904);
     }
 
     static XlsCell boolOrError(quint8 value, bool error)

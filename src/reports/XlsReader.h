@@ -1,31 +1,17 @@
 #pragma once
 
+#include "reports/CellGrid.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
 namespace kzr::reports {
 
-// One cell as a spreadsheet program shows it; a formula cell by the result it stored.
-struct XlsCell
-{
-    enum class Kind {
-        Empty,
-        Number,
-        Text,  // a text; a boolean as TRUE or FALSE; a date or time as ISO text
-        Error, // an error value, written as the program shows it (#DIV/0!, #N/A, ...)
-    };
-    Kind kind = Kind::Empty;
-    double number = 0.0; // of a Number
-    QString text;        // of a Text or an Error
-
-    bool operator==(const XlsCell &) const = default;
-};
-
 // The workbook's active sheet (the one Excel shows when it opens the file) of an Excel
 // 97-2003 file (BIFF8), read by our own reader. A workbook whose active sheet cannot be told
 // gives its first worksheet.
-class XlsReader
+class XlsReader : public CellGrid
 {
 public:
     enum class Failure {
@@ -46,10 +32,10 @@ public:
 
     QString sheetName() const { return m_sheetName; }
     // One past the last row and column that hold a value.
-    int rowCount() const { return m_rows; }
-    int columnCount() const { return m_columns; }
+    int rowCount() const override { return m_rows; }
+    int columnCount() const override { return m_columns; }
     // Empty for a cell without a value and one outside the sheet.
-    XlsCell cell(int row, int column) const;
+    XlsCell cell(int row, int column) const override;
 
 private:
     bool fail(Failure failure, const QString &reason);

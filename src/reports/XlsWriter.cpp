@@ -33,44 +33,7 @@ constexpr quint16 DateTimeFormat = 164, DateFormat = 165;
 constexpr int GeneralNumberWidth = 11;
 constexpr int DateTimeWidth = 19, DateWidth = 10, BoolWidth = 5;
 
-enum class Kind { None, Number, Bool, Date, DateTime, Text };
-
-Kind kindOf(const QVariant &value)
-{
-    if (value.isNull())
-        return Kind::None;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return Kind::Bool;
-    case QMetaType::QDate:
-        return value.toDate().isValid() ? Kind::Date : Kind::None;
-    case QMetaType::QDateTime:
-        return value.toDateTime().isValid() ? Kind::DateTime : Kind::None;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return std::isfinite(value.toDouble()) ? Kind::Number : Kind::None;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return Kind::Number;
-    default:
-        return value.toString().isEmpty() ? Kind::None : Kind::Text;
-    }
-}
-
-// Days since 1899-12-30, the serial numbers of the 1900 date system.
-double dateSerial(const QDate &date, const QTime &time = QTime(0, 0))
-{
-    return double(QDate(1899, 12, 30).daysTo(date)) + time.msecsSinceStartOfDay() / 86400000.0;
-}
+using Kind = CellKind;
 
 // Characters of a number in the General format: its shortest form, at most 11.
 int numberWidth(double v)
@@ -292,7 +255,7 @@ QByteArray sheetStream(const XlsSheet &sheet, bool active, StringTable &strings)
         for (int column = 0; column < values.size(); ++column) {
             const QVariant &value = values[column];
             int &width = widths[column];
-            switch (kindOf(value)) {
+            switch (cellKind(value)) {
             case Kind::None:
                 break;
             case Kind::Number: {
@@ -416,6 +379,42 @@ QString writeXls(const QString &path, const QList<XlsSheet> &sheets)
                 .arg(XlsMaxColumns);
     }
     return core::saveFile(path, xlsWorkbook(sheets));
+}
+
+CellKind cellKind(const QVariant &value)
+{
+    if (value.isNull())
+        return CellKind::None;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return CellKind::Bool;
+    case QMetaType::QDate:
+        return value.toDate().isValid() ? CellKind::Date : CellKind::None;
+    case QMetaType::QDateTime:
+        return value.toDateTime().isValid() ? CellKind::DateTime : CellKind::None;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return std::isfinite(value.toDouble()) ? CellKind::Number : CellKind::None;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return CellKind::Number;
+    default:
+        return value.toString().isEmpty() ? CellKind::None : CellKind::Text;
+    }
+}
+
+double dateSerial(const QDate &date, const QTime &time)
+{
+    return double(QDate(1899, 12, 30).daysTo(date)) + time.msecsSinceStartOfDay() / 86400000.0;
 }
 
 } // namespace kzr::reports

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QVariant>
 
 namespace kzr::reports {
@@ -17,6 +19,12 @@ struct XlsSheet
     QStringList heading;
     QList<QVariantList> rows;
 };
+
+// What a value becomes in a workbook's cell, as XlsSheet describes.
+enum class CellKind { None, Number, Bool, Date, DateTime, Text };
+CellKind cellKind(const QVariant &value);
+// Days since 1899-12-30, the serial numbers of the 1900 date system.
+double dateSerial(const QDate &date, const QTime &time = QTime(0, 0));
 
 // A sheet holds at most this many rows, heading included, and 256 columns.
 constexpr int XlsMaxRows = 65536;

@@ -9,9 +9,9 @@
 #include "data/JobTolerance.h"
 #include "data/Schemas.h"
 #include "data/TableModel.h"
+#include "reports/ColourFiles.h"
 #include "reports/ColourSheet.h"
 #include "reports/CxfReader.h"
-#include "reports/XlsReader.h"
 #include "service/JudgementTexts.h"
 #include "ui/AcceptColorFrm.h"
 #include "ui/DragDrop.h"
@@ -93,6 +93,26 @@ TDDDBGrid *swatchList(QAbstractItemModel *model, QObject *owner)
 QString messages(int entry)
 {
     return GetLanguageString(IndexOf("MESSAGES") + entry);
+}
+
+QString exchange(int entry)
+{
+    return GetLanguageString(IndexOf("EXCHANGE") + entry);
+}
+
+// The first type of each list decides the format of a name typed without an extension.
+QString importFilter()
+{
+    return languageText(LanguageText::ExcelFilter) + ";;" + exchange(6) +
+           ";;CGATS (*.cgats *.it8 *.txt)";
+}
+QString sheetExportFilter()
+{
+    return languageText(LanguageText::ExcelFilter) + ";;" + exchange(6);
+}
+QString colourExportFilter()
+{
+    return sheetExportFilter() + ";;CGATS (*.cgats);;CxF3 (*.cxf)";
 }
 
 } // namespace
@@ -578,9 +598,9 @@ void TFrmColorDB::SetLanguage()
     DBImportServer->setText(messages(79));
     DBImportServer->setToolTip(GetLanguageString(b + 5));
     ImportTablebtn->setText(GetLanguageString(b + 2));
-    ImportTablebtn->setToolTip(GetLanguageString(b + 6));
+    ImportTablebtn->setToolTip(exchange(4));
     ImportCxF->setText(GetLanguageString(b + 3));
-    ImportCxF->setToolTip(GetLanguageString(b + 7));
+    ImportCxF->setToolTip(exchange(5));
     Exportbtn->setText(GetLanguageString(p + 25));
     ClearTabbtn->setText(GetLanguageString(p + 13));
     using kzr::service::ToleranceText;
@@ -704,6 +724,11 @@ void TFrmColorDB::ImportCxFClick()
     case CxfReadResult::None:
         break;
     }
+    // A file of L*a*b* values (as the export writes the library) goes in like a sheet.
+    if (cxf.colours.isEmpty() && !cxf.labColours.isEmpty()) {
+        importColours(labColourSheet(cxf.labColours));
+        return;
+    }
     if (cxf.colours.isEmpty()) {
         prompt().information(this, windowTitle(), messages(38).arg(file));
         return;
@@ -810,17 +835,20 @@ void TFrmColorDB::ImportTablebtnClick()
 {
     ensureBuilt();
     PageControl1->setCurrentWidget(ColorsTab);
-    const QString chosen =
-        prompt().openFile(this, {.caption = ImportTablebtn->text(),
-                                 .path = HomeDir,
-                                 .filter = languageText(LanguageText::ExcelFilter)});
+    const QString chosen = prompt().openFile(
+        this, {.caption = ImportTablebtn->text(), .path = HomeDir, .filter = importFilter()});
     if (chosen.isEmpty())
         return;
-    XlsReader sheet;
-    if (!sheet.open(chosen)) {
-        prompt().error(this, windowTitle(), sheetOpenFailure(sheet, chosen));
+    const ColourFile read = readColourFile(chosen);
+    if (!read.ok()) {
+        prompt().error(this, windowTitle(), colourFileFailure(read, chosen));
         return;
     }
+    importColours(*read.sheet);
+}
+
+void TFrmColorDB::importColours(const CellGrid &sheet)
+{
     const SheetImport imported = importColourSheet(sheet, *COLORLIBTAB);
     const CopyOutcome &outcome = imported.written;
     if (!outcome.ok()) {
@@ -841,11 +869,11 @@ void TFrmColorDB::ExportbtnClick()
         const char *sheet;
     } pages[] = {{COLORLIBTAB, "Colors"}, {JOBTAB, "Jobs"}, {CUSTOMERTAB, "Customers"}};
     const auto &page = pages[qBound(0, PageControl1->currentIndex(), 2)];
-    const QString chosen =
-        prompt().saveFile(this, {.caption = Exportbtn->text(),
-                                 .path = HomeDir,
-                                 .filter = languageText(LanguageText::ExcelFilter),
-                                 .defaultSuffix = "xls"});
+    const QString chosen = prompt().saveFile(
+        this, {.caption = Exportbtn->text(),
+               .path = HomeDir,
+               .filter = page.table == COLORLIBTAB ? colourExportFilter() : sheetExportFilter(),
+               .defaultSuffix = "xls"});
     if (chosen.isEmpty())
         return;
     // An edit left in the grid goes into the file too; a refused post was told by the table's
@@ -854,7 +882,7 @@ void TFrmColorDB::ExportbtnClick()
     if (!page.table->post())
         reason = page.table->isActive() ? QString() : page.table->lastError();
     else
-        reason = writeXls(chosen, {tableSheet(*page.table, page.sheet)});
+        reason = writeColourTable(chosen, *page.table, page.sheet);
     if (!reason.isEmpty())
         prompt().error(this, windowTitle(), saveFailedMessage(chosen, reason));
     else

@@ -9,6 +9,9 @@ namespace kzr::data {
 class Database;
 class TableModel;
 } // namespace kzr::data
+namespace kzr::reports {
+class CellGrid;
+}
 namespace kzr::ui {
 class FieldEdit;
 class FieldLookup;
@@ -62,10 +65,12 @@ public:
     bool OpenRefDB(const QString &location);
     void CloseRefDBClick();
     void CopyAllbtnClick();
-    // Appends the colours of the active sheet of a chosen .xls file, skipping names the
-    // library holds; says how many were imported and skipped, or why the file cannot be read.
+    // Appends the colours of a chosen .xls or .xlsx file's active sheet or of a CGATS file,
+    // skipping names the library holds; says how many were imported and skipped, or why the
+    // file cannot be read.
     void ImportTablebtnClick();
-    // Writes the table of the visible page to a chosen .xls file.
+    // Writes the table of the visible page to a chosen file in the format of the chosen type:
+    // .xls or .xlsx, the colours also as CGATS or CxF.
     void ExportbtnClick();
     void DelColClick(int slot); // 1 to 8
     void ClearTabbtnClick();
@@ -128,6 +133,8 @@ public:
            *InfoLabel = nullptr;
 
 private:
+    // Appends a sheet's colours through the import's checks and tells what became of them.
+    void importColours(const kzr::reports::CellGrid &sheet);
     void buildColoursPage();
     void buildJobsPage();
     void buildCustomersPage();

@@ -13,6 +13,7 @@
 #include "data/Schemas.h"
 #include "data/Table.h"
 #include "data/TableModel.h"
+#include "reports/Cgats.h"
 #include "reports/CreatePDF.h"
 #include "reports/Formats.h"
 #include "service/JudgementTexts.h"

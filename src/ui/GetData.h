@@ -103,6 +103,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Tells a failed export of the log, naming its file.
+    void saveLog(const QString &path, const QString &reason);
     // A grid edit not posted yet is posted, so closing or switching never loses it.
     void postPending();
     void connectDatabase();

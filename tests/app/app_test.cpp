@@ -243,7 +243,8 @@ TEST(LanguageFiles, AreComplete)
                     {"SERVER", 4},        {"BUTTONS", 9},    {"WAITS", 19},
                     {"FILESHOWN", 6},
                     {"TOLERANCE", 21},
-                    {"GERMAN", 68}};
+                    {"GERMAN", 68},
+                    {"EXCHANGE", 6}};
     QStringList names;
     for (const auto &s : sections)
         names << s.section;
@@ -253,7 +254,8 @@ TEST(LanguageFiles, AreComplete)
                                   "SERVER",        "BUTTONS", "WAITS",
                                   "FILESHOWN",
                                   "TOLERANCE",
-                                  "GERMAN"};
+                                  "GERMAN",
+                                  "EXCHANGE"};
     for (const char *language : {"English", "German"}) {
         QFile file(QString(KZR_RESOURCES_DIR "/LANGUAGE/%1.txt").arg(language));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << language;

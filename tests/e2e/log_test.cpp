@@ -1,3 +1,4 @@
+#include "Openpyxl.h"
 #include "SimulatedInstrument.h"
 #include "Xlrd.h"
 #include "app/Demo.h"
@@ -487,7 +488,8 @@ TEST_F(LogTest, SaveWritesTheTextFileOrRefusesAnUnknownExtension)
     measure("A0", 50, 1, 2, 1);
     prompts.expectSaveFile(path("DATABASEM/log.TXT"));
     GetDataFrm->ExportbtnClick();
-    EXPECT_EQ(prompts.shown().last().file.filter, "Text file (*.txt);;Excel Sheet (*.xls)");
+    EXPECT_EQ(prompts.shown().last().file.filter, "Text file (*.txt);;Excel Sheet (*.xls);;Excel "
+                                                  "Workbook (*.xlsx);;CGATS (*.cgats)");
     QFile file(path("DATABASEM/log.TXT"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
@@ -519,6 +521,34 @@ TEST_F(LogTest, SaveWritesTheTextFileOrRefusesAnUnknownExtension)
     EXPECT_EQ(row[1].toArray()[1].toDouble(), 50.0);
     EXPECT_EQ(row[9].toArray()[1].toString(), "A0");
     EXPECT_EQ(row[10].toArray()[0].toInt(), 3) << "DATETIME is a date";
+
+    // As an Office Open XML workbook, read back by openpyxl.
+    prompts.expectSaveFile(path("DATABASEM/log.xlsx"));
+    GetDataFrm->ExportbtnClick();
+    const QJsonArray workbook = openpyxl::read(path("DATABASEM/log.xlsx"));
+    ASSERT_EQ(workbook.size(), 1);
+    EXPECT_EQ(workbook[0].toObject()["title"].toString(), "KALMIRConnect");
+    const QJsonArray rows = workbook[0].toObject()["rows"].toArray();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].toArray()[1].toArray()[2].toBool()) << "bold heading";
+    EXPECT_EQ(rows[1].toArray()[1].toArray()[0].toDouble(), 50.0);
+    EXPECT_EQ(rows[1].toArray()[9].toArray()[0].toString(), "A0");
+    EXPECT_TRUE(rows[1].toArray()[10].toArray()[1].toBool()) << "DATETIME is a date";
+
+    // As CGATS: the reading's set with its reference.
+    prompts.expectSaveFile(path("DATABASEM/log.cgats"));
+    GetDataFrm->ExportbtnClick();
+    QFile cgats(path("DATABASEM/log.cgats"));
+    ASSERT_TRUE(cgats.open(QIODevice::ReadOnly));
+    const QList<QByteArray> text = cgats.readAll().split('\n');
+    EXPECT_EQ(text[0], "CGATS.17");
+    const qsizetype data = text.indexOf("BEGIN_DATA");
+    ASSERT_GT(data, 0);
+    const QList<QByteArray> set = text[data + 1].simplified().split(' ');
+    ASSERT_EQ(set.size(), 11);
+    EXPECT_EQ(set[1], "\"A0\"");
+    EXPECT_EQ(set[3], "50") << "LAB_L";
+    EXPECT_EQ(text[data + 2], "END_DATA");
 
     prompts.expectSaveFile(path("DATABASEM/log.csv"));
     prompts.expectError();

@@ -2,6 +2,7 @@
 #include "data/Database.h"
 #include "data/Schemas.h"
 #include "data/Table.h"
+#include "reports/ColourFiles.h"
 #include "reports/ColourSheet.h"
 #include "reports/CompoundFile.h"
 #include "reports/XlsReader.h"
@@ -382,12 +383,12 @@ TEST_F(SheetImportTest, ValidRowsGoInAndTheOthersAreNamedWithColumnAndReason)
     using kzr::data::ValueField;
     const struct
     {
-        const char *file;
+        QStringList files;
         int copied, skipped, refused;
         QList<SheetRefusal> first;
         QList<std::pair<QString, double>> imported; // name and L
     } cases[] = {
-        {"values.xls",
+        {{"values.xls", "values.xlsx"},
          4,
          1,
          8,
@@ -397,7 +398,7 @@ TEST_F(SheetImportTest, ValidRowsGoInAndTheOthersAreNamedWithColumnAndReason)
           {6, "a", Reason::OutOfRange, shown(-999), ValueField::a},
           {7, "L", Reason::NotNumber, "TRUE", ValueField::L}},
          {{"Cyan", 55}, {"Comma", 51.2}, {"Long", 60}, {"Dated", 70}}},
-        {"formulas.xls",
+        {{"formulas.xls"},
          5,
          0,
          5,
@@ -407,29 +408,48 @@ TEST_F(SheetImportTest, ValidRowsGoInAndTheOthersAreNamedWithColumnAndReason)
           {9, "Name", Reason::Error, "#N/A", std::nullopt},
           {10, "L", Reason::OutOfRange, shown(1e6), ValueField::L}},
          {{"Sum", 50}, {"Formula", 40}, {"2", 30}, {"Text number", 12.5}, {"Long", 60}}},
+        // LibreOffice saves the boolean result of =1=1 as the number 1 in an .xlsx workbook.
+        {{"formulas.xlsx"},
+         6,
+         0,
+         4,
+         {{6, "L", Reason::Error, "#DIV/0!", std::nullopt},
+          {7, "L", Reason::NotNumber, "abc", ValueField::L},
+          {9, "Name", Reason::Error, "#N/A", std::nullopt},
+          {10, "L", Reason::OutOfRange, shown(1e6), ValueField::L}},
+         {{"Sum", 50},
+          {"Formula", 40},
+          {"2", 30},
+          {"Boolean L", 1},
+          {"Text number", 12.5},
+          {"Long", 60}}},
     };
+    // The same sheets as Excel 97-2003 and as Office Open XML workbooks give the same import.
     for (const auto &c : cases) {
-        ASSERT_TRUE(colours.emptyTable());
-        XlsReader reader;
-        ASSERT_TRUE(reader.open(fixture(c.file))) << c.file;
-        const SheetImport result = importColourSheet(reader, colours);
-        ASSERT_TRUE(result.written.ok()) << result.written.error.toStdString();
-        EXPECT_EQ(result.written.copied, c.copied) << c.file;
-        EXPECT_EQ(result.written.skipped, c.skipped) << c.file;
-        EXPECT_EQ(result.refused, c.refused) << c.file;
-        ASSERT_EQ(result.refusals.size(), c.first.size()) << c.file;
-        for (qsizetype i = 0; i < c.first.size(); ++i) {
-            const SheetRefusal &got = result.refusals[i], &want = c.first[i];
-            EXPECT_EQ(got.row, want.row) << c.file << " " << i;
-            EXPECT_EQ(got.column, want.column) << c.file << " " << i;
-            EXPECT_EQ(got.reason, want.reason) << c.file << " " << i;
-            EXPECT_EQ(got.text, want.text) << c.file << " " << i;
-            EXPECT_EQ(got.field, want.field) << c.file << " " << i;
-        }
-        ASSERT_EQ(colours.recordCount(), c.imported.size()) << c.file;
-        for (const auto &[name, L] : c.imported) {
-            ASSERT_TRUE(colours.locate("Name", name)) << c.file << " " << name.toStdString();
-            EXPECT_DOUBLE_EQ(colours.field("L").asDouble(), L) << name.toStdString();
+        for (const QString &name : c.files) {
+            const std::string file = name.toStdString();
+            ASSERT_TRUE(colours.emptyTable());
+            const ColourFile read = readColourFile(fixture(file.c_str()));
+            ASSERT_TRUE(read.ok()) << file << " " << read.reason.toStdString();
+            const SheetImport result = importColourSheet(*read.sheet, colours);
+            ASSERT_TRUE(result.written.ok()) << result.written.error.toStdString();
+            EXPECT_EQ(result.written.copied, c.copied) << file;
+            EXPECT_EQ(result.written.skipped, c.skipped) << file;
+            EXPECT_EQ(result.refused, c.refused) << file;
+            ASSERT_EQ(result.refusals.size(), c.first.size()) << file;
+            for (qsizetype i = 0; i < c.first.size(); ++i) {
+                const SheetRefusal &got = result.refusals[i], &want = c.first[i];
+                EXPECT_EQ(got.row, want.row) << file << " " << i;
+                EXPECT_EQ(got.column, want.column) << file << " " << i;
+                EXPECT_EQ(got.reason, want.reason) << file << " " << i;
+                EXPECT_EQ(got.text, want.text) << file << " " << i;
+                EXPECT_EQ(got.field, want.field) << file << " " << i;
+            }
+            ASSERT_EQ(colours.recordCount(), c.imported.size()) << file;
+            for (const auto &[name, L] : c.imported) {
+                ASSERT_TRUE(colours.locate("Name", name)) << file << " " << name.toStdString();
+                EXPECT_DOUBLE_EQ(colours.field("L").asDouble(), L) << name.toStdString();
+            }
         }
     }
     // The rest of the values in their fields: a text in the user's notation, a number as a

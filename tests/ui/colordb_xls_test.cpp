@@ -1,3 +1,4 @@
+#include "Openpyxl.h"
 #include "ProgramFolder.h"
 #include "Xlrd.h"
 #include "core/Language.h"
@@ -326,4 +327,59 @@ TEST_F(ColorDBXlsTest, EachPageExportsItsTableUnderItsSheetName)
               saveFailedMessage(closed, customers.lastError()).toStdString())
         << "the customers page is showing";
     EXPECT_FALSE(QFile::exists(closed));
+}
+
+// The type chosen in the dialog (the name's extension) decides the format: each export of the
+// library comes back through the import as it was stored.
+TEST_F(ColorDBXlsTest, LibraryTravelsAsXlsxCgatsAndCxfAndComesBackAsStored)
+{
+    Table &library = *w->COLORLIBTAB;
+    addColour(library, "Cyan", 55, "process");
+    addColour(library, QString::fromUtf8("Grün ✓"), 51.2);
+    addColour(library, "Paper white", 95.5, "");
+    const QList<QStringList> stored = contents(library);
+    for (const char *name : {"colours.xlsx", "colours.cgats", "colours.cxf"}) {
+        const QString file = path(name);
+        prompts.expectSaveFile(file);
+        w->Exportbtn->click();
+        EXPECT_EQ(prompts.shown().last().file.filter,
+                  "EXCEL (*.xls);;Excel Workbook (*.xlsx);;CGATS (*.cgats);;CxF3 (*.cxf)");
+        ASSERT_TRUE(library.emptyTable());
+        prompts.expectOpenFile(file);
+        prompts.expectInformation();
+        (QString(name).endsWith(".cxf") ? w->ImportCxF : w->ImportTablebtn)->click();
+        EXPECT_EQ(prompts.texts().last(), messages(31).arg(3).arg(0)) << name;
+        EXPECT_EQ(contents(library), stored) << name;
+    }
+    // The other pages hold no colours: workbooks only.
+    w->PageControl1->setCurrentIndex(1);
+    prompts.expectSaveFile(path("jobs.xlsx"));
+    w->Exportbtn->click();
+    EXPECT_EQ(prompts.shown().last().file.filter, "EXCEL (*.xls);;Excel Workbook (*.xlsx)");
+    EXPECT_EQ(openpyxl::read(path("jobs.xlsx"))[0].toObject()["title"].toString(), "Jobs");
+}
+
+TEST_F(ColorDBXlsTest, WorkbooksAndCgatsThatCannotBeReadAreNamedWithTheirReason)
+{
+    const auto exchange = [](int entry) { return GetLanguageString(IndexOf("EXCHANGE") + entry); };
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        {"text.xlsx", "Name\tL\nCyan\t55\n", exchange(3)},
+        {"nolab.cgats",
+         "CGATS.17\nNUMBER_OF_FIELDS 2\nBEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R\nEND_DATA_FORMAT\n"
+         "NUMBER_OF_SETS 1\nBEGIN_DATA\n1 255\nEND_DATA\n",
+         exchange(2)},
+        {"text.cgats", "no colour file at all", exchange(1).arg(QString())},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(kzr::core::saveFile(path(c.name), c.bytes).isEmpty());
+        const QString text = import(path(c.name), false);
+        EXPECT_TRUE(text.startsWith(messages(32).arg(c.name) + "\n" + c.reason))
+            << c.name << ": " << text.toStdString();
+        EXPECT_EQ(w->COLORLIBTAB->recordCount(), 0) << c.name;
+    }
 }

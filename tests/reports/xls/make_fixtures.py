@@ -6,6 +6,11 @@ values.xls    by python3-xlwt: typed cells (texts, numbers, a boolean, an error 
 formulas.xls  by LibreOffice (libreoffice-calc-nogui) from a flat ODF sheet: formula cells with
               the results Calc stored for them (number, text, boolean, error, a long text).
 
+values.xlsx, formulas.xlsx
+              the same sheets saved by LibreOffice as Office Open XML workbooks (shared texts,
+              formula cells with their stored results).
+active.xlsx   by python3-openpyxl: two sheets, the second one active.
+
 Run once from this folder: /usr/bin/python3 make_fixtures.py. The tests only read the files.
 """
 import os
@@ -114,5 +119,31 @@ def formulas():
         shutil.copy(os.path.join(work, "formulas.xls"), os.path.join(HERE, "formulas.xls"))
 
 
+def as_xlsx():
+    with tempfile.TemporaryDirectory() as work:
+        for name in ("values", "formulas"):
+            subprocess.run(["soffice", "-env:UserInstallation=file://" + work + "/profile",
+                            "--headless", "--convert-to", "xlsx:Calc MS Excel 2007 XML",
+                            "--outdir", work, os.path.join(HERE, name + ".xls")],
+                           check=True, stdout=subprocess.DEVNULL)
+            shutil.copy(os.path.join(work, name + ".xlsx"), os.path.join(HERE, name + ".xlsx"))
+
+
+def active():
+    import openpyxl
+    book = openpyxl.Workbook()
+    first = book.active
+    first.title = "First"
+    first.append(HEADING)
+    first.append(["Not this", 10, 0, 0])
+    second = book.create_sheet("Second")
+    second.append(HEADING)
+    second.append(["This", 20, 1, 2])
+    book.active = 1
+    book.save(os.path.join(HERE, "active.xlsx"))
+
+
 values()
 formulas()
+as_xlsx()
+active()
