@@ -660,7 +660,9 @@ void TGetDataFrm::ExportbtnClick()
         prompt().saveFile(this, {.caption = Exportbtn->text(),
                                  .path = HomeDir + "DATABASEM/",
                                  .filter = languageText(LanguageText::TextFileFilter) + ";;" +
-                                           languageText(LanguageText::ExcelFilter),
+                                           languageText(LanguageText::ExcelFilter) + ";;" +
+                                           GetLanguageString(IndexOf("EXCHANGE") + 6) +
+                                           ";;CGATS (*.cgats)",
                                  .defaultSuffix = "xls"});
     if (chosen.isEmpty())
         return;

@@ -201,31 +201,41 @@ TEST_F(CommandLine, ExportsTheLibraryAndImportsItIntoAnother)
     names.sort();
     EXPECT_EQ(names, (QStringList{"Cyan", "Gelb", "Magenta", "Name"}));
 
-    // Into a library that holds one of them already: that one is skipped.
-    QTemporaryDir other;
-    const QDir dir(other.path());
-    ASSERT_TRUE(dir.mkpath("LANGUAGE") && dir.mkpath("DATABASE"));
-    ASSERT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/English.txt",
-                            dir.filePath("LANGUAGE/English.txt")));
-    ASSERT_TRUE(
-        QFile::copy(path("DATABASE/ZRCOLORDB.abs"), dir.filePath("DATABASE/ZRCOLORDB.abs")));
-    {
-        Database colours;
-        colours.setFileName(dir.filePath("DATABASE/ZRCOLORDB.abs"));
-        ASSERT_TRUE(colours.connect());
-        Table library(&colours);
-        library.setTableName(TableName::ColorLib);
-        ASSERT_TRUE(library.open() && library.locate("Name", "Cyan") && library.remove());
+    // Into a library that holds one of them already: that one is skipped, in every format the
+    // library travels in.
+    for (const char *suffix : {"xls", "xlsx", "cgats"}) {
+        SCOPED_TRACE(suffix);
+        const QString file = path(QString("colours.") + suffix);
+        if (file != workbook) {
+            const ProgramRun written = run({"--export-colours", file});
+            ASSERT_EQ(written.status, 0) << written.err.toStdString();
+        }
+        QTemporaryDir other;
+        const QDir dir(other.path());
+        ASSERT_TRUE(dir.mkpath("LANGUAGE") && dir.mkpath("DATABASE"));
+        ASSERT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/English.txt",
+                                dir.filePath("LANGUAGE/English.txt")));
+        ASSERT_TRUE(
+            QFile::copy(path("DATABASE/ZRCOLORDB.abs"), dir.filePath("DATABASE/ZRCOLORDB.abs")));
+        {
+            Database colours;
+            colours.setFileName(dir.filePath("DATABASE/ZRCOLORDB.abs"));
+            ASSERT_TRUE(colours.connect());
+            Table library(&colours);
+            library.setTableName(TableName::ColorLib);
+            ASSERT_TRUE(library.open() && library.locate("Name", "Cyan") && library.remove());
+        }
+        const ProgramRun imported = runProgram({"--home", other.path(), "--import-colours", file});
+        EXPECT_EQ(imported.status, 0) << imported.err.toStdString();
+        EXPECT_TRUE(imported.out.contains("1") && imported.out.contains("2"))
+            << imported.out.toStdString();
+        const ProgramRun again =
+            runProgram({"--home", other.path(), "--export-colours", dir.filePath("b.xls")});
+        ASSERT_EQ(again.status, 0) << again.err.toStdString();
+        EXPECT_EQ(
+            xlrd::read(dir.filePath("b.xls"))["sheets"].toArray()[0].toObject()["nrows"].toInt(),
+            4);
     }
-    const ProgramRun imported = runProgram({"--home", other.path(), "--import-colours", workbook});
-    EXPECT_EQ(imported.status, 0) << imported.err.toStdString();
-    EXPECT_TRUE(imported.out.contains("1") && imported.out.contains("2"))
-        << imported.out.toStdString();
-    const ProgramRun again =
-        runProgram({"--home", other.path(), "--export-colours", dir.filePath("b.xls")});
-    ASSERT_EQ(again.status, 0) << again.err.toStdString();
-    EXPECT_EQ(xlrd::read(dir.filePath("b.xls"))["sheets"].toArray()[0].toObject()["nrows"].toInt(),
-              4);
 }
 
 // Scripts tell failures apart by the exit status; the message names what went wrong.

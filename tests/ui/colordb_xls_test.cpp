@@ -343,7 +343,7 @@ TEST_F(ColorDBXlsTest, LibraryTravelsAsXlsxCgatsAndCxfAndComesBackAsStored)
         prompts.expectSaveFile(file);
         w->Exportbtn->click();
         EXPECT_EQ(prompts.shown().last().file.filter,
-                  "EXCEL (*.xls);;Excel Workbook (*.xlsx);;CGATS (*.cgats);;CxF3 (*.cxf)");
+                  "Excel Sheet (*.xls);;Excel Workbook (*.xlsx);;CGATS (*.cgats);;CxF3 (*.cxf)");
         ASSERT_TRUE(library.emptyTable());
         prompts.expectOpenFile(file);
         prompts.expectInformation();
@@ -355,7 +355,7 @@ TEST_F(ColorDBXlsTest, LibraryTravelsAsXlsxCgatsAndCxfAndComesBackAsStored)
     w->PageControl1->setCurrentIndex(1);
     prompts.expectSaveFile(path("jobs.xlsx"));
     w->Exportbtn->click();
-    EXPECT_EQ(prompts.shown().last().file.filter, "EXCEL (*.xls);;Excel Workbook (*.xlsx)");
+    EXPECT_EQ(prompts.shown().last().file.filter, "Excel Sheet (*.xls);;Excel Workbook (*.xlsx)");
     EXPECT_EQ(openpyxl::read(path("jobs.xlsx"))[0].toObject()["title"].toString(), "Jobs");
 }
 
