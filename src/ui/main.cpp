@@ -55,6 +55,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -148,10 +149,68 @@ QToolButton *bigButton(const QString &caption, Glyph glyph, double scale, QWidge
     return b;
 }
 
-// A string grid whose row 0 holds the header texts as cells and rows 1 to n the references.
-// Its columns share its width, at least as wide as their texts need; the header and eight
-// rows always stay on view.
-QTableWidget *stringGrid(int columns, int rows, bool editable, int rowHeight, QWidget *parent)
+// Sizes a reference table's columns to their texts in the chosen language: each column as wide
+// as its widest heading or value (a swatch as wide as a row is high), the room left over shared
+// out evenly so the table still fills its page. Refitted once the cells have changed (a language,
+// a drop, an upload or a job fill every cell in a burst) and whenever the table is resized.
+class ColumnFit : public QObject
+{
+public:
+    ColumnFit(QTableWidget *grid, ReferenceCellDelegate::Table table)
+        : QObject(grid), m_grid(grid), m_table(table)
+    {
+        m_pending.setSingleShot(true);
+        m_pending.setInterval(0);
+        connect(&m_pending, &QTimer::timeout, this, &ColumnFit::fit);
+        connect(grid->model(), &QAbstractItemModel::dataChanged, &m_pending,
+                qOverload<>(&QTimer::start));
+        grid->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        // The item delegate's text margins on either side and the grid line.
+        const int margins =
+            2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1) +
+            (m_grid->showGrid() ? 1 : 0);
+        const QFontMetrics metrics(m_grid->font());
+        const int columns = m_grid->columnCount();
+        QList<int> widths(columns, 0);
+        for (int c = 0; c < columns; ++c) {
+            for (int r = 0; r < m_grid->rowCount(); ++r) {
+                const QString text = CellText(m_grid, r, c);
+                if (!ReferenceCellDelegate::Cover(m_table, r, c, text))
+                    widths[c] = std::max(widths[c], metrics.horizontalAdvance(text));
+            }
+            widths[c] += margins;
+        }
+        widths[0] = std::max(widths[0], m_grid->verticalHeader()->defaultSectionSize());
+        int spare = m_grid->viewport()->width();
+        for (int w : widths)
+            spare -= w;
+        spare = std::max(spare, 0);
+        for (int c = 0; c < columns; ++c)
+            m_grid->setColumnWidth(c, widths[c] + spare / columns + (c == 0 ? spare % columns : 0));
+    }
+
+    QTableWidget *m_grid;
+    ReferenceCellDelegate::Table m_table;
+    QTimer m_pending;
+};
+
+// A reference table whose row 0 holds the header texts as cells and rows 1 to n the references.
+// Its columns are sized to their texts; the header and eight rows always stay on view.
+QTableWidget *referenceGrid(ReferenceCellDelegate::Table table, int columns, int rows,
+                            int rowHeight, QWidget *parent)
 {
     // Rows and columns come after the headers are hidden: a shown header measures the text
     // of every section it gets, which is a noticeable part of the program's start.
@@ -160,14 +219,15 @@ QTableWidget *stringGrid(int columns, int rows, bool editable, int rowHeight, QW
     t->verticalHeader()->hide();
     t->setRowCount(rows);
     t->setColumnCount(columns);
-    // The widest header text with the cell's margins.
-    t->horizontalHeader()->setMinimumSectionSize(t->fontMetrics().horizontalAdvance("MAGENTA") + 6);
-    t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    t->horizontalHeader()->setMinimumSectionSize(1);
+    t->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     t->verticalHeader()->setMinimumSectionSize(rowHeight);
     t->verticalHeader()->setDefaultSectionSize(rowHeight);
     t->setMinimumHeight(VisibleTableRows * rowHeight + 2 * t->frameWidth());
-    t->setEditTriggers(editable ? QAbstractItemView::AllEditTriggers
-                                : QAbstractItemView::NoEditTriggers);
+    // Only the ISO table's values are typed in; a book's come from the instrument or the library.
+    t->setEditTriggers(table == ReferenceCellDelegate::Table::Iso
+                           ? QAbstractItemView::AllEditTriggers
+                           : QAbstractItemView::NoEditTriggers);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
             t->setItem(r, c, new QTableWidgetItem);
@@ -176,6 +236,8 @@ QTableWidget *stringGrid(int columns, int rows, bool editable, int rowHeight, QW
         header->setFlags(header->flags() & ~Qt::ItemIsEditable);
         header->setBackground(QColor(Qt::lightGray));
     }
+    t->setItemDelegate(new ReferenceCellDelegate(table, t));
+    new ColumnFit(t, table);
     return t;
 }
 
@@ -344,9 +406,8 @@ QWidget *TFrmMain::buildMiddlePanel()
     BookPages->addTab(BookC, QString());
     BookPages->addTab(BookD, QString());
     ISOCheck = new QWidget;
-    ISOTable = stringGrid(IsoColumns, IsoRows + 1, true, rowHeight(), ISOCheck);
-    ISOTable->setItemDelegate(
-        new ReferenceCellDelegate(ReferenceCellDelegate::Table::Iso, ISOTable));
+    ISOTable = referenceGrid(ReferenceCellDelegate::Table::Iso, IsoColumns, IsoRows + 1,
+                             rowHeight(), ISOCheck);
     auto *isoLayout = new QVBoxLayout(ISOCheck);
     isoLayout->setContentsMargins(PageMargins);
     isoLayout->addWidget(ISOTable);
@@ -373,8 +434,8 @@ QWidget *TFrmMain::buildBookPage(QListWidget *&lock, QTableWidget *&table)
         // A Qt grid row includes its grid line, so items as high as a row stand level with it.
         item->setSizeHint(QSize(24, rowHeight()));
     }
-    table = stringGrid(BookColumns, BookPlaces + 1, false, rowHeight(), page);
-    table->setItemDelegate(new ReferenceCellDelegate(ReferenceCellDelegate::Table::Book, table));
+    table = referenceGrid(ReferenceCellDelegate::Table::Book, BookColumns, BookPlaces + 1,
+                          rowHeight(), page);
     auto *row = new QHBoxLayout(page);
     row->setContentsMargins(PageMargins);
     auto *lockColumn = new QVBoxLayout;
