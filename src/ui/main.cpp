@@ -986,7 +986,7 @@ void TFrmMain::ZRClearbtnClick()
     if (!prompt().question(this, MessageTitle, GetLanguageString(m + 1), Prompt::Default::No))
         return;
     TransferTally tally(session());
-    tally.attempt([this] { return resetReferences(session()); });
+    tally.attempt([] { return resetReferences(session()); });
     if (tally.complete())
         prompt().information(this, MessageTitle, GetLanguageString(m + 2));
     else
