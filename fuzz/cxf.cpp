@@ -1,5 +1,5 @@
 // A CxF file of any content, read as the import reads it, and the colours it keeps computed as
-// the accept window computes them; its L*a*b* colours through the spreadsheet import's checks.
+// the accept window computes them; its colours through the spreadsheet import's checks.
 
 #include "Check.h"
 #include "core/Spectrum.h"
@@ -38,12 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const TCxFColor &colour : content.colours) {
         const SpectralColour measured =
             spectralColour(spectrumValues(colour.Spektrum), content.startWL, content.increment);
-        double L, a, b;
-        GetLab(measured.X, measured.Y, measured.Z, L, a, b);
+        spectralLibraryValues(measured);
         GetRGBXYZ(measured.X, measured.Y, measured.Z);
-        for (double d : measured.densitySums)
-            densityOf(d);
     }
+    // The command line's path: every kept spectrum a row of the spreadsheet import's checks.
+    const CheckedSheet spectral = checkColourSheet(spectralColourSheet(content));
+    require(spectral.colours.size() + spectral.refused <= content.colours.size(),
+            "a colour or a refusal per spectrum at most");
     const CheckedSheet checked = checkColourSheet(labColourSheet(content.labColours));
     require(checked.colours.size() + checked.refused <= content.labColours.size(),
             "a colour or a refusal per L*a*b* value at most");

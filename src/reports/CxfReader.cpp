@@ -1,5 +1,7 @@
 #include "reports/CxfReader.h"
 
+#include "core/Language.h"
+#include "core/Spectrum.h"
 #include "core/mymath.h"
 
 #include <QFile>
@@ -70,7 +72,7 @@ private:
 
 } // namespace
 
-CxfReadResult readCxf(QIODevice &device)
+CxfReadResult readCxf(QIODevice &device, int maxColours)
 {
     CxfReadResult result;
     CxfContent &content = result.content;
@@ -130,8 +132,7 @@ CxfReadResult readCxf(QIODevice &device)
                     *text += xml.text();
             }
         } else if (token == QXmlStreamReader::EndElement) {
-            if (spectrumDepth > 0 && --spectrumDepth == 0 &&
-                content.spectra++ < CxfContent::MaxColours)
+            if (spectrumDepth > 0 && --spectrumDepth == 0 && content.spectra++ < maxColours)
                 content.colours.append(colour);
             axis = nullptr;
             if (labDepth > 0 && --labDepth == 0)
@@ -201,12 +202,47 @@ CxfReadResult readCxf(QIODevice &device)
     return result;
 }
 
-CxfReadResult readCxfFile(const QString &path)
+CxfReadResult readCxfFile(const QString &path, int maxColours)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {{}, CxfReadResult::Unreadable, file.errorString()};
-    return readCxf(file);
+    return readCxf(file, maxColours);
+}
+
+QString cxfFailure(const CxfReadResult &read, const QString &file)
+{
+    const int messages = IndexOf("MESSAGES");
+    switch (read.problem) {
+    case CxfReadResult::None:
+        return {};
+    case CxfReadResult::Unreadable:
+        return GetLanguageString(messages + 37).arg(file) + "\n" + read.detail;
+    case CxfReadResult::BadRange:
+        return GetLanguageString(messages + 42)
+            .arg(file)
+            .arg(read.content.startWL)
+            .arg(read.content.increment);
+    case CxfReadResult::TooLarge:
+        break;
+    }
+    // The entries of the caps: spectrum text, file size, attributes, entities.
+    const auto [entry, limit] = [&read]() -> std::pair<int, qint64> {
+        switch (read.limit) {
+        case CxfReadResult::Limit::SpectrumText:
+            return {1, MaxSpectrumText};
+        case CxfReadResult::Limit::Attributes:
+            return {3, MaxAttributes};
+        case CxfReadResult::Limit::Entities:
+            return {4, 0};
+        case CxfReadResult::Limit::FileSize:
+        case CxfReadResult::Limit::None:
+            break;
+        }
+        return {2, MaxFileSize / (1024 * 1024)};
+    }();
+    const QString text = GetLanguageString(IndexOf("CXF") + entry);
+    return limit ? text.arg(file, QString::number(limit)) : text.arg(file);
 }
 
 CellSheet labColourSheet(const QList<CxfLabColour> &colours)
@@ -228,6 +264,48 @@ CellSheet labColourSheet(const QList<CxfLabColour> &colours)
             text(row + 1, column, values[column].trimmed());
         for (qsizetype k = 0; k < CxfTagFields.size(); ++k)
             text(row + 1, 4 + k, c.tags.value(CxfTagFields[k]));
+    }
+    return sheet;
+}
+
+std::array<double, 7> spectralLibraryValues(const core::SpectralColour &measured)
+{
+    double L, a, b;
+    GetLab(measured.X, measured.Y, measured.Z, L, a, b);
+    const auto &d = measured.densitySums;
+    return {L,
+            a,
+            b,
+            core::densityOf(d[0]),
+            core::densityOf(d[1]),
+            core::densityOf(d[2]),
+            core::densityOf(d[3])};
+}
+
+CellSheet spectralColourSheet(const CxfContent &content)
+{
+    CellSheet sheet = labColourSheet({});
+    const auto number = [&sheet](int row, int column, double value, int decimals) {
+        const double scale = std::pow(10.0, decimals);
+        sheet.setCell(row, column, {XlsCell::Kind::Number, std::round(value * scale) / scale, {}});
+    };
+    // Columns as labColourSheet lays them out: Name, L, a, b, then CxfTagFields.
+    enum { Name, L, dE = 4, C, DTol = 9, Descr };
+    for (int row = 1; row <= content.colours.size(); ++row) {
+        const TCxFColor &colour = content.colours[row - 1];
+        sheet.setCell(row, Name, {XlsCell::Kind::Text, 0.0, colour.Name});
+        sheet.setCell(row, Descr, {XlsCell::Kind::Text, 0.0, colour.ID + " " + colour.SubName});
+        const core::SpectralColour measured = core::spectralColour(
+            core::spectrumValues(colour.Spektrum), content.startWL, content.increment);
+        number(row, dE, PresetDE, 1);
+        number(row, DTol, PresetDTol, 3);
+        if (!measured.sampledInRange)
+            continue;
+        const std::array<double, 7> values = spectralLibraryValues(measured);
+        for (int i = 0; i < 3; ++i)
+            number(row, L + i, values[i], 1);
+        for (int i = 0; i < 4; ++i)
+            number(row, C + i, values[3 + i], 3);
     }
     return sheet;
 }

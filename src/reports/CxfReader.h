@@ -6,8 +6,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 
 class QIODevice;
+namespace kzr::core {
+struct SpectralColour;
+}
 
 // One colour of a CxF file: the Name and Id of its object element, the Name of its spectrum
 // element and the spectrum's text.
@@ -79,11 +83,29 @@ inline constexpr int MinStartWL = 200, MaxStartWL = 1000, MinIncrement = 1, MaxI
 // without a Name or Id attribute has an empty one. Malformed XML, a wavelength range outside
 // the bounds above or a file beyond the caps gives an error and no colours. The time taken grows
 // with the file's size, however its elements nest.
-CxfReadResult readCxf(QIODevice &device);
-CxfReadResult readCxfFile(const QString &path);
+// `maxColours` caps the spectral colours kept (the window shows the first few; the command line
+// takes them all).
+CxfReadResult readCxf(QIODevice &device, int maxColours = CxfContent::MaxColours);
+CxfReadResult readCxfFile(const QString &path, int maxColours = CxfContent::MaxColours);
+
+// Why a file cannot be imported, as the user is told; `file` is the name shown.
+QString cxfFailure(const CxfReadResult &read, const QString &file);
 
 // L*a*b* colours as the spreadsheet import reads a sheet: a heading row, then Name, L, a, b and
 // the tags' values in CxfTagFields' order.
 CellSheet labColourSheet(const QList<CxfLabColour> &colours);
+
+// The dE and D-Tol a spectral colour is saved with unless the user changes them.
+inline constexpr double PresetDE = 3.0, PresetDTol = 0.05;
+
+// What a spectral colour is saved with: L*, a*, b*, then the C, M, Y and K densities.
+std::array<double, 7> spectralLibraryValues(const core::SpectralColour &measured);
+
+// Spectral colours in labColourSheet's columns, as if each were saved from the accept window:
+// the values of spectralLibraryValues rounded as the window shows them (L*a*b* to 0.1, the
+// densities to 0.001), the presets, and the object's Id and the spectrum's Name as the
+// description. A spectrum without a sample in the weighted range has no L*a*b*, so the import
+// refuses its row.
+CellSheet spectralColourSheet(const CxfContent &content);
 
 } // namespace kzr::reports

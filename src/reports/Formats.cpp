@@ -1,17 +1,19 @@
 #include "reports/Formats.h"
 
 #include "core/Language.h"
+#include "core/SaveFile.h"
 #include "data/MeasurementLog.h"
 #include "data/Table.h"
-#include "core/SaveFile.h"
 #include "reports/Cgats.h"
 #include "reports/ColourFiles.h"
 #include "reports/ColourSheet.h"
+#include "reports/CxfReader.h"
 #include "reports/LogWorkbook.h"
 #include "reports/TextExport.h"
 
 #include <QFileInfo>
 #include <QStringList>
+#include <limits>
 #include <span>
 
 namespace kzr::reports {
@@ -44,17 +46,38 @@ QString writeColours(const QString &path, const data::Table &colours)
     return writeColourTable(path, colours, "Colors");
 }
 
-ColourImport importColours(const QString &path, data::Table &colours)
+ColourImport importSheet(const CellGrid &sheet, data::Table &colours)
 {
-    const ColourFile read = readColourFile(path);
-    if (!read.ok())
-        return {ColourImport::Result::Unreadable, colourFileFailure(read, path)};
-    const SheetImport imported = importColourSheet(*read.sheet, colours);
+    const SheetImport imported = importColourSheet(sheet, colours);
     if (!imported.written.ok())
         return {ColourImport::Result::DatabaseFailed,
                 GetLanguageString(IndexOf("MESSAGES") + 36) + "\n" + imported.written.error};
     return {imported.refused ? ColourImport::Result::PartlyRefused : ColourImport::Result::Imported,
             sheetImportSummary(imported)};
+}
+
+ColourImport importColours(const QString &path, data::Table &colours)
+{
+    const ColourFile read = readColourFile(path);
+    if (!read.ok())
+        return {ColourImport::Result::Unreadable, colourFileFailure(read, path)};
+    return importSheet(*read.sheet, colours);
+}
+
+// Without a window to ask in, every colour is saved as if the user had chosen Save for each.
+ColourImport importCxf(const QString &path, data::Table &colours)
+{
+    const QString file = QFileInfo(path).fileName();
+    const CxfReadResult read = readCxfFile(path, std::numeric_limits<int>::max());
+    if (!read.ok())
+        return {ColourImport::Result::Unreadable, cxfFailure(read, file)};
+    const CxfContent &cxf = read.content;
+    if (!cxf.colours.isEmpty())
+        return importSheet(spectralColourSheet(cxf), colours);
+    if (!cxf.labColours.isEmpty())
+        return importSheet(labColourSheet(cxf.labColours), colours);
+    return {ColourImport::Result::Unreadable,
+            GetLanguageString(IndexOf("MESSAGES") + 38).arg(file)};
 }
 
 const LogFormat LogFormats[] = {
@@ -72,10 +95,8 @@ const ColourExportFormat ColourExportFormats[] = {
 };
 
 const ColourImportFormat ColourImportFormats[] = {
-    {"xls", importColours},
-    {"xlsx", importColours},
-    {"cgats", importColours},
-    {"it8", importColours},
+    {"xls", importColours}, {"xlsx", importColours}, {"cgats", importColours},
+    {"it8", importColours}, {"cxf", importCxf},
 };
 
 template <typename Format>

@@ -145,13 +145,11 @@ QString TFrmAcceptColor::SetData(const TCxFColor &color, int startWL, int step)
                                                   .arg(std::lround(measured.lastWavelength)));
 
     ColShape->setColour(SwatchDelegate::ColorOf(GetRGBXYZ(measured.X, measured.Y, measured.Z)));
-    double L, a, b;
-    GetLab(measured.X, measured.Y, measured.Z, L, a, b);
-    const double lab[] = {L, a, b};
+    const std::array<double, 7> values = kzr::reports::spectralLibraryValues(measured);
     for (int row = 1; row <= 3; ++row)
-        SetCell(MessGrid, row, ValueColumn, fixedText(lab[row - 1], 1));
+        SetCell(MessGrid, row, ValueColumn, fixedText(values[row - 1], 1));
     for (int d = 0; d < 4; ++d)
-        SetCell(MessGrid, d + 1, DensityColumn, fixedText(densityOf(measured.densitySums[d]), 3));
+        SetCell(MessGrid, d + 1, DensityColumn, fixedText(values[3 + d], 3));
     return {};
 }
 

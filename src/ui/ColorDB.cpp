@@ -38,7 +38,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMap>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -699,31 +698,11 @@ void TFrmColorDB::ImportCxFClick()
         return;
     const QString file = QFileInfo(path).fileName();
     const CxfReadResult read = readCxfFile(path);
+    if (!read.ok()) {
+        prompt().error(this, windowTitle(), cxfFailure(read, file));
+        return;
+    }
     const CxfContent &cxf = read.content;
-    switch (read.problem) {
-    case CxfReadResult::Unreadable:
-        prompt().error(this, windowTitle(), messages(37).arg(file) + "\n" + read.detail);
-        return;
-    case CxfReadResult::BadRange:
-        prompt().error(this, windowTitle(),
-                       messages(42).arg(file).arg(cxf.startWL).arg(cxf.increment));
-        return;
-    case CxfReadResult::TooLarge: {
-        // The entries of the caps: spectrum text, file size, attributes, entities.
-        const QMap<CxfReadResult::Limit, std::pair<int, qint64>> texts{
-            {CxfReadResult::Limit::SpectrumText, {1, MaxSpectrumText}},
-            {CxfReadResult::Limit::FileSize, {2, MaxFileSize / (1024 * 1024)}},
-            {CxfReadResult::Limit::Attributes, {3, MaxAttributes}},
-            {CxfReadResult::Limit::Entities, {4, 0}}};
-        const auto [entry, limit] = texts.value(read.limit, {2, 0});
-        const QString text = GetLanguageString(IndexOf("CXF") + entry);
-        prompt().error(this, windowTitle(),
-                       limit ? text.arg(file, QString::number(limit)) : text.arg(file));
-        return;
-    }
-    case CxfReadResult::None:
-        break;
-    }
     // A file of L*a*b* values (as the export writes the library) goes in like a sheet.
     if (cxf.colours.isEmpty() && !cxf.labColours.isEmpty()) {
         importColours(labColourSheet(cxf.labColours));

@@ -5,6 +5,7 @@
 #include "core/NumberText.h"
 #include "core/mymath.h"
 #include "data/Database.h"
+#include "reports/CxfReader.h"
 #include "ui/ColorDB.h"
 #include "ui/GridCells.h"
 #include "ui/Prompt.h"
@@ -87,8 +88,8 @@ void resetReadingGrid(QTableWidget *grid)
         SetCell(grid, row, 2, labels[row][1]);
         SetCell(grid, row, DensityColumn, QString());
     }
-    SetCell(grid, ToleranceRow, ValueColumn, "3.0");
-    SetCell(grid, DTolRow, DensityColumn, "0.050");
+    SetCell(grid, ToleranceRow, ValueColumn, QString::number(kzr::reports::PresetDE, 'f', 1));
+    SetCell(grid, DTolRow, DensityColumn, QString::number(kzr::reports::PresetDTol, 'f', 3));
 }
 
 void labelColourGrids(QTableWidget *readingGrid, QTableWidget *resultGrid)

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -203,7 +204,7 @@ TEST_F(CommandLine, ExportsTheLibraryAndImportsItIntoAnother)
 
     // Into a library that holds one of them already: that one is skipped, in every format the
     // library travels in.
-    for (const char *suffix : {"xls", "xlsx", "cgats"}) {
+    for (const char *suffix : {"xls", "xlsx", "cgats", "cxf"}) {
         SCOPED_TRACE(suffix);
         const QString file = path(QString("colours.") + suffix);
         if (file != workbook) {
@@ -238,12 +239,72 @@ TEST_F(CommandLine, ExportsTheLibraryAndImportsItIntoAnother)
     }
 }
 
+// Spectra are taken without asking, as if Save were chosen for each, beyond the window's first 30;
+// one without a sample in the weighted range is refused and named.
+TEST_F(CommandLine, ImportsEverySpectrumOfACxfFile)
+{
+    const auto spectrum = [](const QString &name, double reflectance, int samples) {
+        const QString values = QStringList(samples, QString::number(reflectance)).join(' ');
+        return QString("<cc:Object Name=\"%1\" Id=\"%1-id\"><cc:ColorValues>"
+                       "<cc:ReflectanceSpectrum Name=\"M1\">%2</cc:ReflectanceSpectrum>"
+                       "</cc:ColorValues></cc:Object>")
+            .arg(name, values);
+    };
+    QString body = spectrum("Grey", 0.5, 31) + spectrum("Pale", 0.9, 31);
+    for (int n = 1; n <= 30; ++n)
+        body += spectrum(QString("Tint %1").arg(n), 0.2, 31);
+    body += spectrum("Short", 0.5, 1); // one sample at 400 nm
+    QFile cxf(path("spectra.cxf"));
+    ASSERT_TRUE(cxf.open(QIODevice::WriteOnly));
+    cxf.write(("<?xml version=\"1.0\" encoding=\"UTF-8\"?><cc:CxF "
+               "xmlns:cc=\"http://colorexchangeformat.com/CxF3-core\"><cc:Resources>"
+               "<cc:ObjectCollection>" +
+               body + "</cc:ObjectCollection></cc:Resources></cc:CxF>")
+                  .toUtf8());
+    cxf.close();
+
+    const ProgramRun imported = run({"--import-colours", cxf.fileName()});
+    EXPECT_EQ(imported.status, 4) << imported.err.toStdString();
+    EXPECT_TRUE(imported.out.contains("32 colours imported") && imported.out.contains("Row 34"))
+        << imported.out.toStdString();
+
+    const QString workbook = path("library.xls");
+    ASSERT_EQ(run({"--export-colours", workbook}).status, 0);
+    const QJsonArray rows =
+        xlrd::read(workbook)["sheets"].toArray()[0].toObject()["rows"].toArray();
+    const auto cell = [&rows](int row, int column) -> QJsonValue {
+        return rows[row].toArray()[column].toArray()[1];
+    };
+    QMap<QString, int> columns;
+    for (qsizetype c = 0; c < rows[0].toArray().size(); ++c)
+        columns[cell(0, int(c)).toString()] = int(c);
+    QMap<QString, int> byName;
+    for (int r = 1; r < rows.size(); ++r)
+        byName[cell(r, columns["Name"]).toString()] = r;
+    EXPECT_EQ(byName.size(), 3 + 32) << "the library's three, then every spectrum but one";
+    EXPECT_FALSE(byName.contains("Short"));
+    // A flat 50 % reflectance: L* 76.1, grey, the densities near log10(2) as their filters weigh
+    // it.
+    const int grey = byName.value("Grey");
+    ASSERT_GT(grey, 0);
+    const struct
+    {
+        const char *field;
+        double value;
+    } expected[] = {{"L", 76.1},  {"a", 0.0},  {"b", 0.0},     {"C", 0.298},
+                    {"K", 0.302}, {"dE", 3.0}, {"D-Tol", 0.05}};
+    for (const auto &e : expected)
+        EXPECT_NEAR(cell(grey, columns[e.field]).toDouble(), e.value, 1e-9) << e.field;
+    EXPECT_EQ(cell(grey, columns["Descr"]).toString(), "Grey-id M1");
+}
+
 // Scripts tell failures apart by the exit status; the message names what went wrong.
 TEST_F(CommandLine, TellsEachFailureByItsExitStatus)
 {
     QFile garbage(path("garbage.xls"));
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly) && garbage.write("no workbook") > 0);
     garbage.close();
+    ASSERT_TRUE(QFile::copy(path("garbage.xls"), path("garbage.cxf")));
     const struct
     {
         QStringList arguments;
@@ -259,6 +320,7 @@ TEST_F(CommandLine, TellsEachFailureByItsExitStatus)
         {{"--report", "No such job"}, 3, "No such job"},
         {{"--import-colours", path("garbage.xls")}, 4, "garbage.xls"},
         {{"--import-colours", path("missing.xls")}, 4, "missing.xls"},
+        {{"--import-colours", path("garbage.cxf")}, 4, "garbage.cxf"},
         {{"--export-log", Job, path("no/folder/a.txt")}, 5, "a.txt"},
         {{"--export-colours", path("no/folder/c.xls")}, 5, "c.xls"},
     };
