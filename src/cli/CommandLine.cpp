@@ -149,6 +149,7 @@ int listJobs(const Call &)
 struct JobLog
 {
     Database colours, measurements;
+    Table jobs{&colours};
     std::unique_ptr<Table> table;
     LogRows rows;
 };
@@ -162,10 +163,9 @@ int openJobLog(const Call &call, const QString &job, JobLog &log)
     QString error;
     if (error = openDatabase(log.colours, ColourDatabase); !error.isEmpty())
         return fail(NoDatabase, error);
-    Table jobs(&log.colours);
-    if (error = openTable(jobs, data::TableName::JobLib); !error.isEmpty())
+    if (error = openTable(log.jobs, data::TableName::JobLib); !error.isEmpty())
         return fail(NoDatabase, error);
-    if (jobs.find("JOBID", job) < 0)
+    if (log.jobs.find("JOBID", job) < 0)
         return fail(UnknownJob,
                     "No job " + job + " in the colour database " + log.colours.shownName());
     if (error = openDatabase(log.measurements, MeasurementDatabase); !error.isEmpty())
@@ -220,13 +220,11 @@ int report(const Call &call)
     // Written for a script: no viewer is opened.
     reports::setDocumentOpener([](const QString &) {});
     // Without the instrument at hand, the report has no identity card.
-    Table jobs(&log.colours), colours(&log.colours);
-    for (auto [table, name] : {std::pair{&jobs, data::TableName::JobLib},
-                               std::pair{&colours, data::TableName::ColorLib}})
-        if (const QString error = openTable(*table, name); !error.isEmpty())
-            return fail(NoDatabase, error);
+    Table library(&log.colours);
+    if (const QString error = openTable(library, data::TableName::ColorLib); !error.isEmpty())
+        return fail(NoDatabase, error);
     const reports::PdfOutcome outcome = reports::writeJobReport(
-        *log.table, service::jobJudge(log.colours, jobs, colours, job), to, from, job,
+        *log.table, service::jobJudge(log.colours, log.jobs, library, job), to, from, job,
         reports::readReportText("REPORTTEXT.txt"), {}, reports::renderJobCharts(charts));
     if (!outcome.ok())
         return fail(NotWritten, saveFailedMessage(outcome.path, outcome.error));
@@ -249,6 +247,16 @@ int report(const Call &call)
     return Done;
 }
 
+// Opens the colour database and its library; the exit status and its message when it cannot.
+int openLibrary(Database &colours, Table &library)
+{
+    if (const QString error = openDatabase(colours, ColourDatabase); !error.isEmpty())
+        return fail(NoDatabase, error);
+    if (const QString error = openTable(library, data::TableName::ColorLib); !error.isEmpty())
+        return fail(NoDatabase, error);
+    return Done;
+}
+
 int importColours(const Call &call)
 {
     const QString file = call.line.parser.value(call.line.importColours);
@@ -258,11 +266,9 @@ int importColours(const Call &call)
                                       ": the file's extension must be one of " +
                                       reports::colourImportSuffixes());
     Database colours;
-    if (const QString error = openDatabase(colours, ColourDatabase); !error.isEmpty())
-        return fail(NoDatabase, error);
     Table library(&colours);
-    if (const QString error = openTable(library, data::TableName::ColorLib); !error.isEmpty())
-        return fail(NoDatabase, error);
+    if (const int status = openLibrary(colours, library); status != Done)
+        return status;
     const reports::ColourImport imported = format->import(file, library);
     switch (imported.result) {
     case reports::ColourImport::Result::Imported:
@@ -288,11 +294,9 @@ int exportColours(const Call &call)
                                       ": the file's extension must be one of " +
                                       reports::colourExportSuffixes());
     Database colours;
-    if (const QString error = openDatabase(colours, ColourDatabase); !error.isEmpty())
-        return fail(NoDatabase, error);
     Table library(&colours);
-    if (const QString error = openTable(library, data::TableName::ColorLib); !error.isEmpty())
-        return fail(NoDatabase, error);
+    if (const int status = openLibrary(colours, library); status != Done)
+        return status;
     if (const QString reason = format->write(file, library); !reason.isEmpty())
         return fail(NotWritten, saveFailedMessage(file, reason));
     printLine(stdout, shownPath(file));

@@ -12,7 +12,8 @@ namespace kzr::reports {
 namespace {
 
 const QString Namespace = QStringLiteral("http://colorexchangeformat.com/CxF3-core");
-const QString Specification = QStringLiteral("CSD50-2");
+// The setup (D50, 2° observer) every object's L*a*b* refers to.
+const QString LabSetupId = QStringLiteral("CSD50-2");
 
 QString number(const QVariant &value)
 {
@@ -46,7 +47,7 @@ QByteArray libraryCxf(const data::Table &colours)
         xml.writeAttribute(QStringLiteral("Id"), QString::number(row + 1));
         xml.writeStartElement(Namespace, QStringLiteral("ColorValues"));
         xml.writeStartElement(Namespace, QStringLiteral("ColorCIELab"));
-        xml.writeAttribute(QStringLiteral("ColorSpecification"), Specification);
+        xml.writeAttribute(QStringLiteral("ColorSpecification"), LabSetupId);
         for (const char *axis : {"L", "A", "B"})
             xml.writeTextElement(Namespace, QLatin1String(axis),
                                  number(valueOf(row, QLatin1String(axis))));
@@ -66,7 +67,7 @@ QByteArray libraryCxf(const data::Table &colours)
     xml.writeEndElement();
     xml.writeStartElement(Namespace, QStringLiteral("ColorSpecificationCollection"));
     xml.writeStartElement(Namespace, QStringLiteral("ColorSpecification"));
-    xml.writeAttribute(QStringLiteral("Id"), Specification);
+    xml.writeAttribute(QStringLiteral("Id"), LabSetupId);
     xml.writeStartElement(Namespace, QStringLiteral("TristimulusSpec"));
     xml.writeTextElement(Namespace, QStringLiteral("Illuminant"), QStringLiteral("D50"));
     xml.writeTextElement(Namespace, QStringLiteral("Observer"), QStringLiteral("2_Degree"));
