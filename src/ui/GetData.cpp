@@ -369,8 +369,9 @@ void TGetDataFrm::FormActivate()
     ToDT->setDate(QDate::currentDate());
     SetLanguage();
     connectDatabase();
-    reopenJob();
-    LoadJobTolerance();
+    // The job's tolerances may have changed in the library meanwhile; reopening reads them too.
+    if (!reopenJob())
+        LoadJobTolerance();
 }
 
 void TGetDataFrm::LoadJobTolerance()
@@ -530,15 +531,16 @@ void TGetDataFrm::dropJob()
     LoadJobTolerance();
 }
 
-void TGetDataFrm::reopenJob()
+bool TGetDataFrm::reopenJob()
 {
     if (m_jobId.isEmpty() || DATATable->isActive() || !KALMIRDBData->isConnected())
-        return;
+        return false;
     const QString table = jobTable(m_jobId);
     if (table.isEmpty())
         dropJob();
     else
         openJobTable(m_jobId, table);
+    return true;
 }
 
 void TGetDataFrm::showJob()

@@ -122,7 +122,8 @@ private:
     // No job is logged (and none shown).
     void dropJob();
     // The job still chosen when the window was closed logs again.
-    void reopenJob();
+    // Opens the job logged again when its table was closed; whether it did (and read its judge).
+    bool reopenJob();
     // The job list names the job logged.
     void showJob();
     void showReferences();
