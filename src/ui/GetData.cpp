@@ -376,8 +376,8 @@ void TGetDataFrm::FormActivate()
 
 void TGetDataFrm::LoadJobTolerance()
 {
-    m_judge = jobJudge(*FrmColorDB->KALMIRDB, *FrmColorDB->JOBTAB, *FrmColorDB->COLORLIBTAB,
-                       m_jobId);
+    m_judge =
+        jobJudge(*FrmColorDB->KALMIRDB, *FrmColorDB->JOBTAB, *FrmColorDB->COLORLIBTAB, m_jobId);
     recountStatistics();
     if (DATAGrid)
         DATAGrid->viewport()->update();
@@ -658,14 +658,13 @@ void TGetDataFrm::ExportbtnClick()
     if (!DATATable->isActive())
         return;
     postPending();
-    const QString chosen =
-        prompt().saveFile(this, {.caption = Exportbtn->text(),
-                                 .path = HomeDir + "DATABASEM/",
-                                 .filter = languageText(LanguageText::TextFileFilter) + ";;" +
-                                           languageText(LanguageText::ExcelFilter) + ";;" +
-                                           GetLanguageString(IndexOf("EXCHANGE") + 6) +
-                                           ";;CGATS (*.cgats)",
-                                 .defaultSuffix = "xls"});
+    const QString chosen = prompt().saveFile(
+        this, {.caption = Exportbtn->text(),
+               .path = HomeDir + "DATABASEM/",
+               .filter = languageText(LanguageText::TextFileFilter) + ";;" +
+                         languageText(LanguageText::ExcelFilter) + ";;" +
+                         GetLanguageString(IndexOf("EXCHANGE") + 6) + ";;CGATS (*.cgats)",
+               .defaultSuffix = "xls"});
     if (chosen.isEmpty())
         return;
     const kzr::reports::LogFormat *format = kzr::reports::logFormat(chosen);
@@ -763,9 +762,9 @@ void TGetDataFrm::PDFbtnClick()
         return;
     using namespace kzr::reports;
     FrmSettings->ensureBuilt();
-    const PdfOutcome outcome = writeJobReport(
-        *DATATable, m_judge, ToDT->date(), FromDT->date(), m_jobId,
-        readReportText("REPORTTEXT.txt"), CellTexts(FrmSettings->DeviceIDCard),
-        renderJobCharts(Charts));
+    const PdfOutcome outcome =
+        writeJobReport(*DATATable, m_judge, ToDT->date(), FromDT->date(), m_jobId,
+                       readReportText("REPORTTEXT.txt"), CellTexts(FrmSettings->DeviceIDCard),
+                       renderJobCharts(Charts));
     tellDocumentOutcome(this, outcome);
 }
