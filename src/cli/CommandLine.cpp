@@ -154,8 +154,9 @@ struct JobLog
     LogRows rows;
 };
 
-// Opens the job's log; the exit status and its message when it cannot.
-int openJobLog(const Call &call, const QString &job, JobLog &log)
+// Opens the job's log, or with `load` false only finds its table for a read of its own; the exit
+// status and its message when it cannot.
+int openJobLog(const Call &call, const QString &job, JobLog &log, bool load = true)
 {
     log.rows = chosenLogRows(call.line);
     if (!log.rows.error.isEmpty())
@@ -177,8 +178,9 @@ int openJobLog(const Call &call, const QString &job, JobLog &log)
     // Filtered before it opens, so that the rows are read once.
     log.table->setFilter(data::logFilter(log.rows.from, log.rows.to, log.rows.checked));
     log.table->setFiltered(true);
-    if (error = openTable(*log.table, logged ? name : data::TableName::DataTab); !error.isEmpty())
-        return fail(NoDatabase, error);
+    log.table->setTableName(logged ? name : data::TableName::DataTab);
+    if (load && !log.table->open())
+        return fail(NoDatabase, log.table->lastError());
     return Done;
 }
 
@@ -192,9 +194,12 @@ int exportLog(const Call &call)
                                       ": the file's extension must be one of " +
                                       reports::logSuffixes());
     JobLog log;
-    if (const int status = openJobLog(call, job, log); status != Done)
+    // A log of any length is written as it is read when its format allows.
+    if (const int status = openJobLog(call, job, log, !format->stream); status != Done)
         return status;
-    if (const QString reason = format->write(file, *log.table); !reason.isEmpty())
+    if (const QString reason =
+            format->stream ? format->stream(file, *log.table) : format->write(file, *log.table);
+        !reason.isEmpty())
         return fail(NotWritten, saveFailedMessage(file, reason));
     printLine(stdout, shownPath(file));
     return Done;

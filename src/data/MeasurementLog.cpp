@@ -123,25 +123,31 @@ QList<QVariantList> shownRows(const Table &table)
     for (int r = 0; r < table.recordCount(); ++r) {
         QVariantList row;
         row.reserve(fields.size());
-        for (int c = 0; c < fields.size(); ++c) {
-            const QVariant stored = table.rawValue(r, c);
-            if (fields[c].type != FieldType::DateTime || stored.isNull()) {
-                row.append(typedValue(fields[c].type, stored));
-                continue;
-            }
-            // The wall-clock date and time, without a time-zone look-up per row.
-            const auto [date, time] = storedDateAndTime(stored.toString());
-            row.append(QDateTime(date, time, Qt::UTC));
-        }
+        for (int c = 0; c < fields.size(); ++c)
+            row.append(shownValue(fields[c], table.rawValue(r, c)));
         rows.append(std::move(row));
     }
     return rows;
 }
 
+QVariant shownValue(const FieldDef &field, const QVariant &stored)
+{
+    if (field.type != FieldType::DateTime || stored.isNull())
+        return typedValue(field.type, stored);
+    // The wall-clock date and time, without a time-zone look-up per row.
+    const auto [date, time] = storedDateAndTime(stored.toString());
+    return QDateTime(date, time, Qt::UTC);
+}
+
 QList<int> columnTypes(const Table &table)
 {
+    return columnTypes(table.fieldDefs());
+}
+
+QList<int> columnTypes(const QList<FieldDef> &fields)
+{
     QList<int> types;
-    for (const FieldDef &field : table.fieldDefs()) {
+    for (const FieldDef &field : fields) {
         switch (field.type) {
         case FieldType::Text:
             types << QMetaType::QString;

@@ -64,5 +64,9 @@ QList<FilterTerm> logFilter(const QDate &from, const QDate &to, const ReferenceC
 // date and time in a UTC QDateTime (read without a time-zone look-up per row).
 QList<QVariantList> shownRows(const Table &table);
 QList<int> columnTypes(const Table &table);
+// The same for one stored value of a field, and for a table's definition: what an export that
+// reads the rows one at a time writes.
+QVariant shownValue(const FieldDef &field, const QVariant &stored);
+QList<int> columnTypes(const QList<FieldDef> &fields);
 
 } // namespace kzr::data

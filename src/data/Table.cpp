@@ -37,6 +37,22 @@ QString rowColumns(const QList<FieldDef> &fields)
     return sql::quoted(sql::RowKey) + QStringLiteral(", ") + sql::quotedList(namesOf(fields));
 }
 
+int fieldIndexIn(const QList<FieldDef> &fields, const QString &name)
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const IndexDef *indexIn(const QList<IndexDef> &indexes, const QString &name)
+{
+    for (const IndexDef &index : indexes)
+        if (index.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &index;
+    return nullptr;
+}
+
 } // namespace
 
 // ---- Field ----
@@ -455,10 +471,7 @@ QStringList Table::fieldNames() const
 
 int Table::fieldIndex(const QString &name) const
 {
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return fieldIndexIn(m_fields, name);
 }
 
 Field Table::field(const QString &name)
@@ -473,10 +486,7 @@ Field Table::field(const QString &name)
 
 const IndexDef *Table::findIndex(const QString &name) const
 {
-    for (const IndexDef &index : m_indexes)
-        if (index.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &index;
-    return nullptr;
+    return indexIn(m_indexes, name);
 }
 
 bool Table::filterActive() const
@@ -484,7 +494,7 @@ bool Table::filterActive() const
     return m_filtered && !m_filter.isEmpty();
 }
 
-bool Table::filterCondition(QString *condition, QVariantList *params)
+bool Table::filterCondition(const QList<FieldDef> &fields, QString *condition, QVariantList *params)
 {
     // Equal and not equal hold for an empty field, too.
     const QString operators[] = {dialect().sameOperator(false), dialect().sameOperator(true),
@@ -492,37 +502,45 @@ bool Table::filterCondition(QString *condition, QVariantList *params)
                                  QStringLiteral(" > "),         QStringLiteral(" >= ")};
     QStringList terms;
     for (const FilterTerm &term : std::as_const(m_filter)) {
-        const int index = fieldIndex(term.field);
+        const int index = fieldIndexIn(fields, term.field);
         if (index < 0)
             return fail(tr("Unknown field in filter: %1").arg(term.field));
-        const auto value = comparedValue(m_fields[index], term.value);
+        const auto value = comparedValue(fields[index], term.value);
         if (!value)
             return fail(tr("Filter value for %1 does not fit the field").arg(term.field));
-        terms << sql::quoted(m_fields[index].name) + operators[term.op] + QLatin1Char('?');
+        terms << sql::quoted(fields[index].name) + operators[term.op] + QLatin1Char('?');
         params->append(*value);
     }
     *condition = terms.join(QStringLiteral(" AND "));
     return true;
 }
 
-bool Table::load()
+bool Table::selectStatement(const QList<FieldDef> &fields, const QList<IndexDef> &indexes,
+                            QString *statement, QVariantList *params)
 {
     QString condition;
-    QVariantList params;
-    if (filterActive() && !filterCondition(&condition, &params))
+    if (filterActive() && !filterCondition(fields, &condition, params))
         return false;
     const QString nulls = dialect().emptyFirst();
     QStringList order;
-    if (const IndexDef *index = findIndex(m_indexName))
+    if (const IndexDef *index = indexIn(indexes, m_indexName))
         for (const QString &field : index->fields)
             order << sql::quoted(field) + nulls;
     order << QStringLiteral("rowid");
-    QString statement = QStringLiteral("SELECT rowid, %1 FROM %2")
-                            .arg(sql::quotedList(fieldNames()), sql::quoted(m_name));
+    *statement = QStringLiteral("SELECT rowid, %1 FROM %2")
+                     .arg(sql::quotedList(namesOf(fields)), sql::quoted(m_name));
     if (!condition.isEmpty())
-        statement += QStringLiteral(" WHERE ") + condition;
-    statement += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+        *statement += QStringLiteral(" WHERE ") + condition;
+    *statement += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    return true;
+}
 
+bool Table::load()
+{
+    QString statement;
+    QVariantList params;
+    if (!selectStatement(m_fields, m_indexes, &statement, &params))
+        return false;
     QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (!exec(query, statement, params))
@@ -1036,7 +1054,7 @@ bool Table::isVisible(qint64 rowid)
 {
     QString condition;
     QVariantList params{rowid};
-    if (!filterCondition(&condition, &params))
+    if (!filterCondition(m_fields, &condition, &params))
         return false;
     QSqlQuery query(connection());
     const bool visible = exec(query,
@@ -1171,6 +1189,38 @@ bool Table::refresh()
     if (!ready(step))
         return false;
     return checkBrowseMode() && reload(currentRowid());
+}
+
+bool Table::readRows(const std::function<void(const QList<FieldDef> &fields)> &definition,
+                     const std::function<bool(const QVariantList &stored)> &row)
+{
+    const Database::Step step(m_database.data());
+    if (!ready(step) || !connectedAndNamed())
+        return false;
+    QList<FieldDef> fields = m_fields;
+    QList<IndexDef> indexes = m_indexes;
+    if (!isActive() && !readDefinition(m_name, &fields, &indexes))
+        return false;
+    if (!m_indexName.isEmpty() && !indexIn(indexes, m_indexName))
+        return fail(tr("Index not found in %1: %2").arg(m_name, m_indexName));
+    QString statement;
+    QVariantList params;
+    if (!selectStatement(fields, indexes, &statement, &params))
+        return false;
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    if (!exec(query, statement, params))
+        return false;
+    definition(fields);
+    QVariantList values(fields.size());
+    while (query.next()) {
+        m_database->stillWorking();
+        for (int i = 0; i < values.size(); ++i)
+            values[i] = normalized(query.value(i + 1));
+        if (!row(values))
+            return false;
+    }
+    return !query.lastError().isValid() || fail(reason(query.lastError()));
 }
 
 bool Table::handleFailure(Operation operation, const Failure &failure)

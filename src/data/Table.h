@@ -171,6 +171,14 @@ public:
     // Reloads the rows from the file and keeps the current row when it is still there.
     bool refresh();
 
+    // Reads the rows open() would load (through the filter, in the index's order) one at a time
+    // in one forward-only query without keeping them, for exports of logs too long to hold:
+    // `definition` gets the fields first, then `row` the stored values of each row until it
+    // returns false. A closed table stays closed. False when the read failed (lastError() says
+    // why) or `row` stopped it.
+    bool readRows(const std::function<void(const QList<FieldDef> &fields)> &definition,
+                  const std::function<bool(const QVariantList &stored)> &row);
+
     // What a grid shows: the rows plus the unposted appended row at the end, and the current
     // row with its unposted changes. Values are typed as in Field::value().
     int viewRowCount() const { return recordCount() + (m_state == State::Insert ? 1 : 0); }
@@ -249,7 +257,10 @@ private:
     bool continueRowKeys(const QString &name);
     const IndexDef *findIndex(const QString &name) const;
     bool filterActive() const;
-    bool filterCondition(QString *condition, QVariantList *params);
+    bool filterCondition(const QList<FieldDef> &fields, QString *condition, QVariantList *params);
+    // The query of the rows the table shows, of the given definition.
+    bool selectStatement(const QList<FieldDef> &fields, const QList<IndexDef> &indexes,
+                         QString *statement, QVariantList *params);
     bool prepareStatements();
     bool load();
     bool reload(qint64 keepRowid);

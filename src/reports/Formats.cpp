@@ -81,7 +81,7 @@ ColourImport importCxf(const QString &path, data::Table &colours)
 }
 
 const LogFormat LogFormats[] = {
-    {"txt", writeLogText},
+    {"txt", writeLogText, streamMeasurementLogText},
     {"xls", writeLogXls},
     {"xlsx", writeLogXlsx},
     {"cgats", writeLogCgats},

@@ -16,6 +16,9 @@ struct LogFormat
 {
     const char *suffix;
     QString (*write)(const QString &path, const data::Table &log);
+    // The same from a closed table, each row written as it is read; null for a format that
+    // needs all rows at once.
+    QString (*stream)(const QString &path, data::Table &log) = nullptr;
 };
 // The format of the file's extension (compared without case), or null.
 const LogFormat *logFormat(const QString &path);

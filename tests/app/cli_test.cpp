@@ -6,10 +6,12 @@
 #include "data/MeasurementLog.h"
 #include "data/Schemas.h"
 #include "data/Table.h"
+#include "reports/Formats.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -62,6 +64,17 @@ print("\n".join(row[ref] for row in rows[1:]))
 )";
     const QString out = QString::fromUtf8(runTool("/usr/bin/python3", {"-c", script, path}));
     return out.split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Every row of a log written as text, the head line first, read by Python's csv module.
+QJsonArray textLogRows(const QString &path)
+{
+    static const char *const script = R"(
+import csv, json, sys
+print(json.dumps(list(csv.reader(open(sys.argv[1], encoding="utf-8-sig", newline=""),
+                                 delimiter="\t"))))
+)";
+    return QJsonDocument::fromJson(runTool("/usr/bin/python3", {"-c", script, path})).array();
 }
 
 bool append(Table &table, const QList<std::pair<QString, QVariant>> &values)
@@ -167,6 +180,50 @@ TEST_F(CommandLine, ExportsTheLogFilteredAsTheWindowFilters)
     ASSERT_EQ(asXls.status, 0) << asXls.err.toStdString();
     const QJsonObject sheet = xlrd::read(workbook)["sheets"].toArray()[0].toObject();
     EXPECT_EQ(sheet["nrows"].toInt(), 3) << "the heading and the two rows of A1";
+}
+
+// The command line writes the log row by row as it reads it; the file is the one the log window
+// writes of the same rows.
+TEST_F(CommandLine, WritesTheLogTextTheWindowWritesOfTheSameRows)
+{
+    Database measurements;
+    measurements.setFileName(path("DATABASEM/ZRDATADB.abs"));
+    ASSERT_TRUE(measurements.connect());
+    Table log(&measurements);
+    log.setTableName(jobTableName(Job));
+    ASSERT_TRUE(log.open());
+    ASSERT_TRUE(append(log, {{"RGB", "00FF80"},
+                             {"REF", "A3"},
+                             {"L", -12.3456},
+                             {"a", 1e6 + 0.0005},
+                             {"dE", 0.0625},
+                             {"INFO", QString::fromUtf8("tab\there, Größe \"quoted\"")},
+                             {"DATETIME", QDateTime(QDate(2026, 3, 2), QTime(23, 59, 59))}}));
+    ASSERT_TRUE(append(log, {{"L", 1.0}, {"DATETIME", QDateTime(QDate(2026, 3, 3), QTime(0, 0))}}));
+    ASSERT_TRUE(
+        append(log, {{"REF", "A0"}, {"DATETIME", QDateTime(QDate(2026, 3, 4), QTime(8, 0))}}));
+
+    // What the log window writes when its FILTER shows these rows.
+    const QString shown = path("shown.txt");
+    ReferenceChecks checks{};
+    checks[1] = checks[3] = true;
+    ASSERT_TRUE(log.setFilter(logFilter(QDate(2026, 3, 2), QDate(), checks)));
+    ASSERT_TRUE(log.setFiltered(true));
+    ASSERT_EQ(kzr::reports::logFormat(shown)->write(shown, log), "");
+
+    const QString streamed = path("streamed.txt");
+    const ProgramRun exported =
+        run({"--export-log", Job, streamed, "--from", "2026-03-02", "--refs", "A3,A1"});
+    ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
+
+    const QJsonArray rows = textLogRows(streamed);
+    EXPECT_EQ(rows, textLogRows(shown));
+    // The head line, A3 and A1 of the fixture, the new A3 and the row without a reference.
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[3].toArray()[11].toString(), QString::fromUtf8("tab here, Größe \"quoted\""));
+    QFile streamedFile(streamed), shownFile(shown);
+    ASSERT_TRUE(streamedFile.open(QIODevice::ReadOnly) && shownFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(streamedFile.readAll(), shownFile.readAll());
 }
 
 TEST_F(CommandLine, WritesTheJobReportIntoTheReportsFolderOrTheFileNamed)

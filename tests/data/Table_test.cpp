@@ -13,6 +13,25 @@ const QString Name = QStringLiteral("Name");
 class DataTable : public EngineTest
 {};
 
+// A field of every row as readRows() passes them; a failed read fails the test.
+QStringList readColumn(Table &table, const QString &field)
+{
+    QStringList values;
+    int index = -1;
+    EXPECT_TRUE(table.readRows(
+        [&](const QList<FieldDef> &fields) {
+            for (int i = 0; i < fields.size(); ++i)
+                if (fields[i].name.compare(field, Qt::CaseInsensitive) == 0)
+                    index = i;
+        },
+        [&](const QVariantList &stored) {
+            values << stored.value(index).toString();
+            return true;
+        }))
+        << table.lastError().toStdString();
+    return values;
+}
+
 // The names met walking forward with next() until eof, and backward with prior() until bof.
 std::pair<QStringList, QStringList> walk(Table &table)
 {
@@ -395,6 +414,11 @@ TEST_P(DataTable, IndexOrdersTheRows)
 
     ASSERT_TRUE(jobs->setIndexName("customer"));
     EXPECT_EQ(column(*jobs, "JOBID"), (QStringList{"J0", "J2", "J3", "J1"})); // empty first
+    // Read row by row from a closed table: the same order.
+    Table byCustomer(&colorDb);
+    byCustomer.setTableName(TableName::JobLib);
+    ASSERT_TRUE(byCustomer.setIndexName("customer"));
+    EXPECT_EQ(readColumn(byCustomer, "JOBID"), (QStringList{"J0", "J2", "J3", "J1"}));
     EXPECT_FALSE(jobs->setIndexName("COLOR1"));
     EXPECT_EQ(jobs->indexName(), "customer");
 
@@ -445,6 +469,12 @@ TEST_P(Filter, ShowsOnlyTheRowsThatPassEveryTerm)
     ASSERT_TRUE(table->setFilter(c.terms));
     ASSERT_TRUE(table->setFiltered(true)) << table->lastError().toStdString();
     EXPECT_EQ(column(*table, "INFO"), c.infos);
+    // The same rows read one at a time, the table left closed.
+    Table reader(&dataDb);
+    reader.setTableName(TableName::DataTab);
+    ASSERT_TRUE(reader.setFilter(c.terms) && reader.setFiltered(true));
+    EXPECT_EQ(readColumn(reader, "INFO"), c.infos);
+    EXPECT_FALSE(reader.isActive());
     ASSERT_TRUE(table->setFiltered(false));
     EXPECT_EQ(table->recordCount(), 5);
 }

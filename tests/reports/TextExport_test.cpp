@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <charconv>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace kzr::reports;
 
@@ -46,6 +49,59 @@ TEST(TextExport, SmallLogIsWrittenByteForByteInAnyLocale)
             << locale.name().toStdString();
     }
     QLocale::setDefault(previous);
+}
+
+// Numbers as to_chars writes them with three decimals, and date-times as printf's "%04d-%02d-%02d
+// %02d:%02d:%02d" writes them, whatever the value: halves, signs, the very large and very small.
+TEST(TextExport, NumbersAndMomentsAreWrittenAsTheStandardFunctionsWriteThem)
+{
+    QList<double> numbers = {0.0,
+                             -0.0,
+                             -0.0004,
+                             0.0005,
+                             1.0625,
+                             1.0635,
+                             -2.0625,
+                             0.1 + 0.2,
+                             123456789.0005,
+                             9.2e15,
+                             -1e18,
+                             1.7976931348623157e308,
+                             4.9e-324,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    for (int k = -2000; k <= 2000; ++k)
+        numbers << k / 16.0 << k / 2000.0 << k * 0.001 << k * 1e-4 << k * 12345.6789;
+    const QList<QDateTime> moments = {
+        QDateTime(QDate(1, 1, 1), QTime(0, 0)), QDateTime(QDate(999, 12, 31), QTime(23, 59, 59)),
+        QDateTime(QDate(12345, 6, 7), QTime(8, 9, 10)), QDateTime(QDate(-5, 1, 2), QTime(3, 4, 5)),
+        QDateTime(QDate(), QTime())};
+    QList<QVariantList> rows;
+    QByteArray expected = "\xEF\xBB\xBFL\tDATETIME\t\r\n";
+    for (int n = 0; n < numbers.size(); ++n) {
+        char number[400];
+        const int length = int(
+            std::to_chars(number, number + sizeof number, numbers[n], std::chars_format::fixed, 3)
+                .ptr -
+            number);
+        expected += QByteArray(qMax(0, 10 - length), ' ') + QByteArray(number, length) + '\t';
+        const QDateTime when = n < moments.size() ? moments[n] : QDateTime();
+        if (n < moments.size()) {
+            const QDate date = when.date();
+            const QTime time = when.time();
+            char text[64];
+            expected +=
+                QByteArray(text, std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d",
+                                               date.year(), date.month(), date.day(), time.hour(),
+                                               time.minute(), time.second()));
+        }
+        expected += "\t\r\n";
+        rows.append({numbers[n], n < moments.size() ? QVariant(when) : QVariant()});
+    }
+    EXPECT_EQ(
+        measurementLogText({"L", "DATETIME"}, {QMetaType::Double, QMetaType::QDateTime}, rows),
+        expected);
 }
 
 TEST(TextExport, AnEmptyLogHasTheHeadLineOnly)
