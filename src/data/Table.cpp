@@ -1192,7 +1192,7 @@ bool Table::refresh()
 }
 
 bool Table::readRows(const std::function<void(const QList<FieldDef> &fields)> &definition,
-                     const std::function<bool(const QVariantList &stored)> &row)
+                     const std::function<bool(QVariantList &stored)> &row)
 {
     const Database::Step step(m_database.data());
     if (!ready(step) || !connectedAndNamed())

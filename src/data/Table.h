@@ -173,11 +173,11 @@ public:
 
     // Reads the rows open() would load (through the filter, in the index's order) one at a time
     // in one forward-only query without keeping them, for exports of logs too long to hold:
-    // `definition` gets the fields first, then `row` the stored values of each row until it
-    // returns false. A closed table stays closed. False when the read failed (lastError() says
-    // why) or `row` stopped it.
+    // `definition` gets the fields first, then `row` the stored values of each row (its own to
+    // change) until it returns false. A closed table stays closed. False when the read failed
+    // (lastError() says why) or `row` stopped it.
     bool readRows(const std::function<void(const QList<FieldDef> &fields)> &definition,
-                  const std::function<bool(const QVariantList &stored)> &row);
+                  const std::function<bool(QVariantList &stored)> &row);
 
     // What a grid shows: the rows plus the unposted appended row at the end, and the current
     // row with its unposted changes. Values are typed as in Field::value().

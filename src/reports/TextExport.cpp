@@ -206,21 +206,25 @@ QString streamMeasurementLogText(const QString &path, data::Table &log)
         };
         QList<data::FieldDef> fields;
         QList<int> types;
-        QVariantList shown;
+        // The text reads numbers and texts from their stored values as from their typed ones;
+        // only date-times are read into their typed values first.
+        QList<int> dateTimes;
         const bool read = log.readRows(
             [&](const QList<data::FieldDef> &definition) {
                 fields = definition;
                 types = data::columnTypes(fields);
-                shown.resize(fields.size());
                 QStringList names;
-                for (const data::FieldDef &field : fields)
-                    names << field.name;
+                for (int c = 0; c < fields.size(); ++c) {
+                    names << fields[c].name;
+                    if (fields[c].type == data::FieldType::DateTime)
+                        dateTimes << c;
+                }
                 appendHead(out, names);
             },
-            [&](const QVariantList &stored) {
-                for (int c = 0; c < fields.size(); ++c)
-                    shown[c] = data::shownValue(fields[c], stored[c]);
-                appendRow(out, types, shown);
+            [&](QVariantList &row) {
+                for (const int c : std::as_const(dateTimes))
+                    row[c] = data::shownValue(fields[c], row[c]);
+                appendRow(out, types, row);
                 return out.size() < Piece || hand();
             });
         if (!read && written)

@@ -24,7 +24,7 @@ QStringList readColumn(Table &table, const QString &field)
                 if (fields[i].name.compare(field, Qt::CaseInsensitive) == 0)
                     index = i;
         },
-        [&](const QVariantList &stored) {
+        [&](QVariantList &stored) {
             values << stored.value(index).toString();
             return true;
         }))
