@@ -30,7 +30,8 @@ public:
     char *room(qsizetype bytes)
     {
         if (m_out.size() - m_used < bytes)
-            m_out.resize(qMax(2 * m_out.size(), m_used + bytes));
+            // Room for a row or more at a time; the array grows its capacity geometrically.
+            m_out.resize(m_used + qMax(bytes, qsizetype(4096)));
         return m_out.data() + m_used;
     }
     void advance(const char *to) { m_used = to - m_out.constData(); }
