@@ -369,15 +369,24 @@ void TGetDataFrm::FormActivate()
     ToDT->setDate(QDate::currentDate());
     SetLanguage();
     connectDatabase();
-    // The job's tolerances may have changed in the library meanwhile; reopening reads them too.
+    // The job's colours or tolerances may have changed in the library meanwhile; reopening reads
+    // them too.
     if (!reopenJob())
         LoadJobTolerance();
 }
 
+kzr::service::JobJudge TGetDataFrm::storedJudge(const QString &jobId) const
+{
+    return jobJudge(*FrmColorDB->KALMIRDB, *FrmColorDB->JOBTAB, *FrmColorDB->COLORLIBTAB, jobId);
+}
+
 void TGetDataFrm::LoadJobTolerance()
 {
-    m_judge =
-        jobJudge(*FrmColorDB->KALMIRDB, *FrmColorDB->JOBTAB, *FrmColorDB->COLORLIBTAB, m_jobId);
+    // Reading the judge is cheap, judging a long log is not.
+    JobJudge judge = storedJudge(m_jobId);
+    if (judge == m_judge)
+        return;
+    m_judge = std::move(judge);
     recountStatistics();
     if (DATAGrid)
         DATAGrid->viewport()->update();
@@ -399,7 +408,10 @@ void TGetDataFrm::showStatistics()
                              const DeltaEStatistics &s) {
         const QStringList cells = QStringList{place, name} << statisticsTexts(s);
         for (int c = 0; c < cells.size(); ++c)
-            StatsGrid->setItem(row, c, new QTableWidgetItem(cells[c]));
+            if (QTableWidgetItem *item = StatsGrid->item(row, c))
+                item->setText(cells[c]);
+            else
+                StatsGrid->setItem(row, c, new QTableWidgetItem(cells[c]));
     };
     const int places = int(m_judge.references.size());
     for (int place = 0; place < places; ++place) {
@@ -507,12 +519,13 @@ bool TGetDataFrm::openJobTable(const QString &jobId, const QString &table)
     postPending();
     DATATable->setTableName(table);
     DATATable->setFiltered(false);
+    // The rows are judged by the job's own colours as they load.
+    m_judge = storedJudge(jobId);
     const bool opened = DATATable->open();
     if (opened) {
         DATATable->last();
         m_jobId = jobId;
         showJob();
-        LoadJobTolerance();
     } else {
         prompt().error(
             this, MessageTitle,

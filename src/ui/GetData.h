@@ -68,7 +68,7 @@ public:
     void CreateServerDatabase1Click();
     void FormActivate();
     // Reads the shown job's colours, formula and tolerances from the library again, and judges
-    // the rows by them.
+    // the rows again when they changed.
     void LoadJobTolerance();
 
     kzr::data::Database *KALMIRDBData;
@@ -126,6 +126,8 @@ private:
     bool reopenJob();
     // The job list names the job logged.
     void showJob();
+    // The job's colours, formula and tolerances as the library stores them.
+    kzr::service::JobJudge storedJudge(const QString &jobId) const;
     void showReferences();
     void reloadCharts();
     void updateCharts();
