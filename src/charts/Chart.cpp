@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace kzr::charts {
 
@@ -331,7 +332,7 @@ void Chart::paintPoints(QPainter &painter, const QRect &plot, const Series &seri
     const auto [y0, y1] = yRange();
     const double sx = (plot.width() - 1) / (x1 - x0), sy = (plot.height() - 1) / (y1 - y0);
     const int w = plot.width(), h = plot.height();
-    QBitArray drawn(w * h);
+    std::vector<char> drawn(std::size_t(w) * h);
     const QFontMetrics metrics(tickFont());
     const int cellWidth = metrics.horizontalAdvance(QStringLiteral("MM")),
               cellHeight = metrics.height();
@@ -343,9 +344,9 @@ void Chart::paintPoints(QPainter &painter, const QRect &plot, const Series &seri
     for (int i = 0; i < series.x.size(); ++i) {
         const int px = int(pixelRound((series.x[i] - x0) * sx));
         const int py = h - 1 - int(pixelRound((series.y[i] - y0) * sy));
-        if (px < 0 || py < 0 || px >= w || py >= h || drawn.testBit(py * w + px))
+        if (px < 0 || py < 0 || px >= w || py >= h || drawn[std::size_t(py) * w + px])
             continue;
-        drawn.setBit(py * w + px);
+        drawn[std::size_t(py) * w + px] = 1;
         dots.append(QRect(plot.left() + px - 1, plot.top() + py - 1, 3, 3));
         const int cell = py / cellHeight * cellColumns + px / cellWidth;
         if (withLabels && i < series.labels.size() && !labelled.testBit(cell)) {

@@ -4,7 +4,11 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <sqlite3.h>
+#include <string>
+#include <vector>
 
 namespace kzr::data {
 
@@ -40,8 +44,38 @@ int bind(sqlite3_stmt *query, int index, const QVariant &value)
     }
 }
 
+// A column's texts repeat from row to row (references, notes): each of the last few distinct
+// ones is converted once and then shared.
+class RecentTexts
+{
+public:
+    QString text(const char *utf8, int size)
+    {
+        for (Entry &e : m_entries)
+            if (e.filled && e.bytes.size() == std::size_t(size) &&
+                std::memcmp(e.bytes.data(), utf8, size) == 0)
+                return e.text;
+        Entry &e = m_entries[m_next];
+        m_next = (m_next + 1) % m_entries.size();
+        e.bytes.assign(utf8, size); // the entry's room is reused
+        e.text = QString::fromUtf8(utf8, size);
+        e.filled = true;
+        return e.text;
+    }
+
+private:
+    struct Entry
+    {
+        std::string bytes;
+        QString text;
+        bool filled = false;
+    };
+    std::array<Entry, 4> m_entries;
+    std::size_t m_next = 0;
+};
+
 // A column of the current row in the type SQLite stored it with, as Qt's driver gives it.
-QVariant columnValue(sqlite3_stmt *query, int column)
+QVariant columnValue(sqlite3_stmt *query, int column, RecentTexts &texts)
 {
     switch (sqlite3_column_type(query, column)) {
     case SQLITE_NULL:
@@ -55,7 +89,7 @@ QVariant columnValue(sqlite3_stmt *query, int column)
                           sqlite3_column_bytes(query, column));
     default: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(query, column));
-        return QString::fromUtf8(text, sqlite3_column_bytes(query, column));
+        return texts.text(text, sqlite3_column_bytes(query, column));
     }
     }
 }
@@ -191,12 +225,13 @@ public:
         for (int i = 0; i < params.size(); ++i)
             if (bind(query, i + 1, params[i]) != SQLITE_OK)
                 return failed();
+        std::vector<RecentTexts> texts(columns + 1);
         int step;
         while ((step = sqlite3_step(query)) == SQLITE_ROW) {
             QVariantList values;
             values.reserve(columns);
             for (int c = 1; c <= columns; ++c)
-                values.append(columnValue(query, c));
+                values.append(columnValue(query, c, texts[c]));
             row(sqlite3_column_int64(query, 0), std::move(values));
         }
         if (step != SQLITE_DONE)

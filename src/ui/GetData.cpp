@@ -52,6 +52,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <future>
 
 using namespace kzr::core;
 using namespace kzr::data;
@@ -392,10 +393,14 @@ void TGetDataFrm::LoadJobTolerance()
         DATAGrid->viewport()->update();
 }
 
+JobTally TGetDataFrm::countTally() const
+{
+    return JobTally(DATATable->isActive() ? logReadings(*DATATable) : QList<JobReading>(), m_judge);
+}
+
 void TGetDataFrm::recountStatistics()
 {
-    m_tally =
-        JobTally(DATATable->isActive() ? logReadings(*DATATable) : QList<JobReading>(), m_judge);
+    m_tally = countTally();
     showStatistics();
 }
 
@@ -615,10 +620,13 @@ void TGetDataFrm::showReferences()
 
 void TGetDataFrm::reloadCharts()
 {
+    // Judging the rows and filling the charts both only read them: the judging runs beside.
+    std::future<JobTally> tally = std::async(std::launch::async, [this] { return countTally(); });
     Charts.setReadings(DATATable->isActive() ? kzr::reports::logPoints(*DATATable)
                                              : QList<kzr::charts::LogPoint>());
     updateCharts();
-    recountStatistics();
+    m_tally = tally.get();
+    showStatistics();
 }
 
 void TGetDataFrm::updateCharts()

@@ -133,6 +133,7 @@ private:
     void updateCharts();
     // The statistics of the rows shown judged again (after a reload or a change of the job's
     // choices), and shown.
+    kzr::service::JobTally countTally() const;
     void recountStatistics();
     void showStatistics();
     void message(int entry, const QStringList &args = {});
