@@ -169,6 +169,8 @@ void Chart::reserve(int points)
     for (Series &s : m_series) {
         s.x.reserve(points);
         s.y.reserve(points);
+        if (s.labelled)
+            s.labels.reserve(points);
     }
 }
 
@@ -496,11 +498,16 @@ void LogCharts::clear()
     m_count = 0;
 }
 
+void LogCharts::reserve(int readings)
+{
+    for (Chart *chart : {&lab, &l, &dE, &density})
+        chart->reserve(readings);
+}
+
 void LogCharts::setReadings(const QList<LogPoint> &readings)
 {
     clear();
-    for (Chart *chart : {&lab, &l, &dE, &density})
-        chart->reserve(int(readings.size()));
+    reserve(int(readings.size()));
     for (const LogPoint &p : readings)
         addReading(p);
 }

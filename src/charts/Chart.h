@@ -125,6 +125,8 @@ public:
     void setReadings(const QList<LogPoint> &readings);
     void addReading(const LogPoint &reading);
     void clear();
+    // Room for many readings to be added.
+    void reserve(int readings);
     void setEmptyText(const QString &text);
 
     Chart lab, l, dE, density;

@@ -622,8 +622,10 @@ void TGetDataFrm::reloadCharts()
 {
     // Judging the rows and filling the charts both only read them: the judging runs beside.
     std::future<JobTally> tally = std::async(std::launch::async, [this] { return countTally(); });
-    Charts.setReadings(DATATable->isActive() ? kzr::reports::logPoints(*DATATable)
-                                             : QList<kzr::charts::LogPoint>());
+    if (DATATable->isActive())
+        kzr::reports::loadLogCharts(Charts, *DATATable);
+    else
+        Charts.clear();
     updateCharts();
     m_tally = tally.get();
     showStatistics();
