@@ -2,10 +2,11 @@
 // showing, the instrument simulated.
 //
 // Goals: choosing the job (table, grid, four charts; the book's download to the instrument
-// measured apart) at most 0.5 s; a filter by days and references with the charts at most 0.3 s;
+// measured apart) at most 0.3 s; a filter by days and references with the charts at most 0.3 s;
 // drawing the four charts at most 0.3 s; logging one reading with grid and charts at most
-// 20 ms; the text export no slower than sqlite3's own CSV export of the same rows, and from the
-// command line, the program started for it, at most 1.2 times that; the job's statistics of the
+// 15 ms; the window's activation, the job's tolerances unchanged, far below a recount of its
+// statistics; the text export no slower than sqlite3's own CSV export of the same rows, and from
+// the command line, the program started for it, at most 1.2 times that; the job's statistics of the
 // rows shown (filter applied, CIEDE2000) at most 30 ms.
 #include "BenchMain.h"
 #include "core/Home.h"
@@ -239,6 +240,16 @@ void BM_LogOneReading(benchmark::State &state)
     }
 }
 
+// The log window brought to the front again: the job's tolerances in the library are checked,
+// and the statistics recounted only when they changed.
+void BM_Activation(benchmark::State &state)
+{
+    START_PROGRAM(program)
+    program.chooseJob();
+    for (auto _ : state)
+        GetDataFrm->FormActivate();
+}
+
 void BM_TextExport(benchmark::State &state)
 {
     START_PROGRAM(program)
@@ -293,6 +304,7 @@ BENCHMARK(BM_JobStatistics)
     ->Iterations(20);
 BENCHMARK(BM_DrawFourCharts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LogOneReading)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+BENCHMARK(BM_Activation)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_TextExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CommandLineTextExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Sqlite3CsvExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -4,7 +4,10 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace kzr::charts {
 
@@ -143,6 +146,9 @@ qint64 wallClock(const QDate &date, const QTime &time)
 
 int Chart::addSeries(Series series)
 {
+    m_ascending.append(
+        std::is_sorted(series.x.cbegin(), series.x.cend()) &&
+        std::none_of(series.x.cbegin(), series.x.cend(), [](double x) { return std::isnan(x); }));
     m_series.append(std::move(series));
     return int(m_series.size() - 1);
 }
@@ -154,6 +160,7 @@ void Chart::clearValues()
         s.y.clear();
         s.labels.clear();
     }
+    m_ascending.fill(true);
     m_empty = true;
 }
 
@@ -162,12 +169,15 @@ void Chart::reserve(int points)
     for (Series &s : m_series) {
         s.x.reserve(points);
         s.y.reserve(points);
+        if (s.labelled)
+            s.labels.reserve(points);
     }
 }
 
 void Chart::append(int series, double x, double y, const QString &label)
 {
     Series &s = m_series[series];
+    m_ascending[series] = m_ascending[series] && (s.x.isEmpty() ? !std::isnan(x) : x >= s.x.last());
     s.x.append(x);
     s.y.append(y);
     if (s.labelled)
@@ -249,9 +259,9 @@ void Chart::paint(QPainter &painter, const QRect &area) const
     if (plot.width() > 2 && plot.height() > 2) {
         painter.save();
         painter.setClipRect(plot);
-        for (const Series &s : m_series)
-            s.kind == Series::Kind::Points ? paintPoints(painter, plot, s)
-                                           : paintLine(painter, plot, s);
+        for (int i = 0; i < m_series.size(); ++i)
+            m_series[i].kind == Series::Kind::Points ? paintPoints(painter, plot, m_series[i])
+                                                     : paintLine(painter, plot, i);
         painter.restore();
         paintAxes(painter, area, plot);
         if (m_empty && !emptyText.isEmpty()) {
@@ -324,7 +334,7 @@ void Chart::paintPoints(QPainter &painter, const QRect &plot, const Series &seri
     const auto [y0, y1] = yRange();
     const double sx = (plot.width() - 1) / (x1 - x0), sy = (plot.height() - 1) / (y1 - y0);
     const int w = plot.width(), h = plot.height();
-    QBitArray drawn(w * h);
+    std::vector<char> drawn(std::size_t(w) * h);
     const QFontMetrics metrics(tickFont());
     const int cellWidth = metrics.horizontalAdvance(QStringLiteral("MM")),
               cellHeight = metrics.height();
@@ -336,9 +346,9 @@ void Chart::paintPoints(QPainter &painter, const QRect &plot, const Series &seri
     for (int i = 0; i < series.x.size(); ++i) {
         const int px = int(pixelRound((series.x[i] - x0) * sx));
         const int py = h - 1 - int(pixelRound((series.y[i] - y0) * sy));
-        if (px < 0 || py < 0 || px >= w || py >= h || drawn.testBit(py * w + px))
+        if (px < 0 || py < 0 || px >= w || py >= h || drawn[std::size_t(py) * w + px])
             continue;
-        drawn.setBit(py * w + px);
+        drawn[std::size_t(py) * w + px] = 1;
         dots.append(QRect(plot.left() + px - 1, plot.top() + py - 1, 3, 3));
         const int cell = py / cellHeight * cellColumns + px / cellWidth;
         if (withLabels && i < series.labels.size() && !labelled.testBit(cell)) {
@@ -357,31 +367,77 @@ void Chart::paintPoints(QPainter &painter, const QRect &plot, const Series &seri
         painter.drawText(at, text);
 }
 
-void Chart::paintLine(QPainter &painter, const QRect &plot, const Series &series) const
+void Chart::paintLine(QPainter &painter, const QRect &plot, int index) const
 {
+    const Series &series = m_series[index];
     const auto [x0, x1] = xRange();
     const auto [y0, y1] = yRange();
     const int w = plot.width();
     const double sx = (w - 1) / (x1 - x0), sy = (plot.height() - 1) / (y1 - y0);
+    const auto column = [&](qsizetype i) { return pixelRound((series.x[i] - x0) * sx); };
+    const auto row = [&](double y) { return pixelRound(plot.bottom() - (y - y0) * sy); };
     struct Column
     {
         double low, high, first, last;
         bool used = false;
     };
     QVector<Column> columns(w);
-    for (int i = 0; i < series.x.size(); ++i) {
-        const int px = int(pixelRound((series.x[i] - x0) * sx));
-        if (px < 0 || px >= w)
-            continue;
-        const double py = pixelRound(plot.bottom() - (series.y[i] - y0) * sy);
-        Column &c = columns[px];
-        if (!c.used) {
-            c = {py, py, py, py, true};
-            continue;
+    const qsizetype n = series.x.size();
+    if (m_ascending[index]) {
+        // The row falls as the value rises, so a column's highest and lowest pixels are those of
+        // its greatest and least values (NaN is drawn where an infinite value would be).
+        const auto ordered = [](double y) {
+            return std::isnan(y) ? std::numeric_limits<double>::infinity() : y;
+        };
+        // The first index from `from` on that is not `before` (which holds for a leading part),
+        // searched in steps that double, then halved.
+        const auto boundary = [n](qsizetype from, const auto &before) {
+            qsizetype known = from, step = 1;
+            while (known + step < n && before(known + step)) {
+                known += step;
+                step *= 2;
+            }
+            qsizetype low = known, high = std::min(n, known + step);
+            while (low < high) {
+                const qsizetype mid = low + (high - low) / 2;
+                if (before(mid))
+                    low = mid + 1;
+                else
+                    high = mid;
+            }
+            return low;
+        };
+        qsizetype i = boundary(0, [&](qsizetype k) { return column(k) < 0; });
+        while (i < n) {
+            const double px = column(i);
+            if (px >= w)
+                break;
+            const qsizetype end = boundary(i, [&](qsizetype k) { return column(k) == px; });
+            double least = ordered(series.y[i]), greatest = least;
+            for (qsizetype k = i + 1; k < end; ++k) {
+                const double y = ordered(series.y[k]);
+                least = std::min(least, y);
+                greatest = std::max(greatest, y);
+            }
+            columns[int(px)] = {row(greatest), row(least), row(series.y[i]), row(series.y[end - 1]),
+                                true};
+            i = end;
         }
-        c.low = std::min(c.low, py);
-        c.high = std::max(c.high, py);
-        c.last = py;
+    } else {
+        for (qsizetype i = 0; i < n; ++i) {
+            const int px = int(column(i));
+            if (px < 0 || px >= w)
+                continue;
+            const double py = row(series.y[i]);
+            Column &c = columns[px];
+            if (!c.used) {
+                c = {py, py, py, py, true};
+                continue;
+            }
+            c.low = std::min(c.low, py);
+            c.high = std::max(c.high, py);
+            c.last = py;
+        }
     }
     QVector<QLineF> lines;
     const Column *previous = nullptr;
@@ -442,11 +498,16 @@ void LogCharts::clear()
     m_count = 0;
 }
 
+void LogCharts::reserve(int readings)
+{
+    for (Chart *chart : {&lab, &l, &dE, &density})
+        chart->reserve(readings);
+}
+
 void LogCharts::setReadings(const QList<LogPoint> &readings)
 {
     clear();
-    for (Chart *chart : {&lab, &l, &dE, &density})
-        chart->reserve(int(readings.size()));
+    reserve(int(readings.size()));
     for (const LogPoint &p : readings)
         addReading(p);
 }

@@ -96,9 +96,12 @@ private:
     bool showsTicks(const Axis &axis) const;
     void paintAxes(QPainter &painter, const QRect &area, const QRect &plot) const;
     void paintPoints(QPainter &painter, const QRect &plot, const Series &series) const;
-    void paintLine(QPainter &painter, const QRect &plot, const Series &series) const;
+    void paintLine(QPainter &painter, const QRect &plot, int series) const;
 
     QList<Series> m_series;
+    // Whether each series' x values never fall: a line's pixel columns then hold runs of
+    // neighbouring values, found without placing every value.
+    QList<bool> m_ascending;
     // Ranges of the values, kept as they are appended.
     double m_xMin = 0, m_xMax = 0, m_yMin = 0, m_yMax = 0;
     bool m_empty = true;
@@ -122,6 +125,8 @@ public:
     void setReadings(const QList<LogPoint> &readings);
     void addReading(const LogPoint &reading);
     void clear();
+    // Room for many readings to be added.
+    void reserve(int readings);
     void setEmptyText(const QString &text);
 
     Chart lab, l, dE, density;

@@ -221,7 +221,7 @@ int report(const Call &call)
     const QDate from = log.rows.from.isValid() ? log.rows.from : day(0);
     const QDate to = log.rows.to.isValid() ? log.rows.to : day(log.table->recordCount() - 1);
     charts::LogCharts charts;
-    charts.setReadings(reports::logPoints(*log.table));
+    reports::loadLogCharts(charts, *log.table);
     // Written for a script: no viewer is opened.
     reports::setDocumentOpener([](const QString &) {});
     // Without the instrument at hand, the report has no identity card.

@@ -2,7 +2,13 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
 
 namespace kzr::data {
 
@@ -16,6 +22,76 @@ const QString ServerDateTime = QStringLiteral("kzr_datetime");
 QString textType(const FieldDef &field)
 {
     return field.size > 0 ? QStringLiteral("VARCHAR(%1)").arg(field.size) : QStringLiteral("TEXT");
+}
+
+// A stored value bound as Qt's driver binds it.
+int bind(sqlite3_stmt *query, int index, const QVariant &value)
+{
+    if (value.isNull())
+        return sqlite3_bind_null(query, index);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(query, index, value.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(query, index, value.toDouble());
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text(query, index, text.constData(), int(text.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// A column's texts repeat from row to row (references, notes): each of the last few distinct
+// ones is converted once and then shared.
+class RecentTexts
+{
+public:
+    QString text(const char *utf8, int size)
+    {
+        for (Entry &e : m_entries)
+            if (e.filled && e.bytes.size() == std::size_t(size) &&
+                std::memcmp(e.bytes.data(), utf8, size) == 0)
+                return e.text;
+        Entry &e = m_entries[m_next];
+        m_next = (m_next + 1) % m_entries.size();
+        e.bytes.assign(utf8, size); // the entry's room is reused
+        e.text = QString::fromUtf8(utf8, size);
+        e.filled = true;
+        return e.text;
+    }
+
+private:
+    struct Entry
+    {
+        std::string bytes;
+        QString text;
+        bool filled = false;
+    };
+    std::array<Entry, 4> m_entries;
+    std::size_t m_next = 0;
+};
+
+// A column of the current row in the type SQLite stored it with, as Qt's driver gives it.
+QVariant columnValue(sqlite3_stmt *query, int column, RecentTexts &texts)
+{
+    switch (sqlite3_column_type(query, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(query, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(query, column);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(query, column)),
+                          sqlite3_column_bytes(query, column));
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(query, column));
+        return texts.text(text, sqlite3_column_bytes(query, column));
+    }
+    }
 }
 
 // SQLite's primary result codes.
@@ -120,6 +196,48 @@ public:
     std::optional<std::pair<QString, QString>> rowLockStatements() const override
     {
         return std::nullopt;
+    }
+
+    // Qt's driver reads each value through a cache of its own and converts every text to UTF-16
+    // inside SQLite: a log of many rows loads in a fraction of that time from the handle.
+    bool readRows(const QSqlDatabase &connection, const QString &statement,
+                  const QVariantList &params, int columns, const RowReader &row,
+                  QSqlError *error) const override
+    {
+        const QVariant handle = connection.driver()->handle();
+        sqlite3 *db = qstrcmp(handle.typeName(), "sqlite3*") == 0
+                          ? *static_cast<sqlite3 *const *>(handle.constData())
+                          : nullptr;
+        if (!db)
+            return Dialect::readRows(connection, statement, params, columns, row, error);
+        sqlite3_stmt *query = nullptr;
+        const auto failed = [&] {
+            *error =
+                QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db)),
+                          QSqlError::StatementError, QString::number(sqlite3_extended_errcode(db)));
+            sqlite3_finalize(query);
+            return false;
+        };
+        const QByteArray text = statement.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &query, nullptr) !=
+            SQLITE_OK)
+            return failed();
+        for (int i = 0; i < params.size(); ++i)
+            if (bind(query, i + 1, params[i]) != SQLITE_OK)
+                return failed();
+        std::vector<RecentTexts> texts(columns + 1);
+        int step;
+        while ((step = sqlite3_step(query)) == SQLITE_ROW) {
+            QVariantList values;
+            values.reserve(columns);
+            for (int c = 1; c <= columns; ++c)
+                values.append(columnValue(query, c, texts[c]));
+            row(sqlite3_column_int64(query, 0), std::move(values));
+        }
+        if (step != SQLITE_DONE)
+            return failed();
+        sqlite3_finalize(query);
+        return true;
     }
 
     // A file has no round trips to save: the prepared single-row insert is as fast.
@@ -400,6 +518,42 @@ FieldDef Dialect::fieldOfDeclaration(const QString &name, const QString &declare
         if (type.compare(typeName, Qt::CaseInsensitive) == 0)
             field.type = fieldType;
     return field;
+}
+
+QVariant Dialect::asStored(QVariant value)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::Int)
+        return value.toLongLong();
+    return value; // moved: a loaded table passes every value of every row through here
+}
+
+bool Dialect::readRows(const QSqlDatabase &connection, const QString &statement,
+                       const QVariantList &params, int columns, const RowReader &row,
+                       QSqlError *error) const
+{
+    QSqlQuery query(connection);
+    query.setForwardOnly(true);
+    bool ran = params.isEmpty() ? query.exec(statement) : query.prepare(statement);
+    if (ran && !params.isEmpty()) {
+        for (int i = 0; i < params.size(); ++i)
+            query.bindValue(i, params[i]);
+        ran = query.exec();
+    }
+    if (ran) {
+        while (query.next()) {
+            QVariantList values;
+            values.reserve(columns);
+            for (int c = 1; c <= columns; ++c)
+                values.append(asStored(query.value(c)));
+            row(query.value(0).toLongLong(), std::move(values));
+        }
+        ran = !query.lastError().isValid();
+    }
+    if (!ran)
+        *error = query.lastError();
+    return ran;
 }
 
 } // namespace kzr::data

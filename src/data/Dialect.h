@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -77,6 +78,17 @@ public:
     virtual bool insertRows(QSqlQuery &insert, const QSqlDatabase &connection, const QString &table,
                             const QList<FieldDef> &fields, const QList<QVariantList> &rows,
                             QList<qint64> *keys, QSqlError *error) const = 0;
+
+    // ---- reading ----
+    // A value as a table keeps it: QString, qlonglong or double; null when empty (the server's
+    // driver reads INTEGER as int, SQLite's as qlonglong).
+    static QVariant asStored(QVariant value);
+    // Runs a query whose first column is the row key and hands over its rows, forward only: the
+    // key and the other `columns` values as stored. False with the error on failure.
+    using RowReader = std::function<void(qint64 key, QVariantList &&values)>;
+    virtual bool readRows(const QSqlDatabase &connection, const QString &statement,
+                          const QVariantList &params, int columns, const RowReader &row,
+                          QSqlError *error) const;
 
 protected:
     Dialect() = default;

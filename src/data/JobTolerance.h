@@ -36,6 +36,7 @@ struct JobReference
     std::array<double, 4> densities{}; // C, M, Y, K
     double dE = 0;                     // colour tolerance in the job's formula
     double dTol = 0;                   // density tolerance
+    bool operator==(const JobReference &) const = default;
 };
 using JobReferences = std::array<std::optional<JobReference>, 8>;
 

@@ -6,20 +6,20 @@
 #include "data/Sql.h"
 
 #include <QScopedValueRollback>
+#include <QThreadPool>
 #include <utility>
 
 namespace kzr::data {
 
 namespace {
 
-// The stored form: the server reads INTEGER as int, SQLite as qlonglong.
-QVariant normalized(QVariant value)
+// Freeing a long log's rows takes a noticeable while: a worker does it beside the event loop.
+template <typename Rows> void discard(Rows &&rows)
 {
-    if (value.isNull())
-        return {};
-    if (value.typeId() == QMetaType::Int)
-        return value.toLongLong();
-    return value; // moved: a loaded table passes every value of every row through here
+    constexpr qsizetype FreedAside = 4096;
+    if (rows.size() < FreedAside)
+        return;
+    QThreadPool::globalInstance()->start([rows = std::move(rows)]() mutable { rows.clear(); });
 }
 
 QStringList namesOf(const QList<FieldDef> &fields)
@@ -430,7 +430,7 @@ bool Table::copyInto(Database &target)
         m_database->stillWorking();
         target.stillWorking();
         for (int i = 0; i <= fields.size(); ++i)
-            insert.bindValue(i, normalized(read.value(i)));
+            insert.bindValue(i, Dialect::asStored(read.value(i)));
         ok = insert.exec() || fail(target.reason(insert.lastError()));
     }
     if (ok && read.lastError().isValid())
@@ -541,23 +541,17 @@ bool Table::load()
     QVariantList params;
     if (!selectStatement(m_fields, m_indexes, &statement, &params))
         return false;
-    QSqlQuery query(connection());
-    query.setForwardOnly(true);
-    if (!exec(query, statement, params))
-        return false;
     QList<Row> rows;
-    const int count = int(m_fields.size());
-    while (query.next()) {
-        m_database->stillWorking();
-        Row row{query.value(0).toLongLong(), {}};
-        row.values.reserve(count);
-        for (int i = 1; i <= count; ++i)
-            row.values << normalized(query.value(i));
-        rows << std::move(row);
-    }
-    if (query.lastError().isValid())
-        return fail(reason(query.lastError()));
-    m_rows = std::move(rows);
+    QSqlError error;
+    if (!dialect().readRows(
+            connection(), statement, params, int(m_fields.size()),
+            [&](qint64 key, QVariantList &&values) {
+                m_database->stillWorking();
+                rows.append({key, std::move(values)});
+            },
+            &error))
+        return fail(reason(error));
+    discard(std::exchange(m_rows, std::move(rows)));
     return true;
 }
 
@@ -663,7 +657,7 @@ void Table::close()
     unlockRow();
     m_buffer.clear();
     m_queued.clear();
-    m_rows.clear();
+    discard(std::exchange(m_rows, {}));
     m_fields.clear();
     m_indexes.clear();
     m_statements = Statements();
@@ -931,7 +925,7 @@ std::optional<Table::Failure> Table::checkUnchanged(const Row &row, bool onDelet
     }
     bool same = true;
     for (int i = 0; i < row.values.size() && same; ++i)
-        same = normalized(query.value(i)) == row.values[i];
+        same = Dialect::asStored(query.value(i)) == row.values[i];
     query.finish(); // a pending read would keep an old snapshot of the file
     if (same)
         return std::nullopt;
@@ -1216,7 +1210,7 @@ bool Table::readRows(const std::function<void(const QList<FieldDef> &fields)> &d
     while (query.next()) {
         m_database->stillWorking();
         for (int i = 0; i < values.size(); ++i)
-            values[i] = normalized(query.value(i + 1));
+            values[i] = Dialect::asStored(query.value(i + 1));
         if (!row(values))
             return false;
     }

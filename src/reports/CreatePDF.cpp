@@ -263,25 +263,25 @@ JobRows jobRows(const data::Table &table)
     return out;
 }
 
-QList<charts::LogPoint> logPoints(const data::Table &table)
+void loadLogCharts(charts::LogCharts &charts, const data::Table &table)
 {
+    charts.clear();
     QList<int> columns;
     for (const char *name : {"L", "a", "b", "dE", "C", "M", "Y", "K", "REF", "DATETIME"})
         columns << table.fieldIndex(name);
     if (columns.contains(-1))
-        return {};
-    // Read as stored: a log's rows are many, and a local QDateTime costs a time-zone look-up each.
-    QList<charts::LogPoint> points;
-    points.reserve(table.recordCount());
+        return;
+    // Read as stored, straight into the charts: a log's rows are many, and a local QDateTime
+    // costs a time-zone look-up each.
+    charts.reserve(table.recordCount());
     for (int row = 0; row < table.recordCount(); ++row) {
         const auto number = [&](int i) { return table.rawValue(row, columns[i]).toDouble(); };
         const auto [date, time] =
             data::storedDateAndTime(table.rawValue(row, columns[9]).toString());
-        points.append({number(0), number(1), number(2), number(3), number(4), number(5), number(6),
-                       number(7), table.rawValue(row, columns[8]).toString(),
-                       charts::wallClock(date, time)});
+        charts.addReading({number(0), number(1), number(2), number(3), number(4), number(5),
+                           number(6), number(7), table.rawValue(row, columns[8]).toString(),
+                           charts::wallClock(date, time)});
     }
-    return points;
 }
 
 JobCharts renderJobCharts(const charts::LogCharts &charts)

@@ -50,8 +50,9 @@ inline constexpr QSize LChartSize(128, 480);
 inline constexpr QSize DEChartSize(800, 128);
 inline constexpr QSize DensityChartSize(800, 128);
 inline constexpr double ChartPrintScale = 2.5;
-// The charts' points of the rows an open log table shows: none when a field they need is missing.
-QList<charts::LogPoint> logPoints(const data::Table &table);
+// The charts filled with the rows an open log table shows: empty when a field they need is
+// missing.
+void loadLogCharts(charts::LogCharts &charts, const data::Table &table);
 // The charts as the report draws them.
 JobCharts renderJobCharts(const charts::LogCharts &charts);
 

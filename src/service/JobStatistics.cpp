@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace kzr::service {
 
@@ -71,62 +70,77 @@ Judgement JobJudge::judge(const JobReading &reading) const
 
 double percentile(std::vector<double> &values, double p)
 {
-    if (values.empty())
-        return 0;
-    const double rank = (double(values.size()) - 1) * std::clamp(p, 0.0, 1.0);
-    const auto lower = std::size_t(rank);
-    std::nth_element(values.begin(), values.begin() + lower, values.end());
-    const double below = values[lower];
-    if (lower + 1 >= values.size())
-        return below;
-    const double above = *std::min_element(values.begin() + lower + 1, values.end());
-    return below + (rank - double(lower)) * (above - below);
+    std::sort(values.begin(), values.end());
+    return sortedPercentile(values, p);
 }
 
-DeltaEStatistics deltaEStatistics(std::vector<double> differences, int passed)
+double sortedPercentile(const std::vector<double> &sorted, double p)
+{
+    if (sorted.empty())
+        return 0;
+    const double rank = (double(sorted.size()) - 1) * std::clamp(p, 0.0, 1.0);
+    const auto lower = std::size_t(rank);
+    const double below = sorted[lower];
+    if (lower + 1 >= sorted.size())
+        return below;
+    return below + (rank - double(lower)) * (sorted[lower + 1] - below);
+}
+
+void JobTally::Differences::add(double difference, bool passes, bool keepSorted)
+{
+    sorted.insert(keepSorted ? std::upper_bound(sorted.begin(), sorted.end(), difference)
+                             : sorted.end(),
+                  difference);
+    const double deviation = difference - mean;
+    mean += deviation / double(sorted.size());
+    squares += deviation * (difference - mean);
+    passed += passes;
+}
+
+DeltaEStatistics JobTally::Differences::statistics() const
 {
     DeltaEStatistics s;
-    s.count = int(differences.size());
+    s.count = int(sorted.size());
     s.passed = passed;
-    if (differences.empty())
+    if (sorted.empty())
         return s;
-    const double n = double(differences.size());
-    s.mean = std::accumulate(differences.cbegin(), differences.cend(), 0.0) / n;
-    double squares = 0;
-    for (double d : differences)
-        squares += (d - s.mean) * (d - s.mean);
-    s.sd = differences.size() > 1 ? std::sqrt(squares / (n - 1)) : 0;
-    s.max = *std::max_element(differences.cbegin(), differences.cend());
-    s.p95 = percentile(differences, 0.95);
+    s.mean = mean;
+    s.sd = sorted.size() > 1 ? std::sqrt(squares / double(sorted.size() - 1)) : 0;
+    s.max = sorted.back();
+    s.p95 = sortedPercentile(sorted, 0.95);
     return s;
 }
 
 JobTally::JobTally(const QList<JobReading> &readings, const JobJudge &judge)
 {
     for (const JobReading &reading : readings)
-        add(reading, judge);
+        add(reading, judge, false);
+    std::sort(m_job.sorted.begin(), m_job.sorted.end());
+    for (Differences &place : m_places)
+        std::sort(place.sorted.begin(), place.sorted.end());
 }
 
 void JobTally::add(const JobReading &reading, const JobJudge &judge)
 {
+    add(reading, judge, true);
+}
+
+void JobTally::add(const JobReading &reading, const JobJudge &judge, bool keepSorted)
+{
     const Judgement j = judge.judge(reading);
     if (j.verdict == Verdict::NoReference)
         return;
-    m_differences[reading.place].push_back(j.dE);
-    m_passed[reading.place] += j.verdict == Verdict::Pass;
+    const bool passes = j.verdict == Verdict::Pass;
+    m_places[reading.place].add(j.dE, passes, keepSorted);
+    m_job.add(j.dE, passes, keepSorted);
 }
 
 JobStatistics JobTally::statistics() const
 {
     JobStatistics statistics;
-    std::vector<double> all;
-    int allPassed = 0;
-    for (std::size_t place = 0; place < m_differences.size(); ++place) {
-        all.insert(all.end(), m_differences[place].cbegin(), m_differences[place].cend());
-        allPassed += m_passed[place];
-        statistics.places[place] = deltaEStatistics(m_differences[place], m_passed[place]);
-    }
-    statistics.job = deltaEStatistics(std::move(all), allPassed);
+    for (std::size_t place = 0; place < m_places.size(); ++place)
+        statistics.places[place] = m_places[place].statistics();
+    statistics.job = m_job.statistics();
     return statistics;
 }
 

@@ -10,7 +10,7 @@
 namespace kzr::data {
 class Database;
 class Table;
-}
+} // namespace kzr::data
 
 namespace kzr::service {
 
@@ -44,6 +44,7 @@ struct JobJudge
     DeltaEMetric metric = DefaultMetric;
 
     Judgement judge(const JobReading &reading) const;
+    bool operator==(const JobJudge &) const = default;
 };
 
 // The judge of a job as stored: its colours from the library, its formula and tolerances from
@@ -76,11 +77,12 @@ struct JobStatistics
 // values (rank (n - 1) p, counted from 0), as spreadsheets' PERCENTILE.INC does; 0 for none.
 // The values are reordered.
 double percentile(std::vector<double> &values, double p);
+// The same of values already in ascending order.
+double sortedPercentile(const std::vector<double> &sorted, double p);
 
-DeltaEStatistics deltaEStatistics(std::vector<double> differences, int passed);
-
-// The judged differences of a job's readings by place, kept so that a new reading is added
-// without judging all the others again.
+// The judged differences of a job's readings by place and for the whole job, kept so that a new
+// reading is added in time independent of the others': sorted for the maximum and the
+// percentile, with running mean and sum of squared deviations (Welford) in the readings' order.
 class JobTally
 {
 public:
@@ -90,8 +92,19 @@ public:
     JobStatistics statistics() const;
 
 private:
-    std::array<std::vector<double>, 8> m_differences;
-    std::array<int, 8> m_passed{};
+    struct Differences
+    {
+        std::vector<double> sorted;
+        double mean = 0, squares = 0;
+        int passed = 0;
+        void add(double difference, bool passes, bool keepSorted);
+        DeltaEStatistics statistics() const;
+    };
+    // The reading's difference is placed among the sorted ones, or appended for a sort later.
+    void add(const JobReading &reading, const JobJudge &judge, bool keepSorted);
+
+    std::array<Differences, 8> m_places;
+    Differences m_job;
 };
 
 JobStatistics jobStatistics(const QList<JobReading> &readings, const JobJudge &judge);

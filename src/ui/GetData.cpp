@@ -52,6 +52,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <future>
 
 using namespace kzr::core;
 using namespace kzr::data;
@@ -369,24 +370,37 @@ void TGetDataFrm::FormActivate()
     ToDT->setDate(QDate::currentDate());
     SetLanguage();
     connectDatabase();
-    // The job's tolerances may have changed in the library meanwhile; reopening reads them too.
+    // The job's colours or tolerances may have changed in the library meanwhile; reopening reads
+    // them too.
     if (!reopenJob())
         LoadJobTolerance();
 }
 
+kzr::service::JobJudge TGetDataFrm::storedJudge(const QString &jobId) const
+{
+    return jobJudge(*FrmColorDB->KALMIRDB, *FrmColorDB->JOBTAB, *FrmColorDB->COLORLIBTAB, jobId);
+}
+
 void TGetDataFrm::LoadJobTolerance()
 {
-    m_judge =
-        jobJudge(*FrmColorDB->KALMIRDB, *FrmColorDB->JOBTAB, *FrmColorDB->COLORLIBTAB, m_jobId);
+    // Reading the judge is cheap, judging a long log is not.
+    JobJudge judge = storedJudge(m_jobId);
+    if (judge == m_judge)
+        return;
+    m_judge = std::move(judge);
     recountStatistics();
     if (DATAGrid)
         DATAGrid->viewport()->update();
 }
 
+JobTally TGetDataFrm::countTally() const
+{
+    return JobTally(DATATable->isActive() ? logReadings(*DATATable) : QList<JobReading>(), m_judge);
+}
+
 void TGetDataFrm::recountStatistics()
 {
-    m_tally =
-        JobTally(DATATable->isActive() ? logReadings(*DATATable) : QList<JobReading>(), m_judge);
+    m_tally = countTally();
     showStatistics();
 }
 
@@ -399,7 +413,10 @@ void TGetDataFrm::showStatistics()
                              const DeltaEStatistics &s) {
         const QStringList cells = QStringList{place, name} << statisticsTexts(s);
         for (int c = 0; c < cells.size(); ++c)
-            StatsGrid->setItem(row, c, new QTableWidgetItem(cells[c]));
+            if (QTableWidgetItem *item = StatsGrid->item(row, c))
+                item->setText(cells[c]);
+            else
+                StatsGrid->setItem(row, c, new QTableWidgetItem(cells[c]));
     };
     const int places = int(m_judge.references.size());
     for (int place = 0; place < places; ++place) {
@@ -507,12 +524,13 @@ bool TGetDataFrm::openJobTable(const QString &jobId, const QString &table)
     postPending();
     DATATable->setTableName(table);
     DATATable->setFiltered(false);
+    // The rows are judged by the job's own colours as they load.
+    m_judge = storedJudge(jobId);
     const bool opened = DATATable->open();
     if (opened) {
         DATATable->last();
         m_jobId = jobId;
         showJob();
-        LoadJobTolerance();
     } else {
         prompt().error(
             this, MessageTitle,
@@ -602,10 +620,15 @@ void TGetDataFrm::showReferences()
 
 void TGetDataFrm::reloadCharts()
 {
-    Charts.setReadings(DATATable->isActive() ? kzr::reports::logPoints(*DATATable)
-                                             : QList<kzr::charts::LogPoint>());
+    // Judging the rows and filling the charts both only read them: the judging runs beside.
+    std::future<JobTally> tally = std::async(std::launch::async, [this] { return countTally(); });
+    if (DATATable->isActive())
+        kzr::reports::loadLogCharts(Charts, *DATATable);
+    else
+        Charts.clear();
     updateCharts();
-    recountStatistics();
+    m_tally = tally.get();
+    showStatistics();
 }
 
 void TGetDataFrm::updateCharts()

@@ -68,7 +68,7 @@ public:
     void CreateServerDatabase1Click();
     void FormActivate();
     // Reads the shown job's colours, formula and tolerances from the library again, and judges
-    // the rows by them.
+    // the rows again when they changed.
     void LoadJobTolerance();
 
     kzr::data::Database *KALMIRDBData;
@@ -126,11 +126,14 @@ private:
     bool reopenJob();
     // The job list names the job logged.
     void showJob();
+    // The job's colours, formula and tolerances as the library stores them.
+    kzr::service::JobJudge storedJudge(const QString &jobId) const;
     void showReferences();
     void reloadCharts();
     void updateCharts();
     // The statistics of the rows shown judged again (after a reload or a change of the job's
     // choices), and shown.
+    kzr::service::JobTally countTally() const;
     void recountStatistics();
     void showStatistics();
     void message(int entry, const QStringList &args = {});

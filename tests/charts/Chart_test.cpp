@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace kzr::charts;
@@ -90,6 +91,39 @@ TEST(LogCharts, LinesKeepEveryColumnsExtremes)
     EXPECT_EQ(at(dE, charts.dE.toPixel(dEPlot, t0 + 50001 * 1000.0, 10)), QColor(Qt::red))
         << "the spike's top";
     EXPECT_EQ(at(dE, charts.dE.toPixel(dEPlot, t0 + 20000 * 1000.0, 5)), QColor(Qt::white));
+}
+
+// A line whose times never fall is drawn from runs of readings per pixel column; it looks as the
+// same line drawn reading by reading (a time that is no number, never drawn, makes it so).
+TEST(Chart, ALineInTimeOrderLooksAsDrawnReadingByReading)
+{
+    struct Case
+    {
+        const char *what;
+        int count;
+        double step;
+        bool fixed;
+    };
+    const Case cases[] = {
+        {"many readings a column", 20000, 1, false},
+        {"fewer readings than columns", 37, 1, false},
+        {"one reading", 1, 1, false},
+        {"equal times in runs", 3000, 0.25, false},
+        {"beyond both ends of a fixed range", 5000, 1, true},
+    };
+    for (const Case &c : cases) {
+        Chart ordered, unordered;
+        for (Chart *chart : {&ordered, &unordered}) {
+            chart->xAxis = {QString(), true, c.fixed, 1000, 3000};
+            chart->addSeries({Series::Kind::Line, "dE", Qt::red});
+            for (int i = 0; i < c.count; ++i) {
+                const double y = i % 97 == 5 ? std::nan("") : std::sin(i * 0.37) * (i % 13);
+                chart->append(0, std::floor(i * c.step), y);
+            }
+        }
+        unordered.append(0, std::nan(""), 0);
+        EXPECT_EQ(ordered.render(Size), unordered.render(Size)) << c.what;
+    }
 }
 
 TEST(LogCharts, AnEmptyLogDrawsAxesOnly)

@@ -265,6 +265,37 @@ TEST_F(LogTest, EveryReadingIsMarkedPassOrFailByTheJobsFormulaAndTolerance)
     EXPECT_TRUE(page.contains(" 50.0 %")) << page.toStdString();
 }
 
+// A tolerance changed in the library's job panel judges the logged readings again once the log
+// window is active again.
+TEST_F(LogTest, AToleranceChangedInTheLibraryJudgesTheLogAgainOnActivation)
+{
+    FrmColorDB->ShowPage(1);
+    Table *jobs = FrmColorDB->JOBTAB;
+    ASSERT_TRUE(jobs->setRecNo(jobs->find("JOBID", "JOB 1")));
+    const auto tolerate = [](const QString &dE) {
+        FrmColorDB->JobDETol->setText(dE);
+        FrmColorDB->JobToleranceChange();
+    };
+    tolerate("2.0");
+    pick("JOB 1");
+    measure("A0", 48.2, 74.0, -3.0, 1);
+    const auto passRates = [] {
+        const QTableWidget *statistics = GetDataFrm->StatsGrid;
+        const int last = statistics->columnCount() - 1;
+        return QStringList{statistics->item(0, last)->text(), statistics->item(8, last)->text()};
+    };
+    EXPECT_EQ(passRates(), QStringList({"100.0 %", "100.0 %"}));
+
+    GetDataFrm->FormActivate();
+    EXPECT_EQ(passRates(), QStringList({"100.0 %", "100.0 %"})) << "nothing changed";
+    tolerate("0.0");
+    GetDataFrm->FormActivate();
+    EXPECT_EQ(passRates(), QStringList({"0.0 %", "0.0 %"}));
+    tolerate("2.0");
+    GetDataFrm->FormActivate();
+    EXPECT_EQ(passRates(), QStringList({"100.0 %", "100.0 %"}));
+}
+
 // A job whose colour the instrument's records cannot carry: choosing it fills book A but sends
 // nothing, and the user is told which value stopped it.
 // A job with fewer colours than places empties the rest of book A on the instrument, so no

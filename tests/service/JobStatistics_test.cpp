@@ -1,5 +1,6 @@
 #include "service/JobStatistics.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace kzr::service;
@@ -133,6 +134,31 @@ TEST_F(JobStatisticsTest, AReadingAddedToATallyCountsAsIfJudgedWithTheOthers)
     EXPECT_DOUBLE_EQ(added.job.mean, whole.job.mean);
     EXPECT_DOUBLE_EQ(added.job.p95, whole.job.p95);
     EXPECT_DOUBLE_EQ(added.places[0].sd, whole.places[0].sd);
+}
+
+// However many readings came one by one after the others were counted together, the statistics
+// are those of counting them all together, to the last bit.
+TEST_F(JobStatisticsTest, ReadingsAddedOneByOneCountAsAFullRecount)
+{
+    QList<JobReading> readings;
+    for (int i = 0; i < 400; ++i)
+        readings << reading(i % 3 - 1, 50 + std::sin(i * 0.7) * 3, std::cos(i * 1.3), i % 5 * 0.3,
+                            0.9 + i % 4 * 0.05);
+    const auto same = [](const DeltaEStatistics &a, const DeltaEStatistics &b) {
+        return a.count == b.count && a.passed == b.passed && a.mean == b.mean && a.sd == b.sd &&
+               a.max == b.max && a.p95 == b.p95;
+    };
+    for (const qsizetype counted : {qsizetype(0), qsizetype(1), qsizetype(150), qsizetype(399)}) {
+        JobTally tally(readings.mid(0, counted), judge);
+        for (qsizetype i = counted; i < readings.size(); ++i)
+            tally.add(readings[i], judge);
+        const JobStatistics added = tally.statistics();
+        const JobStatistics whole = jobStatistics(readings, judge);
+        EXPECT_TRUE(same(added.job, whole.job)) << counted << " counted together";
+        for (std::size_t place = 0; place < whole.places.size(); ++place)
+            EXPECT_TRUE(same(added.places[place], whole.places[place]))
+                << counted << " counted together, place " << place;
+    }
 }
 
 } // namespace
