@@ -157,16 +157,32 @@ bool Table::exists() const
     return m_database && m_database->isConnected() && m_database->tableExists(m_name);
 }
 
-bool Table::exec(QSqlQuery &query, const QString &statement, const QVariantList &params)
+bool Table::exec(QSqlQuery &query, const QString &statement, const QVariantList &params,
+                 const RowReader &eachRow)
 {
-    // The server prepares only queries and data changes, never definitions.
-    if (params.isEmpty())
-        return query.exec(statement) || fail(reason(query.lastError()));
-    if (!query.prepare(statement))
-        return fail(reason(query.lastError()));
-    for (int i = 0; i < params.size(); ++i)
-        query.bindValue(i, params[i]);
-    return query.exec() || fail(reason(query.lastError()));
+    return m_database->call([&] {
+        // The server prepares only queries and data changes, never definitions.
+        if (params.isEmpty()) {
+            if (!query.exec(statement))
+                return false;
+        } else {
+            if (!query.prepare(statement))
+                return false;
+            for (int i = 0; i < params.size(); ++i)
+                query.bindValue(i, params[i]);
+            if (!query.exec())
+                return false;
+        }
+        if (!eachRow)
+            return true;
+        while (query.next()) {
+            if (!eachRow(query)) {
+                query.finish(); // the rows not read are dropped here, where they may wait
+                return true;
+            }
+        }
+        return !query.lastError().isValid();
+    }) || fail(reason(query.lastError()));
 }
 
 bool Table::readDefinition(const QString &name, QList<FieldDef> *fields, QList<IndexDef> *indexes,
@@ -175,31 +191,34 @@ bool Table::readDefinition(const QString &name, QList<FieldDef> *fields, QList<I
     const Dialect &dialect = this->dialect();
     QSqlQuery query(connection());
     query.setForwardOnly(true);
-    if (!exec(query, dialect.columnsStatement(), {dialect.tableParameter(name)}))
-        return false;
     bool rowKey = false;
-    while (query.next()) {
-        const QString column = query.value(0).toString();
-        if (query.value(3).toBool() && column.compare(sql::RowKey, Qt::CaseInsensitive) == 0)
-            rowKey = true;
-        else
-            fields->append(Dialect::fieldOfDeclaration(column, query.value(1).toString(),
-                                                       query.value(2).toBool()));
-    }
+    if (!exec(query, dialect.columnsStatement(), {dialect.tableParameter(name)},
+              [&](const QSqlQuery &row) {
+                  const QString column = row.value(0).toString();
+                  if (row.value(3).toBool() &&
+                      column.compare(sql::RowKey, Qt::CaseInsensitive) == 0)
+                      rowKey = true;
+                  else
+                      fields->append(Dialect::fieldOfDeclaration(column, row.value(1).toString(),
+                                                                 row.value(2).toBool()));
+                  return true;
+              }))
+        return false;
     if (hasRowKey)
         *hasRowKey = rowKey;
     if (fields->isEmpty())
         return fail(tr("Table not found: %1").arg(name));
 
     // Index names are unique per file, so they are stored as table + ":" + name.
-    if (!exec(query, dialect.indexesStatement(), {dialect.tableParameter(name)}))
-        return false;
     QStringList storedNames;
     QList<bool> unique;
-    while (query.next()) {
-        storedNames << query.value(0).toString();
-        unique << query.value(1).toBool();
-    }
+    if (!exec(query, dialect.indexesStatement(), {dialect.tableParameter(name)},
+              [&](const QSqlQuery &row) {
+                  storedNames << row.value(0).toString();
+                  unique << row.value(1).toBool();
+                  return true;
+              }))
+        return false;
     const QString prefix = name + QLatin1Char(':');
     for (int i = 0; i < storedNames.size(); ++i) {
         const QString &stored = storedNames[i];
@@ -207,10 +226,12 @@ bool Table::readDefinition(const QString &name, QList<FieldDef> *fields, QList<I
                                                                       : stored,
                        {},
                        unique[i]};
-        if (!exec(query, dialect.indexFieldsStatement(), {dialect.tableParameter(stored)}))
+        if (!exec(query, dialect.indexFieldsStatement(), {dialect.tableParameter(stored)},
+                  [&](const QSqlQuery &row) {
+                      index.fields << row.value(0).toString();
+                      return true;
+                  }))
             return false;
-        while (query.next())
-            index.fields << query.value(0).toString();
         indexes->append(index);
     }
     return true;
@@ -297,7 +318,7 @@ std::optional<Table::Failure> Table::addRowKey()
                    << final.mid(1); // the indexes
         QSqlQuery query(connection());
         for (const QString &statement : std::as_const(statements))
-            if (!query.exec(statement))
+            if (!m_database->execute(query, statement))
                 return failureOf(query.lastError());
     }
     m_hasRowKey = true;
@@ -326,7 +347,7 @@ bool Table::emptyTable()
     cancel();
     const auto failure = writeRow([&]() -> std::optional<Failure> {
         QSqlQuery query(connection());
-        if (!query.exec(QStringLiteral("DELETE FROM ") + sql::quoted(m_name)))
+        if (!m_database->execute(query, QStringLiteral("DELETE FROM ") + sql::quoted(m_name)))
             return failureOf(query.lastError());
         return std::nullopt;
     });
@@ -402,23 +423,26 @@ bool Table::copyInto(Database &target)
     QSqlQuery read(connection());
     read.setForwardOnly(true);
     QSqlQuery insert(target.connection());
+    const QString insertStatement =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(sql::quoted(m_name), columns, placeholders.join(QStringLiteral(", ")));
+    bool inserted = target.call([&] { return insert.prepare(insertStatement); });
+    // Each row is written as it is read, by the call that reads (the target's calls made there
+    // run directly).
     bool ok =
-        exec(
-            read,
-            QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columns, sql::quoted(m_name))) &&
-        (insert.prepare(
-             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                 .arg(sql::quoted(m_name), columns, placeholders.join(QStringLiteral(", ")))) ||
-         fail(target.reason(insert.lastError())));
-    while (ok && read.next()) {
-        m_database->stillWorking();
-        target.stillWorking();
-        for (int i = 0; i <= fields.size(); ++i)
-            insert.bindValue(i, normalized(read.value(i)));
-        ok = insert.exec() || fail(target.reason(insert.lastError()));
-    }
-    if (ok && read.lastError().isValid())
-        ok = fail(reason(read.lastError()));
+        (inserted || fail(target.reason(insert.lastError()))) &&
+        exec(read,
+             QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columns, sql::quoted(m_name)),
+             {}, [&](const QSqlQuery &row) {
+                 m_database->stillWorking();
+                 target.stillWorking();
+                 for (int i = 0; i <= fields.size(); ++i)
+                     insert.bindValue(i, normalized(row.value(i)));
+                 inserted = target.execute(insert);
+                 return inserted;
+             });
+    if (ok && !inserted)
+        ok = fail(target.reason(insert.lastError()));
     read.finish();
     insert.finish();
     if (ok && !copy.continueRowKeys(m_name))
@@ -525,20 +549,19 @@ bool Table::load()
 
     QSqlQuery query(connection());
     query.setForwardOnly(true);
-    if (!exec(query, statement, params))
-        return false;
     QList<Row> rows;
     const int count = int(m_fields.size());
-    while (query.next()) {
-        m_database->stillWorking();
-        Row row{query.value(0).toLongLong(), {}};
-        row.values.reserve(count);
-        for (int i = 1; i <= count; ++i)
-            row.values << normalized(query.value(i));
-        rows << std::move(row);
-    }
-    if (query.lastError().isValid())
-        return fail(reason(query.lastError()));
+    const Database *database = m_database;
+    if (!exec(query, statement, params, [&](const QSqlQuery &read) {
+            database->stillWorking();
+            Row row{read.value(0).toLongLong(), {}};
+            row.values.reserve(count);
+            for (int i = 1; i <= count; ++i)
+                row.values << normalized(read.value(i));
+            rows << std::move(row);
+            return true;
+        }))
+        return false;
     m_rows = std::move(rows);
     return true;
 }
@@ -595,7 +618,7 @@ bool Table::prepareStatements()
                    << std::pair{&m_statements.unlockRow, rowLocks->second};
     for (const auto &[query, statement] : std::as_const(statements)) {
         *query = QSqlQuery(connection());
-        if (!query->prepare(statement))
+        if (!m_database->call([&] { return query->prepare(statement); }))
             return fail(reason(query->lastError()));
     }
     m_prepared = true;
@@ -878,7 +901,7 @@ std::optional<Table::Failure> Table::lockRow(qint64 rowid)
         return std::nullopt;
     query.bindValue(0, sql::quoted(m_name));
     query.bindValue(1, rowid);
-    if (!query.exec() || !query.next())
+    if (!m_database->call([&] { return query.exec() && query.next(); }))
         return failureOf(query.lastError());
     const bool locked = query.value(0).toBool();
     query.finish();
@@ -895,7 +918,7 @@ void Table::unlockRow()
     QSqlQuery &query = m_statements.unlockRow;
     query.bindValue(0, sql::quoted(m_name));
     query.bindValue(1, m_lockedRowid);
-    query.exec();
+    m_database->execute(query);
     query.finish();
     m_lockedRowid = -1;
 }
@@ -904,7 +927,7 @@ std::optional<Table::Failure> Table::checkUnchanged(const Row &row, bool onDelet
 {
     QSqlQuery &query = m_statements.readRow;
     query.bindValue(0, row.rowid);
-    if (!query.exec())
+    if (!m_database->execute(query))
         return failureOf(query.lastError());
     if (!query.next()) {
         query.finish();
@@ -967,7 +990,7 @@ bool Table::post()
                 query.bindValue(i, m_buffer[i]);
             if (!inserting)
                 query.bindValue(int(m_buffer.size()), rowid);
-            if (!query.exec())
+            if (!m_database->execute(query))
                 return failureOf(query.lastError());
             if (inserting)
                 rowid = dialect().insertedKey(query);
@@ -999,8 +1022,10 @@ std::optional<Table::Failure> Table::insertRows(const QList<QVariantList> &rows,
                                                 QList<qint64> *rowids)
 {
     QSqlError error;
-    if (!dialect().insertRows(m_statements.insert, connection(), m_name, m_fields, rows, rowids,
-                              &error))
+    if (!m_database->call([&] {
+            return dialect().insertRows(m_statements.insert, connection(), m_name, m_fields, rows,
+                                        rowids, &error);
+        }))
         return failureOf(error);
     return std::nullopt;
 }
@@ -1132,7 +1157,7 @@ bool Table::remove()
             }
             QSqlQuery &query = m_statements.remove;
             query.bindValue(0, row.rowid);
-            if (!query.exec())
+            if (!m_database->execute(query))
                 return failureOf(query.lastError());
             if (query.numRowsAffected() == 0)
                 return Failure{EngineError::DeletedBeforeDelete,

@@ -237,7 +237,13 @@ private:
     bool connectedAndNamed(const QString &name);
     // The same for this table, whose name then takes the case the database stores it in.
     bool connectedAndNamed();
-    bool exec(QSqlQuery &query, const QString &statement, const QVariantList &params = {});
+    // Takes each row of a query as it is fetched (a forward-only query on a server fetches them
+    // one by one, which may wait): it runs where the statement runs (see Database::call), so it
+    // touches only what it owns; false stops reading.
+    using RowReader = std::function<bool(const QSqlQuery &row)>;
+    // A statement, prepared with its parameters when it has any, and its rows read by `eachRow`.
+    bool exec(QSqlQuery &query, const QString &statement, const QVariantList &params = {},
+              const RowReader &eachRow = {});
     bool readDefinition(const QString &name, QList<FieldDef> *fields, QList<IndexDef> *indexes,
                         bool *hasRowKey = nullptr);
     bool tableStatements(const QString &name, const QList<FieldDef> &fields,
