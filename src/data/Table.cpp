@@ -734,8 +734,15 @@ bool Table::checkWritable()
            fail(tr("The database is read-only: %1").arg(m_database->shownName()));
 }
 
+bool Table::checkNotWaiting()
+{
+    return !m_database || !m_database->m_waiting || fail(m_database->busyText());
+}
+
 bool Table::checkBrowseMode()
 {
+    if (!checkNotWaiting())
+        return false;
     if (!isActive())
         return fail(tr("Table %1 is not open").arg(m_name));
     if (m_state == State::Browse)
@@ -1110,6 +1117,8 @@ void Table::removeViewRow(int row, bool cached)
 
 void Table::cancel()
 {
+    if (!checkNotWaiting())
+        return;
     m_queued.clear();
     cancelChange();
 }
@@ -1132,6 +1141,8 @@ void Table::cancelChange()
 
 bool Table::remove()
 {
+    if (!checkNotWaiting())
+        return false;
     if (!isActive())
         return fail(tr("Table %1 is not open").arg(m_name));
     if (m_state == State::Insert) {
@@ -1241,6 +1252,8 @@ bool Table::setCurrentValue(int index, const QVariant &value)
         return fail(tr("Field not found in %1").arg(m_name));
     if (m_state != State::Edit && m_state != State::Insert)
         return fail(tr("Table %1 is not in edit or insert mode").arg(m_name));
+    if (!checkNotWaiting())
+        return false;
     const auto stored = storedValue(m_fields[index], value);
     if (!stored)
         return fail(

@@ -261,6 +261,9 @@ private:
     bool reload(qint64 keepRowid);
     qint64 currentRowid() const;
     bool checkBrowseMode();
+    // While a statement of the database waits, the rows, the cursor and the row being edited
+    // belong to the step that waits: changes are refused (false, with the reason).
+    bool checkNotWaiting();
     // Refuses every change to a table of a read-only database.
     bool checkWritable();
     void setCursor(int row, bool bof, bool eof);

@@ -151,6 +151,8 @@ TEST_F(ServerFaults, StalledServerKeepsEventsRunningUntilTheWaitIsGivenUp)
             QTimer::singleShot(50, &context, [&] {
                 seen << (other->refresh() ? "other step ran" : "other step refused");
                 refusal = other->lastError();
+                // The waiting table's rows and cursor stay the waiting step's.
+                seen << (table->locate("Name", "Red") ? "cursor moved" : "cursor kept");
                 seen << "cancel";
                 giveUp();
             });
@@ -165,7 +167,7 @@ TEST_F(ServerFaults, StalledServerKeepsEventsRunningUntilTheWaitIsGivenUp)
     EXPECT_FALSE(table->refresh());
     seen << "step returned";
     EXPECT_EQ(seen, (QStringList{"prompt for " + colorDb.shownName(), "other step refused",
-                                 "cancel", "step returned"}));
+                                 "cursor kept", "cancel", "step returned"}));
     EXPECT_GT(ticksAtEnd, ticksAtPrompt) << "the timer fired during the wait";
     EXPECT_TRUE(refusal.contains(colorDb.shownName())) << refusal.toStdString();
     EXPECT_EQ(colorDb.fault(), Database::Fault::NoAnswer);
