@@ -224,14 +224,19 @@ QString Database::busyText() const
         .arg(shownName());
 }
 
+bool Database::runsOffThread() const
+{
+    return m_server && serverWait() && onWindowThread();
+}
+
 bool Database::call(const std::function<bool()> &work) const
 {
-    const ServerWait &wait = serverWait();
-    if (!m_server || !wait || !onWindowThread())
+    if (!runsOffThread())
         return work();
     if (m_waiting)
         return false;
     const QScopedValueRollback waiting(m_waiting, true);
+    const ServerWait &wait = serverWait();
     if (!m_worker)
         m_worker = std::make_unique<Worker>();
     bool ok = false;

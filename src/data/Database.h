@@ -143,6 +143,8 @@ private:
     // thread with a ServerWait set, it runs on this database's worker thread while the window
     // thread waits; false at once (nothing run) when entered again during that wait.
     bool call(const std::function<bool()> &work) const;
+    // Whether call() runs its work on the worker thread.
+    bool runsOffThread() const;
     // A statement (the prepared one when `statement` is empty) through call().
     bool execute(QSqlQuery &query, const QString &statement = {}) const;
     QString busyText() const;

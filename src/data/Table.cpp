@@ -547,21 +547,25 @@ bool Table::load()
         statement += QStringLiteral(" WHERE ") + condition;
     statement += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
 
+    // Rows are fetched one by one as they are read, unless the statement runs off the window
+    // thread: then they come whole with it, and are made here without waiting (made there, the
+    // worker's memory would be given back and taken anew at every load).
     QSqlQuery query(connection());
-    query.setForwardOnly(true);
+    query.setForwardOnly(!m_database->runsOffThread());
+    if (!exec(query, statement, params))
+        return false;
     QList<Row> rows;
     const int count = int(m_fields.size());
-    const Database *database = m_database;
-    if (!exec(query, statement, params, [&](const QSqlQuery &read) {
-            database->stillWorking();
-            Row row{read.value(0).toLongLong(), {}};
-            row.values.reserve(count);
-            for (int i = 1; i <= count; ++i)
-                row.values << normalized(read.value(i));
-            rows << std::move(row);
-            return true;
-        }))
-        return false;
+    while (query.next()) {
+        m_database->stillWorking();
+        Row row{query.value(0).toLongLong(), {}};
+        row.values.reserve(count);
+        for (int i = 1; i <= count; ++i)
+            row.values << normalized(query.value(i));
+        rows << std::move(row);
+    }
+    if (query.lastError().isValid())
+        return fail(reason(query.lastError()));
     m_rows = std::move(rows);
     return true;
 }
