@@ -3,14 +3,20 @@
 #include "data/ServerWatch.h"
 #include "data/Sql.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUrl>
 #include <atomic>
+#include <condition_variable>
 #include <dlfcn.h>
 #include <libpq-fe.h>
+#include <mutex>
 #include <poll.h>
+#include <thread>
 
 namespace kzr::data {
 
@@ -80,6 +86,18 @@ PGconn *serverConnection(const QSqlDatabase &db)
     return libPq().status ? *static_cast<PGconn *const *>(handle.constData()) : nullptr;
 }
 
+Database::ServerWait &serverWait()
+{
+    static Database::ServerWait wait;
+    return wait;
+}
+
+bool onWindowThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
 bool readable(int socket)
 {
     pollfd descriptor{socket, POLLIN, 0};
@@ -88,20 +106,89 @@ bool readable(int socket)
 
 } // namespace
 
+// Runs one call at a time off the window thread; lives as long as its database.
+struct Database::Worker
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::function<void()> work;
+    bool busy = false;
+    bool quit = false;
+    std::thread thread{[this] { run(); }}; // last: starts once the rest is made
+
+    ~Worker()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            quit = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+
+    void start(std::function<void()> next)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            work = std::move(next);
+            busy = true;
+        }
+        changed.notify_all();
+    }
+
+    bool done()
+    {
+        const std::lock_guard lock(mutex);
+        return !busy;
+    }
+
+    void waitUntilDone()
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return !busy; });
+    }
+
+    void run()
+    {
+        std::unique_lock lock(mutex);
+        while (true) {
+            changed.wait(lock, [this] { return quit || busy; });
+            if (!busy)
+                return;
+            const std::function<void()> next = std::exchange(work, {});
+            lock.unlock();
+            next();
+            lock.lock();
+            busy = false;
+            changed.notify_all();
+            // Wakes the window thread's wait, which may sleep until the next event.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+        }
+    }
+};
+
 Database::Step::Step(Database *database) : m_database(database)
 {
-    if (!database || database->m_stepDepth > 0) {
-        begin();
-        return;
+    if (database && database->m_waiting) {
+        // Entered from an event dispatched while a statement of this database waits: the
+        // connection is in use, and its client library takes one call at a time.
+        database->m_lastError = database->busyText();
+        m_reachable = false;
+        m_database = nullptr; // neither counted nor watched: the waiting step is
+    } else if (database && database->m_stepDepth == 0) {
+        database->m_fault = Fault::None;
+        m_reachable = database->reopenIfLost();
     }
-    database->m_fault = Fault::None;
-    m_reachable = database->reopenIfLost();
     begin();
 }
 
 Database::Step::Step(const Database *database) : m_database(database)
 {
-    if (database && database->m_stepDepth == 0)
+    if (database && database->m_waiting) {
+        m_reachable = false;
+        m_database = nullptr;
+    } else if (database && database->m_stepDepth == 0)
         database->m_fault = Fault::None;
     begin();
 }
@@ -120,8 +207,51 @@ void Database::Step::begin()
 
 void Database::stillWorking() const
 {
-    if (m_server && m_stepDepth > 0)
+    // Also from the worker thread: only what no step changes meanwhile is read.
+    if (m_server)
         ServerWatch::instance().extend(this, watchTime());
+}
+
+void Database::setServerWait(ServerWait wait)
+{
+    serverWait() = std::move(wait);
+}
+
+QString Database::busyText() const
+{
+    return tr("The server %1 is still busy with the step before; try again once it has "
+              "answered")
+        .arg(shownName());
+}
+
+bool Database::runsOffThread() const
+{
+    return m_server && serverWait() && onWindowThread();
+}
+
+bool Database::call(const std::function<bool()> &work) const
+{
+    if (!runsOffThread())
+        return work();
+    if (m_waiting)
+        return false;
+    const QScopedValueRollback waiting(m_waiting, true);
+    const ServerWait &wait = serverWait();
+    if (!m_worker)
+        m_worker = std::make_unique<Worker>();
+    bool ok = false;
+    m_worker->start([&] { ok = work(); });
+    Worker &worker = *m_worker;
+    wait(
+        shownName(), [&worker] { return worker.done(); },
+        [this] { ServerWatch::instance().giveUp(this); });
+    worker.waitUntilDone(); // the query and the connection are the worker's until it returns
+    return ok;
+}
+
+bool Database::execute(QSqlQuery &query, const QString &statement) const
+{
+    return call([&] { return statement.isEmpty() ? query.exec() : query.exec(statement); });
 }
 
 std::chrono::milliseconds Database::watchTime() const
@@ -270,7 +400,7 @@ bool Database::connectServer()
 
 bool Database::openServer(QSqlError *error)
 {
-    if (!m_db.open()) {
+    if (!call([this] { return m_db.open(); })) {
         *error = m_db.lastError();
         return false;
     }
@@ -278,11 +408,11 @@ bool Database::openServer(QSqlError *error)
     // than the time-out; the server's notices stay out of the program's output; a read-only
     // database refuses every write.
     QSqlQuery query(m_db);
-    if (query.exec(QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeout)) &&
-        query.exec(QStringLiteral("SET statement_timeout = %1").arg(timeout() * 1000)) &&
-        query.exec(QStringLiteral("SET client_min_messages = warning")) &&
-        query.exec(QStringLiteral("SET default_transaction_read_only = %1")
-                       .arg(m_readOnly ? QStringLiteral("on") : QStringLiteral("off"))))
+    if (execute(query, QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeout)) &&
+        execute(query, QStringLiteral("SET statement_timeout = %1").arg(timeout() * 1000)) &&
+        execute(query, QStringLiteral("SET client_min_messages = warning")) &&
+        execute(query, QStringLiteral("SET default_transaction_read_only = %1")
+                           .arg(m_readOnly ? QStringLiteral("on") : QStringLiteral("off"))))
         return true;
     *error = query.lastError();
     return false;
@@ -353,6 +483,12 @@ void Database::disconnect()
 {
     if (!m_db.isValid())
         return;
+    if (m_waiting) {
+        // Asked from an event dispatched during a wait: the worker gives the connection back
+        // first, and the waiting step fails.
+        ServerWatch::instance().giveUp(this);
+        m_worker->waitUntilDone();
+    }
     emit aboutToDisconnect();
     m_transactionDepth = 0;
     m_withoutSavepoint.clear();
@@ -370,9 +506,13 @@ QStringList Database::tableNames() const
     const Step step(this);
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (query.exec(dialect().tableNamesStatement()))
-        while (query.next())
-            names << query.value(0).toString();
+    // The rows of a forward-only query come from the server one by one, while it is read.
+    call([&] {
+        if (query.exec(dialect().tableNamesStatement()))
+            while (query.next())
+                names << query.value(0).toString();
+        return true;
+    });
     return names;
 }
 
@@ -384,9 +524,11 @@ bool Database::tableExists(const QString &name) const
         return false;
     const Step step(this);
     QSqlQuery query(m_db);
-    query.prepare(dialect().tableExistsStatement());
-    query.addBindValue(name);
-    return query.exec() && query.next();
+    return call([&] {
+        query.prepare(dialect().tableExistsStatement());
+        query.addBindValue(name);
+        return query.exec() && query.next();
+    });
 }
 
 QString Database::storedTableName(const QString &name) const
@@ -395,10 +537,13 @@ QString Database::storedTableName(const QString &name) const
         return name;
     const Step step(this);
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = "
-                                 "current_schema() AND lower(tablename) = lower(?)"));
-    query.addBindValue(name);
-    return query.exec() && query.next() ? query.value(0).toString() : name;
+    const bool found = call([&] {
+        query.prepare(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = "
+                                     "current_schema() AND lower(tablename) = lower(?)"));
+        query.addBindValue(name);
+        return query.exec() && query.next();
+    });
+    return found ? query.value(0).toString() : name;
 }
 
 bool Database::transaction()
@@ -415,6 +560,8 @@ bool Database::transaction()
 bool Database::commit()
 {
     const Step step(static_cast<const Database *>(this));
+    if (!step.reachable())
+        return fail(busyText());
     QSqlError error;
     return endWrite(true, &error) || fail(reason(error));
 }
@@ -422,6 +569,8 @@ bool Database::commit()
 bool Database::rollback()
 {
     const Step step(static_cast<const Database *>(this));
+    if (!step.reachable())
+        return fail(busyText());
     QSqlError error;
     return endWrite(false, &error) || fail(reason(error));
 }
@@ -439,21 +588,22 @@ bool Database::beginWrite(QSqlError *error, bool savepoint)
     // gets the same single writer from a lock of the transaction (released at its end).
     QSqlQuery query(m_db);
     if (m_transactionDepth > 0) {
-        if (!query.exec(QStringLiteral("SAVEPOINT kzr_%1").arg(m_transactionDepth))) {
+        if (!execute(query, QStringLiteral("SAVEPOINT kzr_%1").arg(m_transactionDepth))) {
             *error = query.lastError();
             return false;
         }
     } else if (m_server) {
-        if (!query.exec(QStringLiteral("BEGIN"))) {
+        if (!execute(query, QStringLiteral("BEGIN"))) {
             *error = query.lastError();
             return false;
         }
-        if (!query.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(WriterLockKey))) {
+        if (!execute(query,
+                     QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(WriterLockKey))) {
             *error = query.lastError();
-            query.exec(QStringLiteral("ROLLBACK"));
+            execute(query, QStringLiteral("ROLLBACK"));
             return false;
         }
-    } else if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+    } else if (!execute(query, QStringLiteral("BEGIN IMMEDIATE"))) {
         *error = query.lastError();
         return false;
     }
@@ -476,21 +626,21 @@ bool Database::endWrite(bool commit, QSqlError *error)
     QSqlQuery query(m_db);
     if (level == 0 && commit && m_failedWithoutSavepoint) {
         m_failedWithoutSavepoint = false;
-        query.exec(QStringLiteral("ROLLBACK"));
+        execute(query, QStringLiteral("ROLLBACK"));
         *error = QSqlError(tr("A write inside the transaction failed: nothing was written"));
         return false;
     }
     if (level == 0)
         m_failedWithoutSavepoint = false;
     if (commit) {
-        if (query.exec(level == 0 ? QStringLiteral("COMMIT")
-                                  : QStringLiteral("RELEASE ") + savepoint))
+        if (execute(query,
+                    level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + savepoint))
             return true;
         *error = query.lastError();
     }
-    const bool undone = level == 0 ? query.exec(QStringLiteral("ROLLBACK"))
-                                   : query.exec(QStringLiteral("ROLLBACK TO ") + savepoint) &&
-                                         query.exec(QStringLiteral("RELEASE ") + savepoint);
+    const bool undone = level == 0 ? execute(query, QStringLiteral("ROLLBACK"))
+                                   : execute(query, QStringLiteral("ROLLBACK TO ") + savepoint) &&
+                                         execute(query, QStringLiteral("RELEASE ") + savepoint);
     if (!commit && !undone)
         *error = query.lastError();
     return !commit && undone;

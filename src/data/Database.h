@@ -10,6 +10,10 @@
 #include <QSqlError>
 #include <QStringList>
 #include <chrono>
+#include <functional>
+#include <memory>
+
+class QSqlQuery;
 
 namespace kzr::data {
 
@@ -96,6 +100,16 @@ public:
     // The connection, for the tables of this database.
     QSqlDatabase connection() const { return m_db; }
 
+    // How a program with windows waits for a server: on the window thread it dispatches events
+    // until finished() holds, and after a short while shows that it waits for `server` (its
+    // shown name) and offers giveUp(), which shuts the connection so the step soon fails as
+    // unanswered. Meanwhile every other step on the same database is refused. Without one (the
+    // command line, other threads), a statement blocks its thread.
+    using ServerWait =
+        std::function<void(const QString &server, const std::function<bool()> &finished,
+                           const std::function<void()> &giveUp)>;
+    static void setServerWait(ServerWait wait);
+
 signals:
     void aboutToDisconnect();
     // Around opening a lost server connection again: statements prepared on the old one go.
@@ -115,6 +129,7 @@ private:
         ~Step();
         Step(const Step &) = delete;
         Step &operator=(const Step &) = delete;
+        // False when the connection could not be opened again, or is busy with another step.
         bool reachable() const { return m_reachable; }
 
     private:
@@ -124,6 +139,15 @@ private:
         bool m_reachable = true;
     };
     bool reopenIfLost();
+    // Runs a call that may block inside the server's client library. On a server, from the window
+    // thread with a ServerWait set, it runs on this database's worker thread while the window
+    // thread waits; false at once (nothing run) when entered again during that wait.
+    bool call(const std::function<bool()> &work) const;
+    // Whether call() runs its work on the worker thread.
+    bool runsOffThread() const;
+    // A statement (the prepared one when `statement` is empty) through call().
+    bool execute(QSqlQuery &query, const QString &statement = {}) const;
+    QString busyText() const;
     // Within a long step that makes progress row by row: the time-out starts again.
     void stillWorking() const;
     std::chrono::milliseconds watchTime() const;
@@ -153,6 +177,9 @@ private:
     QString m_lastError;
     mutable Fault m_fault = Fault::None;
     mutable int m_stepDepth = 0;
+    mutable bool m_waiting = false; // a call waits for the server
+    struct Worker;
+    mutable std::unique_ptr<Worker> m_worker;
     int m_transactionDepth = 0;
     QSet<int> m_withoutSavepoint;          // nested levels begun without a savepoint
     bool m_failedWithoutSavepoint = false; // the transaction can only be rolled back

@@ -529,6 +529,15 @@ QVariant Dialect::asStored(QVariant value)
     return value; // moved: a loaded table passes every value of every row through here
 }
 
+QVariantList Dialect::storedValues(const QSqlQuery &query, int columns)
+{
+    QVariantList values;
+    values.reserve(columns);
+    for (int c = 1; c <= columns; ++c)
+        values.append(asStored(query.value(c)));
+    return values;
+}
+
 bool Dialect::readRows(const QSqlDatabase &connection, const QString &statement,
                        const QVariantList &params, int columns, const RowReader &row,
                        QSqlError *error) const
@@ -542,13 +551,8 @@ bool Dialect::readRows(const QSqlDatabase &connection, const QString &statement,
         ran = query.exec();
     }
     if (ran) {
-        while (query.next()) {
-            QVariantList values;
-            values.reserve(columns);
-            for (int c = 1; c <= columns; ++c)
-                values.append(asStored(query.value(c)));
-            row(query.value(0).toLongLong(), std::move(values));
-        }
+        while (query.next())
+            row(query.value(0).toLongLong(), storedValues(query, columns));
         ran = !query.lastError().isValid();
     }
     if (!ran)

@@ -83,6 +83,8 @@ public:
     // A value as a table keeps it: QString, qlonglong or double; null when empty (the server's
     // driver reads INTEGER as int, SQLite's as qlonglong).
     static QVariant asStored(QVariant value);
+    // Columns 1 to `columns` of the query's current row (column 0 is the row key), as stored.
+    static QVariantList storedValues(const QSqlQuery &query, int columns);
     // Runs a query whose first column is the row key and hands over its rows, forward only: the
     // key and the other `columns` values as stored. False with the error on failure.
     using RowReader = std::function<void(qint64 key, QVariantList &&values)>;

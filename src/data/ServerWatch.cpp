@@ -93,6 +93,18 @@ void ServerWatch::extend(const void *owner, std::chrono::milliseconds timeout)
         entry->second.deadline = Clock::now() + timeout;
 }
 
+void ServerWatch::giveUp(const void *owner)
+{
+    {
+        const std::lock_guard lock(d->mutex);
+        const auto entry = d->watched.find(owner);
+        if (entry == d->watched.end() || entry->second.fired)
+            return;
+        entry->second.deadline = Clock::now();
+    }
+    d->changed.notify_all();
+}
+
 bool ServerWatch::disarm(const void *owner)
 {
     const std::lock_guard lock(d->mutex);

@@ -18,6 +18,8 @@ public:
     void arm(const void *owner, int socket, std::chrono::milliseconds timeout);
     // A step that makes progress (rows read or written one by one) gets the time again.
     void extend(const void *owner, std::chrono::milliseconds timeout);
+    // The user gives up waiting: the socket is shut now, as at the end of the time.
+    void giveUp(const void *owner);
     // Stops watching; whether the watch shut the socket meanwhile.
     bool disarm(const void *owner);
     // Whether the watch has shut the owner's socket since it was armed.

@@ -173,16 +173,32 @@ bool Table::exists() const
     return m_database && m_database->isConnected() && m_database->tableExists(m_name);
 }
 
-bool Table::exec(QSqlQuery &query, const QString &statement, const QVariantList &params)
+bool Table::exec(QSqlQuery &query, const QString &statement, const QVariantList &params,
+                 const RowReader &eachRow)
 {
-    // The server prepares only queries and data changes, never definitions.
-    if (params.isEmpty())
-        return query.exec(statement) || fail(reason(query.lastError()));
-    if (!query.prepare(statement))
-        return fail(reason(query.lastError()));
-    for (int i = 0; i < params.size(); ++i)
-        query.bindValue(i, params[i]);
-    return query.exec() || fail(reason(query.lastError()));
+    return m_database->call([&] {
+        // The server prepares only queries and data changes, never definitions.
+        if (params.isEmpty()) {
+            if (!query.exec(statement))
+                return false;
+        } else {
+            if (!query.prepare(statement))
+                return false;
+            for (int i = 0; i < params.size(); ++i)
+                query.bindValue(i, params[i]);
+            if (!query.exec())
+                return false;
+        }
+        if (!eachRow)
+            return true;
+        while (query.next()) {
+            if (!eachRow(query)) {
+                query.finish(); // the rows not read are dropped here, where they may wait
+                return true;
+            }
+        }
+        return !query.lastError().isValid();
+    }) || fail(reason(query.lastError()));
 }
 
 bool Table::readDefinition(const QString &name, QList<FieldDef> *fields, QList<IndexDef> *indexes,
@@ -191,31 +207,34 @@ bool Table::readDefinition(const QString &name, QList<FieldDef> *fields, QList<I
     const Dialect &dialect = this->dialect();
     QSqlQuery query(connection());
     query.setForwardOnly(true);
-    if (!exec(query, dialect.columnsStatement(), {dialect.tableParameter(name)}))
-        return false;
     bool rowKey = false;
-    while (query.next()) {
-        const QString column = query.value(0).toString();
-        if (query.value(3).toBool() && column.compare(sql::RowKey, Qt::CaseInsensitive) == 0)
-            rowKey = true;
-        else
-            fields->append(Dialect::fieldOfDeclaration(column, query.value(1).toString(),
-                                                       query.value(2).toBool()));
-    }
+    if (!exec(query, dialect.columnsStatement(), {dialect.tableParameter(name)},
+              [&](const QSqlQuery &row) {
+                  const QString column = row.value(0).toString();
+                  if (row.value(3).toBool() &&
+                      column.compare(sql::RowKey, Qt::CaseInsensitive) == 0)
+                      rowKey = true;
+                  else
+                      fields->append(Dialect::fieldOfDeclaration(column, row.value(1).toString(),
+                                                                 row.value(2).toBool()));
+                  return true;
+              }))
+        return false;
     if (hasRowKey)
         *hasRowKey = rowKey;
     if (fields->isEmpty())
         return fail(tr("Table not found: %1").arg(name));
 
     // Index names are unique per file, so they are stored as table + ":" + name.
-    if (!exec(query, dialect.indexesStatement(), {dialect.tableParameter(name)}))
-        return false;
     QStringList storedNames;
     QList<bool> unique;
-    while (query.next()) {
-        storedNames << query.value(0).toString();
-        unique << query.value(1).toBool();
-    }
+    if (!exec(query, dialect.indexesStatement(), {dialect.tableParameter(name)},
+              [&](const QSqlQuery &row) {
+                  storedNames << row.value(0).toString();
+                  unique << row.value(1).toBool();
+                  return true;
+              }))
+        return false;
     const QString prefix = name + QLatin1Char(':');
     for (int i = 0; i < storedNames.size(); ++i) {
         const QString &stored = storedNames[i];
@@ -223,10 +242,12 @@ bool Table::readDefinition(const QString &name, QList<FieldDef> *fields, QList<I
                                                                       : stored,
                        {},
                        unique[i]};
-        if (!exec(query, dialect.indexFieldsStatement(), {dialect.tableParameter(stored)}))
+        if (!exec(query, dialect.indexFieldsStatement(), {dialect.tableParameter(stored)},
+                  [&](const QSqlQuery &row) {
+                      index.fields << row.value(0).toString();
+                      return true;
+                  }))
             return false;
-        while (query.next())
-            index.fields << query.value(0).toString();
         indexes->append(index);
     }
     return true;
@@ -313,7 +334,7 @@ std::optional<Table::Failure> Table::addRowKey()
                    << final.mid(1); // the indexes
         QSqlQuery query(connection());
         for (const QString &statement : std::as_const(statements))
-            if (!query.exec(statement))
+            if (!m_database->execute(query, statement))
                 return failureOf(query.lastError());
     }
     m_hasRowKey = true;
@@ -342,7 +363,7 @@ bool Table::emptyTable()
     cancel();
     const auto failure = writeRow([&]() -> std::optional<Failure> {
         QSqlQuery query(connection());
-        if (!query.exec(QStringLiteral("DELETE FROM ") + sql::quoted(m_name)))
+        if (!m_database->execute(query, QStringLiteral("DELETE FROM ") + sql::quoted(m_name)))
             return failureOf(query.lastError());
         return std::nullopt;
     });
@@ -418,23 +439,26 @@ bool Table::copyInto(Database &target)
     QSqlQuery read(connection());
     read.setForwardOnly(true);
     QSqlQuery insert(target.connection());
+    const QString insertStatement =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(sql::quoted(m_name), columns, placeholders.join(QStringLiteral(", ")));
+    bool inserted = target.call([&] { return insert.prepare(insertStatement); });
+    // Each row is written as it is read, by the call that reads (the target's calls made there
+    // run directly).
     bool ok =
-        exec(
-            read,
-            QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columns, sql::quoted(m_name))) &&
-        (insert.prepare(
-             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                 .arg(sql::quoted(m_name), columns, placeholders.join(QStringLiteral(", ")))) ||
-         fail(target.reason(insert.lastError())));
-    while (ok && read.next()) {
-        m_database->stillWorking();
-        target.stillWorking();
-        for (int i = 0; i <= fields.size(); ++i)
-            insert.bindValue(i, Dialect::asStored(read.value(i)));
-        ok = insert.exec() || fail(target.reason(insert.lastError()));
-    }
-    if (ok && read.lastError().isValid())
-        ok = fail(reason(read.lastError()));
+        (inserted || fail(target.reason(insert.lastError()))) &&
+        exec(read,
+             QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columns, sql::quoted(m_name)),
+             {}, [&](const QSqlQuery &row) {
+                 m_database->stillWorking();
+                 target.stillWorking();
+                 for (int i = 0; i <= fields.size(); ++i)
+                     insert.bindValue(i, Dialect::asStored(row.value(i)));
+                 inserted = target.execute(insert);
+                 return inserted;
+             });
+    if (ok && !inserted)
+        ok = fail(target.reason(insert.lastError()));
     read.finish();
     insert.finish();
     if (ok && !copy.continueRowKeys(m_name))
@@ -542,15 +566,27 @@ bool Table::load()
     if (!selectStatement(m_fields, m_indexes, &statement, &params))
         return false;
     QList<Row> rows;
-    QSqlError error;
-    if (!dialect().readRows(
-            connection(), statement, params, int(m_fields.size()),
-            [&](qint64 key, QVariantList &&values) {
-                m_database->stillWorking();
-                rows.append({key, std::move(values)});
-            },
-            &error))
+    const int count = int(m_fields.size());
+    const auto keep = [&](qint64 key, QVariantList &&values) {
+        m_database->stillWorking();
+        rows.append({key, std::move(values)});
+    };
+    if (m_database->runsOffThread()) {
+        // Off the window thread the statement brings every row with it; they are made here
+        // without waiting (made there, the worker's memory would be given back and taken anew
+        // at every load).
+        QSqlQuery query(connection());
+        query.setForwardOnly(false);
+        if (!exec(query, statement, params))
+            return false;
+        while (query.next())
+            keep(query.value(0).toLongLong(), Dialect::storedValues(query, count));
+        if (query.lastError().isValid())
+            return fail(reason(query.lastError()));
+    } else if (QSqlError error;
+               !dialect().readRows(connection(), statement, params, count, keep, &error)) {
         return fail(reason(error));
+    }
     discard(std::exchange(m_rows, std::move(rows)));
     return true;
 }
@@ -607,7 +643,7 @@ bool Table::prepareStatements()
                    << std::pair{&m_statements.unlockRow, rowLocks->second};
     for (const auto &[query, statement] : std::as_const(statements)) {
         *query = QSqlQuery(connection());
-        if (!query->prepare(statement))
+        if (!m_database->call([&] { return query->prepare(statement); }))
             return fail(reason(query->lastError()));
     }
     m_prepared = true;
@@ -723,8 +759,15 @@ bool Table::checkWritable()
            fail(tr("The database is read-only: %1").arg(m_database->shownName()));
 }
 
+bool Table::checkNotWaiting()
+{
+    return !m_database || !m_database->m_waiting || fail(m_database->busyText());
+}
+
 bool Table::checkBrowseMode()
 {
+    if (!checkNotWaiting())
+        return false;
     if (!isActive())
         return fail(tr("Table %1 is not open").arg(m_name));
     if (m_state == State::Browse)
@@ -890,7 +933,7 @@ std::optional<Table::Failure> Table::lockRow(qint64 rowid)
         return std::nullopt;
     query.bindValue(0, sql::quoted(m_name));
     query.bindValue(1, rowid);
-    if (!query.exec() || !query.next())
+    if (!m_database->call([&] { return query.exec() && query.next(); }))
         return failureOf(query.lastError());
     const bool locked = query.value(0).toBool();
     query.finish();
@@ -907,7 +950,7 @@ void Table::unlockRow()
     QSqlQuery &query = m_statements.unlockRow;
     query.bindValue(0, sql::quoted(m_name));
     query.bindValue(1, m_lockedRowid);
-    query.exec();
+    m_database->execute(query);
     query.finish();
     m_lockedRowid = -1;
 }
@@ -916,7 +959,7 @@ std::optional<Table::Failure> Table::checkUnchanged(const Row &row, bool onDelet
 {
     QSqlQuery &query = m_statements.readRow;
     query.bindValue(0, row.rowid);
-    if (!query.exec())
+    if (!m_database->execute(query))
         return failureOf(query.lastError());
     if (!query.next()) {
         query.finish();
@@ -979,7 +1022,7 @@ bool Table::post()
                 query.bindValue(i, m_buffer[i]);
             if (!inserting)
                 query.bindValue(int(m_buffer.size()), rowid);
-            if (!query.exec())
+            if (!m_database->execute(query))
                 return failureOf(query.lastError());
             if (inserting)
                 rowid = dialect().insertedKey(query);
@@ -1011,8 +1054,10 @@ std::optional<Table::Failure> Table::insertRows(const QList<QVariantList> &rows,
                                                 QList<qint64> *rowids)
 {
     QSqlError error;
-    if (!dialect().insertRows(m_statements.insert, connection(), m_name, m_fields, rows, rowids,
-                              &error))
+    if (!m_database->call([&] {
+            return dialect().insertRows(m_statements.insert, connection(), m_name, m_fields, rows,
+                                        rowids, &error);
+        }))
         return failureOf(error);
     return std::nullopt;
 }
@@ -1097,6 +1142,8 @@ void Table::removeViewRow(int row, bool cached)
 
 void Table::cancel()
 {
+    if (!checkNotWaiting())
+        return;
     m_queued.clear();
     cancelChange();
 }
@@ -1119,6 +1166,8 @@ void Table::cancelChange()
 
 bool Table::remove()
 {
+    if (!checkNotWaiting())
+        return false;
     if (!isActive())
         return fail(tr("Table %1 is not open").arg(m_name));
     if (m_state == State::Insert) {
@@ -1144,7 +1193,7 @@ bool Table::remove()
             }
             QSqlQuery &query = m_statements.remove;
             query.bindValue(0, row.rowid);
-            if (!query.exec())
+            if (!m_database->execute(query))
                 return failureOf(query.lastError());
             if (query.numRowsAffected() == 0)
                 return Failure{EngineError::DeletedBeforeDelete,
@@ -1203,18 +1252,18 @@ bool Table::readRows(const std::function<void(const QList<FieldDef> &fields)> &d
         return false;
     QSqlQuery query(connection());
     query.setForwardOnly(true);
-    if (!exec(query, statement, params))
-        return false;
     definition(fields);
     QVariantList values(fields.size());
-    while (query.next()) {
-        m_database->stillWorking();
-        for (int i = 0; i < values.size(); ++i)
-            values[i] = Dialect::asStored(query.value(i + 1));
-        if (!row(values))
-            return false;
-    }
-    return !query.lastError().isValid() || fail(reason(query.lastError()));
+    bool stopped = false;
+    return exec(query, statement, params,
+                [&](const QSqlQuery &read) {
+                    m_database->stillWorking();
+                    for (int i = 0; i < values.size(); ++i)
+                        values[i] = Dialect::asStored(read.value(i + 1));
+                    stopped = !row(values);
+                    return !stopped;
+                }) &&
+           !stopped;
 }
 
 bool Table::handleFailure(Operation operation, const Failure &failure)
@@ -1260,6 +1309,8 @@ bool Table::setCurrentValue(int index, const QVariant &value)
         return fail(tr("Field not found in %1").arg(m_name));
     if (m_state != State::Edit && m_state != State::Insert)
         return fail(tr("Table %1 is not in edit or insert mode").arg(m_name));
+    if (!checkNotWaiting())
+        return false;
     const auto stored = storedValue(m_fields[index], value);
     if (!stored)
         return fail(

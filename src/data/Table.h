@@ -245,7 +245,13 @@ private:
     bool connectedAndNamed(const QString &name);
     // The same for this table, whose name then takes the case the database stores it in.
     bool connectedAndNamed();
-    bool exec(QSqlQuery &query, const QString &statement, const QVariantList &params = {});
+    // Takes each row of a query as it is fetched (a forward-only query on a server fetches them
+    // one by one, which may wait): it runs where the statement runs (see Database::call), so it
+    // touches only what it owns; false stops reading.
+    using RowReader = std::function<bool(const QSqlQuery &row)>;
+    // A statement, prepared with its parameters when it has any, and its rows read by `eachRow`.
+    bool exec(QSqlQuery &query, const QString &statement, const QVariantList &params = {},
+              const RowReader &eachRow = {});
     bool readDefinition(const QString &name, QList<FieldDef> *fields, QList<IndexDef> *indexes,
                         bool *hasRowKey = nullptr);
     bool tableStatements(const QString &name, const QList<FieldDef> &fields,
@@ -266,6 +272,9 @@ private:
     bool reload(qint64 keepRowid);
     qint64 currentRowid() const;
     bool checkBrowseMode();
+    // While a statement of the database waits, the rows, the cursor and the row being edited
+    // belong to the step that waits: changes are refused (false, with the reason).
+    bool checkNotWaiting();
     // Refuses every change to a table of a read-only database.
     bool checkWritable();
     void setCursor(int row, bool bof, bool eof);

@@ -16,6 +16,7 @@
 #include "ui/MatchZR.h"
 #include "ui/Messung.h"
 #include "ui/SaveRefDlg.h"
+#include "ui/ServerWait.h"
 #include "ui/Settings.h"
 #include "ui/main.h"
 
@@ -97,6 +98,9 @@ void CreateWindows()
     // others rely on. The others are its children so they have no task-bar button of their
     // own and end with it.
     FrmMain = new TFrmMain;
+    // From here on, with the language loaded, a statement that waits for a server keeps the
+    // windows answering.
+    installServerWait();
     FrmColorDB = new TFrmColorDB(FrmMain);
     FrmSettings = new TFrmSettings(*Session, FrmMain);
     FrmMess = new TFrmMess(FrmMain);
@@ -120,6 +124,7 @@ void CreateWindows()
 
 void DestroyWindows()
 {
+    removeServerWait();
     delete FrmMain;
     FrmMain = nullptr;
     FrmColorDB = nullptr;

@@ -2,6 +2,9 @@
 #include "data/ColourCopy.h"
 #include "data/ServerLocation.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 namespace {
 
 using kzr::test::PostgresServer;
@@ -15,6 +18,7 @@ protected:
 
     void TearDown() override
     {
+        Database::setServerWait({});
         server().resume();
         server().startAgain();
         EXPECT_TRUE(server().isRunning()) << server().error().toStdString();
@@ -119,6 +123,63 @@ TEST_F(ServerFaults, StalledServerIsGivenUpAtTheTimeout)
     EXPECT_TRUE(table->refresh()) << table->lastError().toStdString();
     EXPECT_TRUE(describe(*table, "after the stall")) << table->lastError().toStdString();
     EXPECT_EQ(descriptionOf("Red"), "after the stall");
+}
+
+// As in a program with windows: a statement on a stalled server waits while events are
+// dispatched. A timer keeps firing, the prompt comes, another step on the same database is
+// refused at once, and Cancel ends the wait well before the time-out with the unanswered
+// fault. After the server continues, the next steps work, still through the waiting worker.
+TEST_F(ServerFaults, StalledServerKeepsEventsRunningUntilTheWaitIsGivenUp)
+{
+    auto table = colors({"Red"});
+    auto other = openTable(colorDb, TableName::ColorLib);
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(5);
+    QStringList seen;
+    int ticksAtPrompt = -1, ticksAtEnd = -1;
+    QString refusal;
+    QObject context;
+    Database::setServerWait([&](const QString &shown, const std::function<bool()> &finished,
+                                const std::function<void()> &giveUp) {
+        if (seen.isEmpty()) {
+            seen << "prompt for " + shown;
+            ticksAtPrompt = ticks;
+            // The user presses Cancel after a while; before that a reading arrives that wants
+            // the same database.
+            QTimer::singleShot(50, &context, [&] {
+                seen << (other->refresh() ? "other step ran" : "other step refused");
+                refusal = other->lastError();
+                // The waiting table's rows and cursor stay the waiting step's.
+                seen << (table->locate("Name", "Red") ? "cursor moved" : "cursor kept");
+                seen << "cancel";
+                giveUp();
+            });
+        }
+        while (!finished())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (ticksAtEnd < 0)
+            ticksAtEnd = ticks;
+    });
+
+    ASSERT_TRUE(server().pause());
+    EXPECT_FALSE(table->refresh());
+    seen << "step returned";
+    EXPECT_EQ(seen, (QStringList{"prompt for " + colorDb.shownName(), "other step refused",
+                                 "cursor kept", "cancel", "step returned"}));
+    EXPECT_GT(ticksAtEnd, ticksAtPrompt) << "the timer fired during the wait";
+    EXPECT_TRUE(refusal.contains(colorDb.shownName())) << refusal.toStdString();
+    EXPECT_EQ(colorDb.fault(), Database::Fault::NoAnswer);
+    EXPECT_FALSE(table->lastError().isEmpty());
+    EXPECT_EQ(column(*table, "Name"), QStringList{"Red"});
+    EXPECT_EQ(column(*other, "Name"), QStringList{"Red"});
+
+    ASSERT_TRUE(server().resume());
+    EXPECT_TRUE(table->refresh()) << table->lastError().toStdString();
+    EXPECT_TRUE(describe(*table, "after giving up")) << table->lastError().toStdString();
+    EXPECT_TRUE(other->refresh()) << other->lastError().toStdString();
+    EXPECT_EQ(descriptionOf("Red"), "after giving up");
 }
 
 } // namespace

@@ -11,12 +11,16 @@
 #include "ui/GetData.h"
 #include "ui/Navigator.h"
 #include "ui/ServerDatabase.h"
+#include "ui/ServerWait.h"
 #include "ui/Windows.h"
 #include "ui/main.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
@@ -157,6 +161,69 @@ TEST_F(ServerDatabaseTest, StoppedServerIsToldOnRefreshAndOutlived)
     w->ColorDBNavigator->click(NavigatorBar::Button::Edit);
     EXPECT_EQ(w->COLORLIBTAB->state(), Table::State::Edit);
     ASSERT_TRUE(w->COLORLIBTAB->field("Descr").setString("after the stop"));
+    w->ColorDBNavigator->click(NavigatorBar::Button::Post);
+    EXPECT_TRUE(prompts.shown().isEmpty());
+    EXPECT_EQ(w->COLORLIBTAB->state(), Table::State::Browse);
+}
+
+// The library on a server that stalls: the windows keep answering while Refresh waits, a prompt
+// names the server, its Cancel ends the wait (long before the time-out) and Refresh says the
+// server did not answer, the rows shown staying. Once the server continues, Edit and Post work.
+TEST_F(ServerDatabaseTest, StalledServerShowsAPromptWhoseCancelEndsTheWait)
+{
+    start();
+    const QString server = newServerDatabase();
+    prompts.expectInput(server);
+    FrmMain->CreateServerDatabase1Click();
+    addColour("Red");
+    TFrmColorDB *w = FrmColorDB;
+    w->ShowPage(0);
+    auto &postgres = kzr::test::PostgresServer::instance();
+    const struct Resume
+    {
+        kzr::test::PostgresServer &server;
+        ~Resume() { server.resume(); }
+    } resume{postgres};
+
+    // What the user sees and does while Refresh waits: the prompt comes, and is cancelled.
+    QStringList seen;
+    int ticks = 0, ticksAtPrompt = -1;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        ++ticks;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(window);
+            if (!box || box->objectName() != "ServerWait" || !box->isVisible() || !seen.isEmpty())
+                continue;
+            seen << box->text();
+            seen << (QApplication::activeModalWidget() == box ? "modal" : "not modal");
+            ticksAtPrompt = ticks;
+            box->findChild<QPushButton *>("ServerWaitCancel")->click();
+            seen << "cancel";
+        }
+    });
+    user.start(20);
+    ASSERT_TRUE(postgres.pause());
+    prompts.clear();
+    prompts.expectError();
+    w->ColorDBNavigator->click(NavigatorBar::Button::Refresh);
+    seen << "refresh returned";
+    user.stop();
+    const QString waiting =
+        GetLanguageString(IndexOf("SERVERWAIT") + ServerWaitText::Waiting).arg(shown(server));
+    EXPECT_EQ(seen, (QStringList{waiting, "modal", "cancel", "refresh returned"}));
+    EXPECT_GT(ticksAtPrompt, 1) << "timers ran before the prompt came";
+    ASSERT_EQ(prompts.shown().size(), 1);
+    const QString told = prompts.shown()[0].text;
+    EXPECT_TRUE(told.contains(serverText(2).arg(shown(server)).arg(DefaultServerTimeout)))
+        << told.toStdString();
+    EXPECT_EQ(w->COLORLIBTAB->recordCount(), 1);
+
+    ASSERT_TRUE(postgres.resume());
+    prompts.clear();
+    w->ColorDBNavigator->click(NavigatorBar::Button::Edit);
+    ASSERT_EQ(w->COLORLIBTAB->state(), Table::State::Edit);
+    ASSERT_TRUE(w->COLORLIBTAB->field("Descr").setString("after the stall"));
     w->ColorDBNavigator->click(NavigatorBar::Button::Post);
     EXPECT_TRUE(prompts.shown().isEmpty());
     EXPECT_EQ(w->COLORLIBTAB->state(), Table::State::Browse);
