@@ -244,7 +244,8 @@ TEST(LanguageFiles, AreComplete)
                     {"FILESHOWN", 6},
                     {"TOLERANCE", 21},
                     {"GERMAN", 68},
-                    {"EXCHANGE", 6}};
+                    {"EXCHANGE", 6},
+                    {"WINDOWSDAY", 8}};
     QStringList names;
     for (const auto &s : sections)
         names << s.section;
@@ -255,7 +256,8 @@ TEST(LanguageFiles, AreComplete)
                                   "FILESHOWN",
                                   "TOLERANCE",
                                   "GERMAN",
-                                  "EXCHANGE"};
+                                  "EXCHANGE",
+                                  "WINDOWSDAY"};
     for (const char *language : {"English", "German"}) {
         QFile file(QString(KZR_RESOURCES_DIR "/LANGUAGE/%1.txt").arg(language));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << language;
