@@ -29,7 +29,9 @@ void CheckRow(const QString &line)
         require(row.badPair.size() <= 2 && lineField(line, 2 * row.bytesDecoded + 1,
                                                      2 * row.bytesDecoded + 2) == row.badPair,
                 "the bad pair is the one after the last byte decoded", line);
-        screenRowError(row, 1);
+        const ScreenRowError error = screenRowError(row, 1);
+        require((error.kind == ScreenRowError::Kind::CutShort) == (row.badPair.size() < 2),
+                "a short pair means the row was cut short", line);
     }
     int painted = 0;
     paintScreenRow(row, 1, [&](int x, int, bool) {

@@ -24,19 +24,22 @@ QList<ClosestColour> closestColours(const Table &colours, double L, double a, do
     if (name < 0 || fl < 0 || fa < 0 || fb < 0)
         return {};
     std::array<std::optional<ClosestColour>, Slots> places;
+    // The stored values are read in place: the row's name becomes a text only once it is placed.
     for (int row = 0; row < colours.recordCount(); ++row) {
-        ClosestColour colour{colours.value(row, name).toString(), colours.value(row, fl).toDouble(),
-                             colours.value(row, fa).toDouble(), colours.value(row, fb).toDouble()};
-        if (colour.name.isEmpty())
+        const QVariant &rowName = colours.rawValue(row, name);
+        if (rowName.isNull() || rowName.toString().isEmpty())
             continue;
-        colour.dE = GetDeltaE(colour.L, colour.a, colour.b, L, a, b);
+        const double rowL = colours.rawValue(row, fl).toDouble();
+        const double rowA = colours.rawValue(row, fa).toDouble();
+        const double rowB = colours.rawValue(row, fb).toDouble();
+        const double dE = GetDeltaE(rowL, rowA, rowB, L, a, b);
         // The first slot that is empty or not nearer takes the row; the ones behind move down.
         for (int s = 0; s < Slots; ++s) {
-            if (places[s] && places[s]->dE < colour.dE)
+            if (places[s] && places[s]->dE < dE)
                 continue;
             for (int t = Slots - 1; t > s; --t)
                 places[t] = places[t - 1];
-            places[s] = colour;
+            places[s] = ClosestColour{rowName.toString(), rowL, rowA, rowB, dE};
             break;
         }
     }

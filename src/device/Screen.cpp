@@ -29,16 +29,14 @@ void paintScreenRow(const ScreenRow &row, int y,
         setPixel(201 - i, y, row.black[i]);
 }
 
-QString screenRowError(const ScreenRow &row, int rowNumber)
+ScreenRowError screenRowError(const ScreenRow &row, int rowNumber)
 {
     if (row.badPair.size() < 2)
-        return QStringLiteral("Screen row %1 has %2 characters where 50 hexadecimal digits are "
-                              "expected")
-            .arg(rowNumber)
-            .arg(2 * row.bytesDecoded + row.badPair.size());
-    return QStringLiteral("'%1' is not a valid hexadecimal value in screen row %2")
-        .arg(row.badPair)
-        .arg(rowNumber);
+        return {ScreenRowError::Kind::CutShort,
+                rowNumber,
+                2 * row.bytesDecoded + int(row.badPair.size()),
+                {}};
+    return {ScreenRowError::Kind::NotHexadecimal, rowNumber, 0, row.badPair};
 }
 
 } // namespace kzr::device

@@ -41,8 +41,21 @@ constexpr int screenImageRow(int rowsStillExpected)
 void paintScreenRow(const ScreenRow &row, int y,
                     const std::function<void(int x, int y, bool black)> &setPixel);
 
-// The message for a row that did not decode; rowNumber counts from 1 at the first row after
-// "SCREEN".
-QString screenRowError(const ScreenRow &row, int rowNumber);
+// Why a row did not decode, for the window to word in the user's language.
+struct ScreenRowError
+{
+    enum class Kind {
+        CutShort,      // fewer than 50 characters
+        NotHexadecimal // a pair of characters is no hexadecimal byte
+    };
+    Kind kind = Kind::CutShort;
+    int rowNumber = 0;  // from 1 at the first row after "SCREEN"
+    int characters = 0; // the row's length, when cut short
+    QString pair;       // the pair that is no byte
+
+    bool operator==(const ScreenRowError &) const = default;
+};
+
+ScreenRowError screenRowError(const ScreenRow &row, int rowNumber);
 
 } // namespace kzr::device

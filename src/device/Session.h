@@ -81,8 +81,8 @@ signals:
     void screenStarted();
     // A decoded row and the image row (1 to 96) it belongs at; only its decoded bytes count.
     void screenRow(const ScreenRow &row, int imageRow);
-    // Follows screenRow for a row that did not decode; the message names the row and its pair.
-    void screenRowFailed(const QString &message);
+    // Follows screenRow for a row that did not decode.
+    void screenRowFailed(const ScreenRowError &error);
     void screenEnded();
     // Any other line: a reply (identity, configuration, echo, record) for a waiting sender.
     void replyLine(const QString &line);

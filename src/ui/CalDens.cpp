@@ -3,6 +3,7 @@
 #include "core/Home.h"
 #include "core/Language.h"
 #include "core/LanguageTexts.h"
+#include "core/NumberText.h"
 #include "core/SaveFile.h"
 #include "device/Lines.h"
 #include "device/Protocol.h"
@@ -36,9 +37,17 @@ const char *const CertificateTextFile = "DENSCALTEXT.txt";
 constexpr int DateOutOfRangeText = 53;
 constexpr int Channels = 4;
 constexpr int TargetColumn = 2;
+constexpr int ToleranceColumn = 3;
 const kzr::data::ValueField ChannelFields[Channels] = {
     kzr::data::ValueField::C, kzr::data::ValueField::M, kzr::data::ValueField::Y,
     kzr::data::ValueField::K};
+
+// Reading and target may differ by this much; shown with the language's decimal separator, and
+// never read back (the certificate compares with its own constant).
+QString toleranceText()
+{
+    return QString::fromUtf8("±") + fixedText(0.02, 2);
+}
 
 } // namespace
 
@@ -66,8 +75,10 @@ void TCalDensFrm::SetLanguage()
     for (int column = 1; column <= 3; ++column)
         SetCell(MessGrid, 0, column, languageText(headings[column - 1]));
     const T channels[] = {T::CyanHeading, T::MagentaHeading, T::YellowHeading, T::BlackHeading};
-    for (int row = 1; row <= Channels; ++row)
+    for (int row = 1; row <= Channels; ++row) {
         SetCell(MessGrid, row, 0, languageText(channels[row - 1]));
+        SetCell(MessGrid, row, ToleranceColumn, toleranceText());
+    }
     followLocale(DateTimePicker1);
 }
 
@@ -188,7 +199,7 @@ void TCalDensFrm::ClearTabbtnClick()
     ensureBuilt();
     for (int row = 1; row <= Channels; ++row) {
         SetCell(MessGrid, row, 1, QString());
-        SetCell(MessGrid, row, 3, QString::fromUtf8("±0.02"));
+        SetCell(MessGrid, row, ToleranceColumn, toleranceText());
     }
     // The first row and column are fixed.
     for (int row = 0; row < MessGrid->rowCount(); ++row)

@@ -2,6 +2,7 @@
 
 #include "data/Table.h"
 #include "data/TableModel.h"
+#include "ui/TextCellDelegate.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -15,6 +16,7 @@ TDDDBGrid::TDDDBGrid(QWidget *parent) : QTableView(parent), m_fill(new QTimer(th
     m_fill->setSingleShot(true);
     m_fill->setInterval(0);
     connect(m_fill, &QTimer::timeout, this, &TDDDBGrid::fillWidth);
+    setItemDelegate(new kzr::ui::TextCellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->setDefaultSectionSize(22);

@@ -101,6 +101,11 @@ constexpr int InitWaitingText = 7;
 constexpr int ConfigWaitingText = 8;
 constexpr int InitCancelledText = 13;
 constexpr int ConfigCancelledText = 14;
+// WINDOWSDAY entries: CONFIG's last step, the instrument storing all "%1" values (waited for up
+// to "%2" seconds), and cancelled there with the store confirmed or not.
+constexpr int ConfigStoringText = 3;
+constexpr int ConfigCancelledStoredText = 4;
+constexpr int ConfigCancelledUnstoredText = 5;
 
 QPushButton *topButton(const QString &caption, QWidget *parent)
 {
@@ -631,11 +636,17 @@ void TMatchFrm::SetZRbtnClick()
         reportMessage(waitText(ConfigCancelledText).arg(sent).arg(commands.size()));
         return;
     }
-    FrmSettings->RSSendWaitStr(cmdEN1(), AwaitEN1.text, AwaitEN1.timeoutMs);
+    notice.waitFor(
+        windowsDayText(ConfigStoringText).arg(commands.size()).arg(AwaitEN1.timeoutMs / 1000));
+    const bool stored = FrmSettings->RSSendWaitStr(cmdEN1(), AwaitEN1.text, AwaitEN1.timeoutMs);
     FrmSettings->delay(200);
     FrmSettings->RSSendString(cmdCalExit());
     notice.finish();
-    if (unconfirmed.isEmpty())
+    if (session().cancelRequested())
+        reportMessage(
+            windowsDayText(stored ? ConfigCancelledStoredText : ConfigCancelledUnstoredText)
+                .arg(commands.size()));
+    else if (unconfirmed.isEmpty())
         QApplication::beep();
     else
         reportMessage(messageText(UnconfirmedText).arg(unconfirmed.join(", ")));

@@ -18,6 +18,7 @@
 #include "ui/GridCells.h"
 #include "ui/Prompt.h"
 #include "ui/ReportLogo.h"
+#include "ui/WaitNotice.h"
 #include "ui/Windows.h"
 #include "ui/main.h"
 
@@ -64,6 +65,21 @@ constexpr int NoPermissionText = 18;
 constexpr int NotOpenedText = 19;
 // How often the port list looks for adapters plugged in or pulled while the window is shown.
 constexpr int PortPollMs = 2000;
+// WINDOWSDAY entries: a screen row cut short ("%1" the row, "%2" its length) or holding a pair
+// that is no byte ("%1" the pair, "%2" the row); CONNECT waiting for, and cancelled without or
+// after, the identity ("%1" the port).
+constexpr int ScreenRowCutShortText = 1;
+constexpr int ScreenRowNotHexText = 2;
+constexpr int ConnectWaitingText = 6;
+constexpr int ConnectCancelledText = 7;
+constexpr int ConnectCancelledIdentifiedText = 8;
+
+QString screenRowErrorText(const ScreenRowError &error)
+{
+    if (error.kind == ScreenRowError::Kind::CutShort)
+        return windowsDayText(ScreenRowCutShortText).arg(error.rowNumber).arg(error.characters);
+    return windowsDayText(ScreenRowNotHexText).arg(error.pair).arg(error.rowNumber);
+}
 
 } // namespace
 
@@ -76,7 +92,8 @@ TFrmSettings::TFrmSettings(InstrumentSession &session, QWidget *parent)
     ZRImage = QImage(204, 99, QImage::Format_RGB32);
     ZRImage.fill(ScreenStartColor);
     connect(&session, &InstrumentSession::screenRow, this, &TFrmSettings::drawScreenRow);
-    connect(&session, &InstrumentSession::screenRowFailed, this, &TFrmSettings::reportError);
+    connect(&session, &InstrumentSession::screenRowFailed, this,
+            [this](const ScreenRowError &error) { reportError(screenRowErrorText(error)); });
     connect(&session, &InstrumentSession::linkLost, this, &TFrmSettings::linkLost);
     OnActivation(this, [this] { FormActivate(); });
 }
@@ -375,7 +392,8 @@ bool TFrmSettings::CheckID()
         return false;
     SetCell(DeviceIDCard, 0, 0, "KALMIR ZR");
     SetCell(DeviceIDCard, 0, 1, identityModel(Response));
-    if (!RSSendWaitStr(cmdConfig(), AwaitConfig.text, AwaitConfig.timeoutMs))
+    if (m_session.cancelRequested() ||
+        !RSSendWaitStr(cmdConfig(), AwaitConfig.text, AwaitConfig.timeoutMs))
         return true;
     const ConfigFields fields = decodeConfig(Response);
     using T = LanguageText;
@@ -402,19 +420,33 @@ TFrmSettings::Connection TFrmSettings::ConnectAndIdentify(QTableWidget *card)
     for (int row = 0; row < DeviceIDCard->rowCount(); ++row)
         for (int column = 0; column < DeviceIDCard->columnCount(); ++column)
             SetCell(DeviceIDCard, row, column, QString());
-    const bool answered = open && CheckID();
+    const QString port = QString("com%1").arg(RS->portNumber());
+    bool answered = false, cancelled = false;
+    if (open) {
+        WaitNotice notice(card, m_session);
+        notice.waitFor(windowsDayText(ConnectWaitingText).arg(port));
+        answered = CheckID();
+        notice.finish();
+        cancelled = m_session.cancelRequested();
+    }
     for (int column = 0; column < card->columnCount(); ++column)
         for (int row = 0; row < card->rowCount(); ++row)
             SetCell(card, row, column, CellText(DeviceIDCard, row, column));
+    if (cancelled)
+        prompt().information(
+            card->window(), MessageTitle,
+            windowsDayText(answered ? ConnectCancelledIdentifiedText : ConnectCancelledText)
+                .arg(port));
     if (answered)
         return Connection::Identified;
+    if (cancelled)
+        return Connection::NoAnswer;
     if (!open) {
         prompt().error(card->window(), MessageTitle, failure);
         return Connection::NoPort;
     }
     prompt().error(card->window(), MessageTitle,
-                   GetLanguageString(IndexOf("MESSAGES") + NoAnswerText)
-                       .arg(QString("com%1").arg(RS->portNumber())));
+                   GetLanguageString(IndexOf("MESSAGES") + NoAnswerText).arg(port));
     return Connection::NoAnswer;
 }
 

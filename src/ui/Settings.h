@@ -68,7 +68,8 @@ public:
     // CONNECT of the main, density-calibration and matching windows: connect, identify and
     // copy the identity card into `card`. A port that does not open, or opens without an
     // instrument answering, is reported (why it did not open, or that nobody answered), and
-    // the card is emptied.
+    // the card is emptied. While the identity is awaited a notice offers Cancel: the
+    // configuration is then not asked for, and the user hears how far it got.
     Connection ConnectAndIdentify(QTableWidget *card);
     // Why the link's last open failed, for the user: no device, no permission (and how to get
     // it), or the system's words.

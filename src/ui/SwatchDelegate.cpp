@@ -17,7 +17,7 @@ void SwatchDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     bool ok = false;
     const qint64 value = index.data(Qt::DisplayRole).toLongLong(&ok);
     if (!ok) {
-        QStyledItemDelegate::paint(painter, option, index);
+        TextCellDelegate::paint(painter, option, index);
         return;
     }
     painter->fillRect(option.rect, ColorOf(value));

@@ -9,11 +9,11 @@ namespace kzr::ui {
 
 // Paints a cell holding a screen colour value (red in bits 0-7, green 8-15, blue 16-23) as a
 // filled swatch instead of the number.
-class SwatchDelegate : public QStyledItemDelegate
+class SwatchDelegate : public TextCellDelegate
 {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TextCellDelegate::TextCellDelegate;
 
     static QColor ColorOf(qint64 value);
 

@@ -56,7 +56,7 @@ QString valueProblemText(const CellProblem &problem)
 }
 
 NumberCellDelegate::NumberCellDelegate(CellOf cellOf, QObject *parent)
-    : QStyledItemDelegate(parent), m_cellOf(std::move(cellOf))
+    : TextCellDelegate(parent), m_cellOf(std::move(cellOf))
 {}
 
 QWidget *NumberCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/FieldLimits.h"
+#include "ui/TextCellDelegate.h"
 
 #include <QStyledItemDelegate>
 #include <functional>
@@ -22,7 +23,7 @@ QString rangeText(kzr::data::ValueField field);
 // Cells of a grid that hold a number of a reference field. Their editor takes only what can
 // become a number (digits, a sign, the decimal point or comma); a number outside the field's
 // range is not written to the cell and the user is told the range. Other cells edit as usual.
-class NumberCellDelegate : public QStyledItemDelegate
+class NumberCellDelegate : public TextCellDelegate
 {
     Q_OBJECT
 public:

@@ -48,6 +48,11 @@ QString waitText(int entry)
     return GetLanguageString(IndexOf("WAITS") + entry);
 }
 
+QString windowsDayText(int entry)
+{
+    return GetLanguageString(IndexOf("WINDOWSDAY") + entry);
+}
+
 WaitNotice::WaitNotice(QWidget *owner, kzr::device::InstrumentSession &session)
     : m_session(session), m_sequence(session)
 {

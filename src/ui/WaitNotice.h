@@ -42,5 +42,7 @@ private:
 
 // A text of the WAITS section of the language file.
 QString waitText(int entry);
+// A text of the WINDOWSDAY section: later waits and the instrument's messages.
+QString windowsDayText(int entry);
 
 } // namespace kzr::ui

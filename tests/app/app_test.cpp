@@ -245,7 +245,8 @@ TEST(LanguageFiles, AreComplete)
                     {"TOLERANCE", 21},
                     {"GERMAN", 68},
                     {"EXCHANGE", 6},
-                    {"SERVERWAIT", 2}};
+                    {"SERVERWAIT", 2},
+                    {"WINDOWSDAY", 8}};
     QStringList names;
     for (const auto &s : sections)
         names << s.section;
@@ -257,7 +258,8 @@ TEST(LanguageFiles, AreComplete)
                                   "TOLERANCE",
                                   "GERMAN",
                                   "EXCHANGE",
-                                  "SERVERWAIT"};
+                                  "SERVERWAIT",
+                                  "WINDOWSDAY"};
     for (const char *language : {"English", "German"}) {
         QFile file(QString(KZR_RESOURCES_DIR "/LANGUAGE/%1.txt").arg(language));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << language;

@@ -60,25 +60,28 @@ TEST(ScreenTest, EitherCase)
 
 TEST(ScreenTest, BadRowsKeepThePixelsBeforeTheBadPair)
 {
+    using Kind = ScreenRowError::Kind;
     const struct
     {
         const char *name;
         QString line;
         int bytesDecoded;
-        const char *badPair, *error;
+        const char *badPair;
+        ScreenRowError error;
     } cases[] = {
-        {"not hexadecimal", "FFzz" + QString(46, u'0'), 1, "zz",
-         "'zz' is not a valid hexadecimal value in screen row 3"},
-        {"half a pair", "FF0g" + QString(46, u'0'), 1, "0g",
-         "'0g' is not a valid hexadecimal value in screen row 3"},
-        {"48 digits and the markers", "FF" + QString(46, u'0') + "[13][10]", 24, "[1",
-         "'[1' is not a valid hexadecimal value in screen row 3"},
-        {"cut short", "FFF", 1, "F",
-         "Screen row 3 has 3 characters where 50 hexadecimal digits "
-         "are expected"},
-        {"empty", "", 0, "",
-         "Screen row 3 has 0 characters where 50 hexadecimal digits are "
-         "expected"},
+        {"not hexadecimal",
+         "FFzz" + QString(46, u'0'),
+         1,
+         "zz",
+         {Kind::NotHexadecimal, 3, 0, "zz"}},
+        {"half a pair", "FF0g" + QString(46, u'0'), 1, "0g", {Kind::NotHexadecimal, 3, 0, "0g"}},
+        {"48 digits and the markers",
+         "FF" + QString(46, u'0') + "[13][10]",
+         24,
+         "[1",
+         {Kind::NotHexadecimal, 3, 0, "[1"}},
+        {"cut short", "FFF", 1, "F", {Kind::CutShort, 3, 3, {}}},
+        {"empty", "", 0, "", {Kind::CutShort, 3, 0, {}}},
     };
     for (const auto &c : cases) {
         const ScreenRow row = decodeScreenRow(c.line);

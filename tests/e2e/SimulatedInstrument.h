@@ -6,7 +6,10 @@
 #include "zrsim/Simulator.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QDialog>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 // The program's folder with the simulated instrument behind port 1.
@@ -36,3 +39,17 @@ protected:
 
     zrsim::Simulator sim;
 };
+
+// The window that says what an exchange with the instrument waits for; null when none is shown.
+inline QDialog *ShownWaitNotice()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == "WaitNotice" && w->isVisible())
+            return qobject_cast<QDialog *>(w);
+    return nullptr;
+}
+
+inline QString NoticeText(QDialog *notice)
+{
+    return notice->findChild<QLabel *>("WaitText")->text();
+}

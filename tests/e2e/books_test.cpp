@@ -704,24 +704,10 @@ TEST_F(BooksTest, SlowInstrumentEndsAtTheDescribedBarValuesWithoutAMessage)
     EXPECT_TRUE(prompts.shown().isEmpty());
 }
 
-// The window that says what a transfer waits for; null when none is shown.
-QDialog *ShownWaitNotice()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == "WaitNotice" && w->isVisible())
-            return qobject_cast<QDialog *>(w);
-    return nullptr;
-}
-
 bool AnyStartsWith(const QList<QByteArray> &commands, const QByteArray &start)
 {
     return std::any_of(commands.begin(), commands.end(),
                        [&](const QByteArray &command) { return command.startsWith(start); });
-}
-
-QString NoticeText(QDialog *notice)
-{
-    return notice->findChild<QLabel *>("WaitText")->text();
 }
 
 // Cancel pressed while one exchange waits: that exchange runs to its end, nothing after it is

@@ -1,10 +1,12 @@
 #include "ProgramFolder.h"
+#include "SimulatedInstrument.h"
 #include "core/Language.h"
 #include "core/Profile.h"
 #include "device/Protocol.h"
 #include "device/ReceiveLog.h"
 #include "device/SerialLink.h"
 #include "ui/Settings.h"
+#include "ui/WaitNotice.h"
 #include "ui/main.h"
 #include "zrsim/Simulator.h"
 
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -107,6 +110,49 @@ TEST_F(LinkTest, ConnectToASilentInstrumentSaysThePortIsOpenButNobodyAnswered)
     for (const QTableWidget *id : {FrmMain->DeviceIDCard, FrmSettings->DeviceIDCard})
         for (int row = 0; row < id->rowCount(); ++row)
             EXPECT_EQ(card(id, row, 0) + card(id, row, 1), "") << row;
+}
+
+// CONNECT says that it waits for the identity and offers Cancel: the exchange under way ends, the
+// configuration is not asked for, and the user hears how far it got.
+TEST_F(LinkTest, ConnectCanBeCancelled)
+{
+    const struct
+    {
+        const char *name;
+        bool silent;
+        TFrmSettings::Connection connection;
+        int message; // of the WINDOWSDAY section
+        QString model;
+    } cases[] = {
+        {"silent", true, TFrmSettings::Connection::NoAnswer, 7, ""},
+        {"slow", false, TFrmSettings::Connection::Identified, 8, "V1.23A"},
+    };
+    sim.setSlowMs(50);
+    for (const auto &c : cases) {
+        sim.setSilent(c.silent);
+        QString shownText;
+        QTimer presser;
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            QDialog *notice = ShownWaitNotice();
+            if (notice && shownText.isEmpty()) {
+                shownText = NoticeText(notice);
+                notice->findChild<QPushButton *>("WaitCancel")->click();
+            }
+        });
+        presser.start(10);
+        const qsizetype before = sim.receivedCommands().size();
+        prompts.clear();
+        prompts.expectInformation();
+        EXPECT_EQ(FrmSettings->ConnectAndIdentify(FrmMain->DeviceIDCard), c.connection) << c.name;
+        presser.stop();
+        EXPECT_EQ(shownText, kzr::ui::windowsDayText(6).arg("com1")) << c.name;
+        EXPECT_EQ(prompts.texts(), QStringList(kzr::ui::windowsDayText(c.message).arg("com1")))
+            << c.name;
+        EXPECT_EQ(ShownWaitNotice(), nullptr) << c.name;
+        EXPECT_EQ(sim.receivedCommands().mid(before), QList<QByteArray>{"I"}) << c.name;
+        EXPECT_EQ(card(FrmMain->DeviceIDCard, 0, 1), c.model) << c.name;
+        EXPECT_EQ(card(FrmMain->DeviceIDCard, 1, 1), "") << c.name << ": no configuration";
+    }
 }
 
 // The settings window is built on its first show or first use; until then the session keeps

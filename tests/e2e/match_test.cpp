@@ -394,6 +394,13 @@ TEST_F(MatchTest, InitAndConfigCanBeCancelled)
          waitText(8).arg(2).arg(commands.size()),
          waitText(14).arg(2).arg(commands.size()),
          {commands[1].toLatin1(), "CX"}},
+        // At the last step the instrument still confirms storing the values it has.
+        {"CONFIG storing",
+         w->SetZRbtn,
+         "EN1",
+         windowsDayText(3).arg(commands.size()).arg(15),
+         windowsDayText(4).arg(commands.size()),
+         {"EN1", "CX"}},
     };
     sim.setSlowMs(50);
     for (const auto &c : cases) {

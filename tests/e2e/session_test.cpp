@@ -111,7 +111,10 @@ TEST_F(SessionTest, BadScreenRowIsAnnouncedAndTheRestOfItsBlockDropped)
     QSignalSpy calibration(&session, &InstrumentSession::calibrationTableLine);
     session.receive("SCREEN\r\nFFZZ" + QByteArray(46, '0') + "\r\nEC dropped\r\n");
     ASSERT_EQ(failed.count(), 1);
-    EXPECT_TRUE(failed.at(0).at(0).toString().contains("ZZ"));
+    const ScreenRowError error = failed.at(0).at(0).value<ScreenRowError>();
+    EXPECT_EQ(error.kind, ScreenRowError::Kind::NotHexadecimal);
+    EXPECT_EQ(error.rowNumber, 1);
+    EXPECT_EQ(error.pair, "ZZ");
     EXPECT_EQ(calibration.count(), 0);
     EXPECT_EQ(session.screenRowsExpected, 95);
 }

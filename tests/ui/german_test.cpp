@@ -5,6 +5,7 @@
 #include "ui/CalDens.h"
 #include "ui/ColorDB.h"
 #include "ui/GetData.h"
+#include "ui/GridCells.h"
 #include "ui/MatchZR.h"
 #include "ui/Messung.h"
 #include "ui/SaveRefDlg.h"
@@ -159,6 +160,8 @@ protected:
                 for (const QRegularExpression &pattern : english)
                     EXPECT_FALSE(pattern.match(title).hasMatch()) << title.toStdString();
         EXPECT_EQ(charts.density.yAxis.title, "Dichte");
+        EXPECT_EQ(CellText(CalDensFrm->MessGrid, 1, 3), QString::fromUtf8("±0,02"))
+            << "the tolerance with the German decimal separator";
 
         // Date fields in the German form, with German month names in their calendars.
         const QDate today = QDate::currentDate();
@@ -195,6 +198,7 @@ TEST_F(GermanWindowsTest, SwitchedToGerman)
     switchLanguage("English");
     EXPECT_EQ(FrmMain->BookPages->tabText(0), "Book A");
     EXPECT_EQ(GetDataFrm->Filterbtn->text(), "FILTER");
+    EXPECT_EQ(CellText(CalDensFrm->MessGrid, 4, 3), QString::fromUtf8("±0.02"));
 }
 
 } // namespace

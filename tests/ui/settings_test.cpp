@@ -244,13 +244,39 @@ TEST_F(SettingsTest, BadScreenRowIsReportedAndTheRestOfTheBlockDropped)
     prompts.expectError();
     FrmSettings->RSReceiveData("FFZZ" + QByteArray(46, '0') + "\r\nEC dropped\r\n");
     ASSERT_EQ(prompts.shown().size(), 1);
-    EXPECT_TRUE(prompts.texts()[0].contains("ZZ")) << prompts.texts()[0].toStdString();
+    EXPECT_EQ(prompts.texts()[0], "'ZZ' is not a valid hexadecimal value in screen row 1");
     EXPECT_EQ(FrmSettings->ZRScreenOn, 95) << "the counter is already decreased";
     EXPECT_EQ(pixel(FrmSettings->ZRImage, 201, 96), QColor(Qt::black)) << "bytes before it painted";
     EXPECT_EQ(MatchFrm->CALTable, nullptr) << "rest of the block lost: no line reached it";
     FrmSettings->RSReceiveData(screenRow("0F"));
     EXPECT_EQ(FrmSettings->ZRScreenOn, 94) << "the next line is the next row";
     EXPECT_EQ(pixel(FrmSettings->ZRImage, 197, 95), QColor(Qt::black));
+}
+
+// The window words what the session found wrong with a row in the chosen language.
+TEST_F(SettingsTest, ScreenRowMessagesFollowTheLanguage)
+{
+    ASSERT_TRUE(QFile::copy(KZR_RESOURCES_DIR "/LANGUAGE/German.txt", path("LANGUAGE/German.txt")));
+    start();
+    const struct
+    {
+        const char *language;
+        QByteArray row;
+        QString message;
+    } cases[] = {
+        {"English", "0G", "'0G' is not a valid hexadecimal value in screen row 1"},
+        {"German", "0G", "'0G' ist kein gültiger Hexadezimalwert in Bildschirmzeile 1"},
+        // A row cut short meets the line's end marker.
+        {"German", "FFF", "'F[' ist kein gültiger Hexadezimalwert in Bildschirmzeile 1"},
+    };
+    for (const auto &c : cases) {
+        switchLanguage(c.language);
+        prompts.clear();
+        prompts.expectError();
+        FrmSettings->RSReceiveData("SCREEN\r\n" + c.row + "\r\n");
+        EXPECT_EQ(prompts.texts(), QStringList(c.message)) << c.language;
+        FrmSettings->RSReceiveData("ENDSCREEN\r\n");
+    }
 }
 
 TEST_F(SettingsTest, MeasurementLinesGoToTheFirstShowingWindow)
