@@ -178,6 +178,7 @@ Database::Step::Step(Database *database) : m_database(database)
         m_database = nullptr; // neither counted nor watched: the waiting step is
     } else if (database && database->m_stepDepth == 0) {
         database->m_fault = Fault::None;
+        database->m_waitGivenUp = false;
         m_reachable = database->reopenIfLost();
     }
     begin();
@@ -188,8 +189,10 @@ Database::Step::Step(const Database *database) : m_database(database)
     if (database && database->m_waiting) {
         m_reachable = false;
         m_database = nullptr;
-    } else if (database && database->m_stepDepth == 0)
+    } else if (database && database->m_stepDepth == 0) {
         database->m_fault = Fault::None;
+        database->m_waitGivenUp = false;
+    }
     begin();
 }
 
@@ -244,7 +247,10 @@ bool Database::call(const std::function<bool()> &work) const
     Worker &worker = *m_worker;
     wait(
         shownName(), [&worker] { return worker.done(); },
-        [this] { ServerWatch::instance().giveUp(this); });
+        [this] {
+            m_waitGivenUp = true;
+            ServerWatch::instance().giveUp(this);
+        });
     worker.waitUntilDone(); // the query and the connection are the worker's until it returns
     return ok;
 }

@@ -67,6 +67,8 @@ public:
     // given up and the connection with it).
     enum class Fault { None, ConnectionLost, NoAnswer };
     Fault fault() const { return m_fault; }
+    // The fault of the last failed step came from the user giving up the wait, not the time-out.
+    bool waitGivenUp() const { return m_waitGivenUp; }
 
     // Opens the existing file or server database; never creates one and never changes a file it
     // cannot use.
@@ -178,6 +180,7 @@ private:
     mutable Fault m_fault = Fault::None;
     mutable int m_stepDepth = 0;
     mutable bool m_waiting = false; // a call waits for the server
+    mutable bool m_waitGivenUp = false;
     struct Worker;
     mutable std::unique_ptr<Worker> m_worker;
     int m_transactionDepth = 0;

@@ -5,6 +5,7 @@
 #include "data/Schemas.h"
 #include "data/ServerLocation.h"
 #include "ui/Prompt.h"
+#include "ui/ServerWait.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -134,6 +135,9 @@ QString databaseFailure(const data::Database &database, data::Database::Fault fa
     case data::Database::Fault::ConnectionLost:
         return serverText(1).arg(database.shownName()) + QLatin1Char('\n') + reason;
     case data::Database::Fault::NoAnswer:
+        if (database.waitGivenUp())
+            return serverWaitText(ServerWaitText::GivenUp).arg(database.shownName()) +
+                   QLatin1Char('\n') + reason;
         return serverText(2).arg(database.shownName()).arg(database.timeout()) + QLatin1Char('\n') +
                reason;
     case data::Database::Fault::None:

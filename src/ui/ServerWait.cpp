@@ -23,11 +23,6 @@ namespace {
 constexpr int PromptDelayMs = 500;
 constexpr int WaitsCancelCaption = 1; // WAITS: "Cancel"
 
-QString serverWaitText(int entry)
-{
-    return GetLanguageString(IndexOf("SERVERWAIT") + entry);
-}
-
 // Drops the user's input to every window but the prompt (once there is one), so nothing new
 // starts on a database that is still busy.
 class InputHold : public QObject
@@ -72,6 +67,11 @@ private:
 };
 
 } // namespace
+
+QString serverWaitText(int entry)
+{
+    return GetLanguageString(IndexOf("SERVERWAIT") + entry);
+}
 
 void waitForServer(const QString &server, const std::function<bool()> &finished,
                    const std::function<void()> &giveUp)

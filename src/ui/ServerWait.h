@@ -9,7 +9,9 @@ namespace kzr::ui {
 namespace ServerWaitText {
 constexpr int Waiting = 1;  // "%1": the server's shown name
 constexpr int GivingUp = 2; // once Cancel was pressed
+constexpr int GivenUp = 3;  // the step's failure after Cancel
 } // namespace ServerWaitText
+QString serverWaitText(int entry);
 
 // How the windows wait for a server database (see data::Database::ServerWait): events keep
 // being dispatched, so the windows repaint and readings arrive. Input is held back from the

@@ -245,7 +245,7 @@ TEST(LanguageFiles, AreComplete)
                     {"TOLERANCE", 21},
                     {"GERMAN", 68},
                     {"EXCHANGE", 6},
-                    {"SERVERWAIT", 2},
+                    {"SERVERWAIT", 3},
                     {"WINDOWSDAY", 8}};
     QStringList names;
     for (const auto &s : sections)

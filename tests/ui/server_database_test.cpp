@@ -215,7 +215,7 @@ TEST_F(ServerDatabaseTest, StalledServerShowsAPromptWhoseCancelEndsTheWait)
     EXPECT_GT(ticksAtPrompt, 1) << "timers ran before the prompt came";
     ASSERT_EQ(prompts.shown().size(), 1);
     const QString told = prompts.shown()[0].text;
-    EXPECT_TRUE(told.contains(serverText(2).arg(shown(server)).arg(DefaultServerTimeout)))
+    EXPECT_TRUE(told.contains(serverWaitText(ServerWaitText::GivenUp).arg(shown(server))))
         << told.toStdString();
     EXPECT_EQ(w->COLORLIBTAB->recordCount(), 1);
 
