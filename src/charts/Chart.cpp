@@ -374,8 +374,10 @@ void Chart::paintLine(QPainter &painter, const QRect &plot, int index) const
     const auto [y0, y1] = yRange();
     const int w = plot.width();
     const double sx = (w - 1) / (x1 - x0), sy = (plot.height() - 1) / (y1 - y0);
-    const auto column = [&](qsizetype i) { return pixelRound((series.x[i] - x0) * sx); };
-    const auto row = [&](double y) { return pixelRound(plot.bottom() - (y - y0) * sy); };
+    // Plain copies: clang before 16 cannot capture structured bindings.
+    const double xFrom = x0, yFrom = y0;
+    const auto column = [&](qsizetype i) { return pixelRound((series.x[i] - xFrom) * sx); };
+    const auto row = [&](double y) { return pixelRound(plot.bottom() - (y - yFrom) * sy); };
     struct Column
     {
         double low, high, first, last;

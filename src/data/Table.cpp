@@ -641,9 +641,10 @@ bool Table::prepareStatements()
     if (rowLocks && m_database->isMultiUser())
         statements << std::pair{&m_statements.lockRow, rowLocks->first}
                    << std::pair{&m_statements.unlockRow, rowLocks->second};
-    for (const auto &[query, statement] : std::as_const(statements)) {
+    for (const auto &entry : std::as_const(statements)) {
+        QSqlQuery *query = entry.first;
         *query = QSqlQuery(connection());
-        if (!m_database->call([&] { return query->prepare(statement); }))
+        if (!m_database->call([&] { return query->prepare(entry.second); }))
             return fail(reason(query->lastError()));
     }
     m_prepared = true;
