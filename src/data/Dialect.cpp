@@ -232,7 +232,10 @@ public:
             values.reserve(columns);
             for (int c = 1; c <= columns; ++c)
                 values.append(columnValue(query, c, texts[c]));
-            row(sqlite3_column_int64(query, 0), std::move(values));
+            if (!row(sqlite3_column_int64(query, 0), std::move(values))) {
+                step = SQLITE_DONE;
+                break;
+            }
         }
         if (step != SQLITE_DONE)
             return failed();
@@ -552,7 +555,8 @@ bool Dialect::readRows(const QSqlDatabase &connection, const QString &statement,
     }
     if (ran) {
         while (query.next())
-            row(query.value(0).toLongLong(), storedValues(query, columns));
+            if (!row(query.value(0).toLongLong(), storedValues(query, columns)))
+                break;
         ran = !query.lastError().isValid();
     }
     if (!ran)

@@ -86,8 +86,9 @@ public:
     // Columns 1 to `columns` of the query's current row (column 0 is the row key), as stored.
     static QVariantList storedValues(const QSqlQuery &query, int columns);
     // Runs a query whose first column is the row key and hands over its rows, forward only: the
-    // key and the other `columns` values as stored. False with the error on failure.
-    using RowReader = std::function<void(qint64 key, QVariantList &&values)>;
+    // key and the other `columns` values as stored, until `row` returns false. False with the
+    // error on failure.
+    using RowReader = std::function<bool(qint64 key, QVariantList &&values)>;
     virtual bool readRows(const QSqlDatabase &connection, const QString &statement,
                           const QVariantList &params, int columns, const RowReader &row,
                           QSqlError *error) const;

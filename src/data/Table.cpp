@@ -570,6 +570,7 @@ bool Table::load()
     const auto keep = [&](qint64 key, QVariantList &&values) {
         m_database->stillWorking();
         rows.append({key, std::move(values)});
+        return true;
     };
     if (m_database->runsOffThread()) {
         // Off the window thread the statement brings every row with it; they are made here
@@ -1251,20 +1252,20 @@ bool Table::readRows(const std::function<void(const QList<FieldDef> &fields)> &d
     QVariantList params;
     if (!selectStatement(fields, indexes, &statement, &params))
         return false;
-    QSqlQuery query(connection());
-    query.setForwardOnly(true);
     definition(fields);
-    QVariantList values(fields.size());
     bool stopped = false;
-    return exec(query, statement, params,
-                [&](const QSqlQuery &read) {
-                    m_database->stillWorking();
-                    for (int i = 0; i < values.size(); ++i)
-                        values[i] = Dialect::asStored(read.value(i + 1));
-                    stopped = !row(values);
-                    return !stopped;
-                }) &&
-           !stopped;
+    QSqlError error;
+    const bool read = m_database->call([&] {
+        return dialect().readRows(
+            connection(), statement, params, int(fields.size()),
+            [&](qint64, QVariantList &&values) {
+                m_database->stillWorking();
+                stopped = !row(values);
+                return !stopped;
+            },
+            &error);
+    });
+    return (read || fail(reason(error))) && !stopped;
 }
 
 bool Table::handleFailure(Operation operation, const Failure &failure)
