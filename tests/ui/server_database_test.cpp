@@ -58,6 +58,19 @@ protected:
         ASSERT_TRUE(colours->field("Name").setValue(name));
         ASSERT_TRUE(colours->post()) << colours->lastError().toStdString();
     }
+
+    // The library window on a new server database holding `names`; the database's location.
+    QString libraryOnNewServer(const QStringList &names)
+    {
+        start();
+        const QString server = newServerDatabase();
+        prompts.expectInput(server);
+        FrmMain->CreateServerDatabase1Click();
+        for (const QString &name : names)
+            addColour(name);
+        FrmColorDB->ShowPage(0);
+        return server;
+    }
 };
 
 TEST_F(ServerDatabaseTest, ColourDatabaseIsCreatedOpenedAndShownOnTheServer)
@@ -131,14 +144,8 @@ TEST_F(ServerDatabaseTest, TextThatNamesNoServerDatabaseIsRefused)
 // is back, Edit works without opening the database again.
 TEST_F(ServerDatabaseTest, StoppedServerIsToldOnRefreshAndOutlived)
 {
-    start();
-    const QString server = newServerDatabase();
-    prompts.expectInput(server);
-    FrmMain->CreateServerDatabase1Click();
-    addColour("Red");
-    addColour("Blue");
+    const QString server = libraryOnNewServer({"Red", "Blue"});
     TFrmColorDB *w = FrmColorDB;
-    w->ShowPage(0);
     auto &postgres = kzr::test::PostgresServer::instance();
     const struct Restart
     {
@@ -168,16 +175,11 @@ TEST_F(ServerDatabaseTest, StoppedServerIsToldOnRefreshAndOutlived)
 
 // The library on a server that stalls: the windows keep answering while Refresh waits, a prompt
 // names the server, its Cancel ends the wait (long before the time-out) and Refresh says the
-// server did not answer, the rows shown staying. Once the server continues, Edit and Post work.
+// wait was given up, the rows shown staying. Once the server continues, Edit and Post work.
 TEST_F(ServerDatabaseTest, StalledServerShowsAPromptWhoseCancelEndsTheWait)
 {
-    start();
-    const QString server = newServerDatabase();
-    prompts.expectInput(server);
-    FrmMain->CreateServerDatabase1Click();
-    addColour("Red");
+    const QString server = libraryOnNewServer({"Red"});
     TFrmColorDB *w = FrmColorDB;
-    w->ShowPage(0);
     auto &postgres = kzr::test::PostgresServer::instance();
     const struct Resume
     {
