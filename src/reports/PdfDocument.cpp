@@ -1,5 +1,7 @@
 #include "reports/PdfDocument.h"
 
+#include "core/LazyLibrary.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +14,14 @@
 namespace kzr::reports {
 
 namespace {
+
+core::LazyLibrary &haru()
+{
+    static core::LazyLibrary library("libhpdf-2.3.0.so");
+    return library;
+}
+
+#define HARU(name, ...) KZR_LAZY(haru(), name)(__VA_ARGS__)
 
 // Debian's fonts-crosextra-carlito.
 const char *const FontFiles[] = {"/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf",
@@ -57,36 +67,40 @@ struct PdfDocument::Doc
 
 PdfDocument::PdfDocument(const PdfInfo &info) : m_doc(std::make_unique<Doc>())
 {
-    m_doc->pdf = HPDF_New(&Doc::onError, m_doc.get());
+    if (QString missing; !haru().open(&missing)) {
+        fail(missing);
+        return;
+    }
+    m_doc->pdf = HARU(HPDF_New, &Doc::onError, m_doc.get());
     if (!m_doc->pdf) {
         fail(QStringLiteral("the PDF writer could not start"));
         return;
     }
     // Only the embedded fonts are compressed; page contents stay readable.
-    HPDF_SetCompressionMode(m_doc->pdf, HPDF_COMP_METADATA);
+    HARU(HPDF_SetCompressionMode, m_doc->pdf, HPDF_COMP_METADATA);
     // The information entries go in before any encoder exists, so they are plain literals.
     const std::pair<HPDF_InfoType, QString> entries[] = {{HPDF_INFO_AUTHOR, info.author},
                                                          {HPDF_INFO_TITLE, info.title},
                                                          {HPDF_INFO_SUBJECT, info.subject},
                                                          {HPDF_INFO_KEYWORDS, info.keywords}};
     for (const auto &[type, value] : entries)
-        HPDF_SetInfoAttr(m_doc->pdf, type, value.toUtf8().constData());
-    HPDF_UseUTFEncodings(m_doc->pdf);
+        HARU(HPDF_SetInfoAttr, m_doc->pdf, type, value.toUtf8().constData());
+    HARU(HPDF_UseUTFEncodings, m_doc->pdf);
     for (int i = 0; i < 2 && drawing(); ++i) {
         if (!QFileInfo(FontFiles[i]).isReadable()) {
             fail(QStringLiteral("the font %1 cannot be read").arg(FontFiles[i]));
             return;
         }
-        const char *name = HPDF_LoadTTFontFromFile(m_doc->pdf, FontFiles[i], HPDF_TRUE);
+        const char *name = HARU(HPDF_LoadTTFontFromFile, m_doc->pdf, FontFiles[i], HPDF_TRUE);
         if (name)
-            m_doc->fonts[i] = HPDF_GetFont(m_doc->pdf, name, "UTF-8");
+            m_doc->fonts[i] = HARU(HPDF_GetFont, m_doc->pdf, name, "UTF-8");
     }
 }
 
 PdfDocument::~PdfDocument()
 {
     if (m_doc->pdf)
-        HPDF_Free(m_doc->pdf);
+        HARU(HPDF_Free, m_doc->pdf);
 }
 
 void PdfDocument::fail(const QString &reason)
@@ -107,7 +121,7 @@ bool PdfDocument::drawing()
 void PdfDocument::endText()
 {
     if (m_doc->inText && drawing())
-        HPDF_Page_EndText(m_doc->page);
+        HARU(HPDF_Page_EndText, m_doc->page);
     m_doc->inText = false;
 }
 
@@ -116,9 +130,9 @@ void PdfDocument::addPage()
     endText();
     if (!drawing())
         return;
-    m_doc->page = HPDF_AddPage(m_doc->pdf);
-    HPDF_Page_SetWidth(m_doc->page, PageWidth);
-    HPDF_Page_SetHeight(m_doc->page, PageHeight);
+    m_doc->page = HARU(HPDF_AddPage, m_doc->pdf);
+    HARU(HPDF_Page_SetWidth, m_doc->page, PageWidth);
+    HARU(HPDF_Page_SetHeight, m_doc->page, PageHeight);
     m_doc->pageFont = nullptr;
     m_doc->pageColor = Qt::black;
 }
@@ -141,22 +155,22 @@ void PdfDocument::text(double x, double y, const QString &text)
     Doc &d = *m_doc;
     // One text object holds the texts in a row; font and colour are set only when they change.
     if (!d.inText) {
-        HPDF_Page_BeginText(d.page);
+        HARU(HPDF_Page_BeginText, d.page);
         d.inText = true;
     }
     HPDF_Font font = d.fonts[d.font == PdfFont::Bold ? 1 : 0];
     if (font != d.pageFont || d.size != d.pageSize) {
-        HPDF_Page_SetFontAndSize(d.page, font, HPDF_REAL(d.size));
+        HARU(HPDF_Page_SetFontAndSize, d.page, font, HPDF_REAL(d.size));
         d.pageFont = font;
         d.pageSize = d.size;
     }
     if (d.color != d.pageColor) {
-        HPDF_Page_SetRGBFill(d.page, channel(d.color.red()), channel(d.color.green()),
-                             channel(d.color.blue()));
+        HARU(HPDF_Page_SetRGBFill, d.page, channel(d.color.red()), channel(d.color.green()),
+             channel(d.color.blue()));
         d.pageColor = d.color;
     }
-    HPDF_Page_TextOut(d.page, HPDF_REAL(x), HPDF_REAL(PageHeight - y - d.size),
-                      text.toUtf8().constData());
+    HARU(HPDF_Page_TextOut, d.page, HPDF_REAL(x), HPDF_REAL(PageHeight - y - d.size),
+         text.toUtf8().constData());
 }
 
 void PdfDocument::horizontalLine(double x0, double x1, double y, double width, const QColor &color)
@@ -165,20 +179,21 @@ void PdfDocument::horizontalLine(double x0, double x1, double y, double width, c
     if (!drawing())
         return;
     HPDF_Page page = m_doc->page;
-    HPDF_Page_SetRGBStroke(page, channel(color.red()), channel(color.green()),
-                           channel(color.blue()));
-    HPDF_Page_SetLineWidth(page, HPDF_REAL(width));
-    HPDF_Page_MoveTo(page, HPDF_REAL(x0), HPDF_REAL(PageHeight - y));
-    HPDF_Page_LineTo(page, HPDF_REAL(x1), HPDF_REAL(PageHeight - y));
-    HPDF_Page_Stroke(page);
+    HARU(HPDF_Page_SetRGBStroke, page, channel(color.red()), channel(color.green()),
+         channel(color.blue()));
+    HARU(HPDF_Page_SetLineWidth, page, HPDF_REAL(width));
+    HARU(HPDF_Page_MoveTo, page, HPDF_REAL(x0), HPDF_REAL(PageHeight - y));
+    HARU(HPDF_Page_LineTo, page, HPDF_REAL(x1), HPDF_REAL(PageHeight - y));
+    HARU(HPDF_Page_Stroke, page);
 }
 
 int PdfDocument::addJpeg(const QByteArray &jpeg, const QString &what)
 {
     if (!drawing())
         return -1;
-    HPDF_Image image = HPDF_LoadJpegImageFromMem(
-        m_doc->pdf, reinterpret_cast<const HPDF_BYTE *>(jpeg.constData()), HPDF_UINT(jpeg.size()));
+    HPDF_Image image =
+        HARU(HPDF_LoadJpegImageFromMem, m_doc->pdf,
+             reinterpret_cast<const HPDF_BYTE *>(jpeg.constData()), HPDF_UINT(jpeg.size()));
     if (!image || m_doc->error != HPDF_OK) {
         fail(QStringLiteral("%1 is not a JPEG picture the PDF writer can read").arg(what));
         return -1;
@@ -248,8 +263,8 @@ void PdfDocument::image(int picture, double x, double y, double width, double he
     endText();
     if (picture < 0 || picture >= m_doc->images.size() || !drawing())
         return;
-    HPDF_Page_DrawImage(m_doc->page, m_doc->images[picture], HPDF_REAL(x),
-                        HPDF_REAL(PageHeight - y - height), HPDF_REAL(width), HPDF_REAL(height));
+    HARU(HPDF_Page_DrawImage, m_doc->page, m_doc->images[picture], HPDF_REAL(x),
+         HPDF_REAL(PageHeight - y - height), HPDF_REAL(width), HPDF_REAL(height));
 }
 
 QByteArray PdfDocument::finish()
@@ -257,11 +272,11 @@ QByteArray PdfDocument::finish()
     endText();
     if (!drawing())
         return {};
-    if (HPDF_SaveToStream(m_doc->pdf) != HPDF_OK || !drawing())
+    if (HARU(HPDF_SaveToStream, m_doc->pdf) != HPDF_OK || !drawing())
         return {};
-    QByteArray bytes(qsizetype(HPDF_GetStreamSize(m_doc->pdf)), Qt::Uninitialized);
+    QByteArray bytes(qsizetype(HARU(HPDF_GetStreamSize, m_doc->pdf)), Qt::Uninitialized);
     HPDF_UINT32 size = HPDF_UINT32(bytes.size());
-    HPDF_ReadFromStream(m_doc->pdf, reinterpret_cast<HPDF_BYTE *>(bytes.data()), &size);
+    HARU(HPDF_ReadFromStream, m_doc->pdf, reinterpret_cast<HPDF_BYTE *>(bytes.data()), &size);
     if (!drawing())
         return {};
     bytes.truncate(size);

@@ -1,5 +1,6 @@
 #include "reports/XlsxReader.h"
 
+#include "core/LazyLibrary.h"
 #include "reports/CompoundFile.h"
 
 #include <QDir>
@@ -7,23 +8,31 @@
 #include <QHash>
 #include <QXmlStreamReader>
 #include <algorithm>
-#include <tuple>
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <zip.h>
 
 namespace kzr::reports {
 
 namespace {
 
+core::LazyLibrary &libzip()
+{
+    static core::LazyLibrary library("libzip.so.4");
+    return library;
+}
+
+#define ZIP(name, ...) KZR_LAZY(libzip(), name)(__VA_ARGS__)
+
 struct ZipCloser
 {
-    void operator()(zip_t *zip) const { zip_discard(zip); }
+    void operator()(zip_t *zip) const { ZIP(zip_discard, zip); }
 };
 struct ZipFileCloser
 {
-    void operator()(zip_file_t *file) const { zip_fclose(file); }
+    void operator()(zip_file_t *file) const { ZIP(zip_fclose, file); }
 };
 using Zip = std::unique_ptr<zip_t, ZipCloser>;
 
@@ -31,13 +40,13 @@ using Zip = std::unique_ptr<zip_t, ZipCloser>;
 std::optional<QByteArray> part(zip_t *zip, const QString &name, QString *problem)
 {
     const std::unique_ptr<zip_file_t, ZipFileCloser> file(
-        zip_fopen(zip, name.toUtf8().constData(), 0));
+        ZIP(zip_fopen, zip, name.toUtf8().constData(), 0));
     if (!file)
         return std::nullopt;
     QByteArray bytes;
     char block[64 * 1024];
     for (;;) {
-        const zip_int64_t got = zip_fread(file.get(), block, sizeof block);
+        const zip_int64_t got = ZIP(zip_fread, file.get(), block, sizeof block);
         if (got < 0) {
             *problem = QStringLiteral("%1 cannot be unpacked").arg(name);
             return std::nullopt;
@@ -218,19 +227,21 @@ bool XlsxReader::read(const QByteArray &file)
         return compoundStream(file, QStringLiteral("EncryptedPackage"))
                    ? fail(Failure::Protected, QStringLiteral("an encrypted workbook"))
                    : fail(Failure::NotWorkbook, QStringLiteral("a compound file"));
+    if (QString missing; !libzip().open(&missing))
+        return fail(Failure::Unreadable, missing);
     zip_error_t error;
-    zip_error_init(&error);
+    ZIP(zip_error_init, &error);
     zip_source_t *source =
-        zip_source_buffer_create(file.constData(), zip_uint64_t(file.size()), 0, &error);
-    Zip zip(source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr);
+        ZIP(zip_source_buffer_create, file.constData(), zip_uint64_t(file.size()), 0, &error);
+    Zip zip(source ? ZIP(zip_open_from_source, source, ZIP_RDONLY, &error) : nullptr);
     if (!zip) {
-        const QString reason = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
+        const QString reason = QString::fromUtf8(ZIP(zip_error_strerror, &error));
+        ZIP(zip_error_fini, &error);
         if (source)
-            zip_source_free(source);
+            ZIP(zip_source_free, source);
         return fail(Failure::NotWorkbook, reason);
     }
-    zip_error_fini(&error);
+    ZIP(zip_error_fini, &error);
     return readPackage(
         [&zip](const QString &name, QString *problem) { return part(zip.get(), name, problem); });
 }

@@ -1,5 +1,7 @@
 #include "reports/XlsxWriter.h"
 
+#include "core/LazyLibrary.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -12,6 +14,14 @@
 namespace kzr::reports {
 
 namespace {
+
+core::LazyLibrary &xlsxwriter()
+{
+    static core::LazyLibrary library("libxlsxwriter.so.4");
+    return library;
+}
+
+#define XLSX(name, ...) KZR_LAZY(xlsxwriter(), name)(__VA_ARGS__)
 
 constexpr int NumberWidth = 11, DateWidth = 10, DateTimeWidth = 19, MaxWidth = 60;
 
@@ -53,13 +63,13 @@ struct WorkbookCloser
     void operator()(lxw_workbook *book) const
     {
         if (book)
-            workbook_close(book);
+            XLSX(workbook_close, book);
     }
 };
 
 QString failure(lxw_error error)
 {
-    return QString::fromUtf8(lxw_strerror(error));
+    return QString::fromUtf8(XLSX(lxw_strerror, error));
 }
 
 } // namespace
@@ -71,6 +81,8 @@ QString writeXlsx(const QString &path, const QList<XlsSheet> &sheets)
             return QStringLiteral("the sheet \"%1\" has more than %2 rows")
                 .arg(sheet.name)
                 .arg(XlsxMaxRows);
+    if (QString missing; !xlsxwriter().open(&missing))
+        return missing;
     // libxlsxwriter writes to a name: a temporary beside the file, renamed over it at the end.
     QTemporaryFile partial(QFileInfo(path).absolutePath() + QStringLiteral("/.xlsx-XXXXXX"));
     if (!partial.open())
@@ -83,26 +95,28 @@ QString writeXlsx(const QString &path, const QList<XlsSheet> &sheets)
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     std::unique_ptr<lxw_workbook, WorkbookCloser> book(
-        workbook_new_opt(partialName.constData(), &options));
+        XLSX(workbook_new_opt, partialName.constData(), &options));
     if (!book)
         return QStringLiteral("the workbook cannot be made");
-    lxw_format *bold = workbook_add_format(book.get());
-    format_set_bold(bold);
-    lxw_format *date = workbook_add_format(book.get());
-    format_set_num_format(date, "yyyy-mm-dd");
-    lxw_format *dateTime = workbook_add_format(book.get());
-    format_set_num_format(dateTime, "yyyy-mm-dd hh:mm:ss");
+    lxw_format *bold = XLSX(workbook_add_format, book.get());
+    XLSX(format_set_bold, bold);
+    lxw_format *date = XLSX(workbook_add_format, book.get());
+    XLSX(format_set_num_format, date, "yyyy-mm-dd");
+    lxw_format *dateTime = XLSX(workbook_add_format, book.get());
+    XLSX(format_set_num_format, dateTime, "yyyy-mm-dd hh:mm:ss");
 
     for (const XlsSheet &sheet : sheets) {
-        lxw_worksheet *ws = workbook_add_worksheet(book.get(), sheet.name.toUtf8().constData());
+        lxw_worksheet *ws =
+            XLSX(workbook_add_worksheet, book.get(), sheet.name.toUtf8().constData());
         if (!ws)
             return QStringLiteral("the sheet name \"%1\" cannot be used").arg(sheet.name);
         const QList<int> widths = columnWidths(sheet);
         for (qsizetype column = 0; column < widths.size(); ++column)
-            worksheet_set_column(ws, lxw_col_t(column), lxw_col_t(column), widths[column], nullptr);
+            XLSX(worksheet_set_column, ws, lxw_col_t(column), lxw_col_t(column), widths[column],
+                 nullptr);
         for (qsizetype column = 0; column < sheet.heading.size(); ++column)
-            worksheet_write_string(ws, 0, lxw_col_t(column),
-                                   sheet.heading[column].toUtf8().constData(), bold);
+            XLSX(worksheet_write_string, ws, 0, lxw_col_t(column),
+                 sheet.heading[column].toUtf8().constData(), bold);
         for (qsizetype r = 0; r < sheet.rows.size(); ++r) {
             const lxw_row_t row = lxw_row_t(r + 1);
             const QVariantList &values = sheet.rows[r];
@@ -113,30 +127,29 @@ QString writeXlsx(const QString &path, const QList<XlsSheet> &sheets)
                 case CellKind::None:
                     break;
                 case CellKind::Number:
-                    worksheet_write_number(ws, row, column, value.toDouble(), nullptr);
+                    XLSX(worksheet_write_number, ws, row, column, value.toDouble(), nullptr);
                     break;
                 case CellKind::Bool:
-                    worksheet_write_boolean(ws, row, column, value.toBool(), nullptr);
+                    XLSX(worksheet_write_boolean, ws, row, column, value.toBool(), nullptr);
                     break;
                 case CellKind::Date:
-                    worksheet_write_number(ws, row, column, dateSerial(value.toDate()), date);
+                    XLSX(worksheet_write_number, ws, row, column, dateSerial(value.toDate()), date);
                     break;
                 case CellKind::DateTime: {
                     const QDateTime at = value.toDateTime();
-                    worksheet_write_number(ws, row, column, dateSerial(at.date(), at.time()),
-                                           dateTime);
+                    XLSX(worksheet_write_number, ws, row, column, dateSerial(at.date(), at.time()),
+                         dateTime);
                     break;
                 }
                 case CellKind::Text:
-                    worksheet_write_string(ws, row, column,
-                                           value.toString().left(XlsMaxText).toUtf8().constData(),
-                                           nullptr);
+                    XLSX(worksheet_write_string, ws, row, column,
+                         value.toString().left(XlsMaxText).toUtf8().constData(), nullptr);
                     break;
                 }
             }
         }
     }
-    if (const lxw_error error = workbook_close(book.release()); error != LXW_NO_ERROR)
+    if (const lxw_error error = XLSX(workbook_close, book.release()); error != LXW_NO_ERROR)
         return failure(error);
     if (std::rename(partialName.constData(), QFile::encodeName(path).constData()) != 0)
         return QString::fromLocal8Bit(std::strerror(errno));
