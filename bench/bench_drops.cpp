@@ -24,13 +24,14 @@ void BM_DropJobOnBook(benchmark::State &state)
         state.SkipWithError("the program folder could not be made");
         return;
     }
-    QWidget *target = FrmMain->ZRTableA->viewport();
+    QWidget *target = FrmMain->bookTable(0)->viewport();
     for (auto _ : state) {
         if (!dropOn(target, kzr::ui::DragCode::JobList, QPoint(100, 100)))
             state.SkipWithError("the book refused the job");
         QApplication::processEvents(); // the windows repaint
     }
-    if (FrmMain->ZRTableA->item(8, 1)->text() != QStringLiteral("COLOUR %1").arg(LibrarySize - 8))
+    if (FrmMain->bookTable(0)->item(8, 1)->text() !=
+        QStringLiteral("COLOUR %1").arg(LibrarySize - 8))
         state.SkipWithError("the book was not filled");
 }
 

@@ -5,10 +5,12 @@
 #include "core/LineSplit.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 
 using namespace kzr::core;
@@ -59,9 +61,20 @@ bool LoadLanguage(const QString &alang)
 
 int IndexOf(const QString &s)
 {
+    // Every text a window shows starts with its section's line, so a line found is kept; it is
+    // checked against the lines in use, which a language loaded since may have moved.
+    static std::mutex guard;
+    static QHash<QString, qsizetype> found;
+    const std::lock_guard lock(guard);
+    if (const auto known = found.constFind(s);
+        known != found.cend() && *known < langStrings.size() &&
+        langStrings[*known].compare(s, Qt::CaseInsensitive) == 0)
+        return int(*known);
     for (qsizetype i = 0; i < langStrings.size(); ++i) {
-        if (langStrings[i].compare(s, Qt::CaseInsensitive) == 0)
+        if (langStrings[i].compare(s, Qt::CaseInsensitive) == 0) {
+            found.insert(s, i);
             return int(i);
+        }
     }
     return -1;
 }

@@ -535,27 +535,36 @@ TFrmColorDB::~TFrmColorDB()
 
 bool TFrmColorDB::OpenWorkingDatabase(const QString &location, QString *error)
 {
-    // Checked before the database in use is closed: a refused one leaves it open.
-    *error = databaseRefusal(location, DatabaseKind::Colour);
-    if (!error->isEmpty())
-        return false;
-    const QString previous = KALMIRDB->isConnected() ? KALMIRDB->location() : QString();
-    if (connectWorking(location, error))
+    // With a database in use, the new one is checked on a connection of its own before the
+    // one in use is closed: a refused one leaves it open. With none (the start), it is checked
+    // on the connection it is opened with, which spares a second opening.
+    const bool inUse = KALMIRDB->isConnected();
+    if (inUse) {
+        *error = databaseRefusal(location, DatabaseKind::Colour);
+        if (!error->isEmpty())
+            return false;
+    }
+    const QString previous = inUse ? KALMIRDB->location() : QString();
+    if (connectWorking(location, !inUse, error))
         return true;
     QString again;
-    if (previous.isEmpty() || !connectWorking(previous, &again))
+    if (previous.isEmpty() || !connectWorking(previous, false, &again))
         KALMIRDB->setFileName(QString());
     return false;
 }
 
-bool TFrmColorDB::connectWorking(const QString &location, QString *error)
+bool TFrmColorDB::connectWorking(const QString &location, bool checkSchema, QString *error)
 {
     KALMIRDB->disconnect();
     KALMIRDB->setLocation(location);
+    QString refused;
     const bool opened =
-        KALMIRDB->connect() && COLORLIBTAB->open() && JOBTAB->open() && CUSTOMERTAB->open();
+        KALMIRDB->connect() &&
+        (!checkSchema || (refused = schemaRefusal(*KALMIRDB, DatabaseKind::Colour)).isEmpty()) &&
+        COLORLIBTAB->open() && JOBTAB->open() && CUSTOMERTAB->open();
     if (!opened) {
-        *error = !KALMIRDB->isConnected()   ? openFailure(*KALMIRDB)
+        *error = !refused.isEmpty()         ? refused
+                 : !KALMIRDB->isConnected() ? openFailure(*KALMIRDB)
                  : !COLORLIBTAB->isActive() ? COLORLIBTAB->lastError()
                  : !JOBTAB->isActive()      ? JOBTAB->lastError()
                                             : CUSTOMERTAB->lastError();

@@ -144,7 +144,7 @@ private:
     // Whether a colour dragged from the second database may be dropped into the library.
     bool refColourIsNew() const;
     void showRefPanel(bool visible);
-    bool connectWorking(const QString &location, QString *error);
+    bool connectWorking(const QString &location, bool checkSchema, QString *error);
     // The current job's stored choices in the tolerance controls.
     void showJobTolerance();
     // The identifier of the job table's current row as stored; empty without one.

@@ -289,17 +289,26 @@ TGetDataFrm::~TGetDataFrm()
 
 bool TGetDataFrm::OpenMeasurementDatabase(const QString &location, QString *error)
 {
-    // Checked before the database in use is closed: a refused one leaves it open.
-    *error = databaseRefusal(location, DatabaseKind::Measurement);
-    if (!error->isEmpty())
-        return false;
+    // As for the colour database: checked apart unless none was chosen yet (the start). The
+    // log window's close disconnects the one chosen, which stays the one in use.
+    const bool inUse = !KALMIRDBData->location().isEmpty();
+    if (inUse) {
+        *error = databaseRefusal(location, DatabaseKind::Measurement);
+        if (!error->isEmpty())
+            return false;
+    }
     const QString previous = KALMIRDBData->location();
     closeDatabase();
     KALMIRDBData->setLocation(location);
     m_reportedDatabase.clear();
-    if (KALMIRDBData->connect())
-        return true;
-    *error = openFailure(*KALMIRDBData);
+    if (KALMIRDBData->connect()) {
+        *error = inUse ? QString() : schemaRefusal(*KALMIRDBData, DatabaseKind::Measurement);
+        if (error->isEmpty())
+            return true;
+        KALMIRDBData->disconnect();
+    } else {
+        *error = openFailure(*KALMIRDBData);
+    }
     KALMIRDBData->setLocation(previous);
     if (!previous.isEmpty())
         KALMIRDBData->connect();
@@ -594,7 +603,7 @@ void TGetDataFrm::JobIDListCloseUp()
 
     FrmMain->BookPages->setCurrentWidget(FrmMain->BookA);
     FrmMain->ClearTabbtnClick();
-    FrmMain->CopyRefFromJob(FrmMain->ZRTableA);
+    FrmMain->CopyRefFromJob(FrmMain->bookTable(0));
     // Places the job leaves empty must not measure against an earlier job's references.
     FrmMain->DownLoad(TFrmMain::UnfilledPlaces::Empty);
     showReferences();
@@ -603,13 +612,13 @@ void TGetDataFrm::JobIDListCloseUp()
 void TGetDataFrm::showReferences()
 {
     for (int i = 0; i < 8; ++i) {
-        const QString colour = CellText(FrmMain->ZRTableA, i + 1, 0);
+        const QString colour = CellText(FrmMain->bookTable(0), i + 1, 0);
         const bool filled = !colour.isEmpty() && colour != "EMPTY";
         QPalette palette = Shapes[i]->palette();
         palette.setColor(QPalette::Window,
                          filled ? SwatchDelegate::ColorOf(colour.toLongLong()) : Qt::white);
         Shapes[i]->setPalette(palette);
-        const QString name = filled ? CellText(FrmMain->ZRTableA, i + 1, 1) : QString();
+        const QString name = filled ? CellText(FrmMain->bookTable(0), i + 1, 1) : QString();
         QCheckBox *box = CheckBoxes[i];
         box->setChecked(filled);
         box->setText(

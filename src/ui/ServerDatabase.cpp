@@ -96,7 +96,12 @@ QString databaseRefusal(const QString &location, data::DatabaseKind kind)
     probe.setLocation(location);
     if (!probe.connect())
         return openFailure(probe);
-    const auto gap = data::schemaGap(probe, kind);
+    return schemaRefusal(probe, kind);
+}
+
+QString schemaRefusal(data::Database &database, data::DatabaseKind kind)
+{
+    const auto gap = data::schemaGap(database, kind);
     if (!gap)
         return {};
     return gap->field.isEmpty() ? dbOpenText(DbOpen::TableMissing).arg(gap->table)

@@ -43,6 +43,8 @@ QString openFailure(const data::Database &database);
 // Checked over a read-only connection of its own, so the database in use stays open meanwhile
 // and the one checked is never changed.
 QString databaseRefusal(const QString &location, data::DatabaseKind kind);
+// The same check on a database already connected: a table or field it lacks; empty when none.
+QString schemaRefusal(data::Database &database, data::DatabaseKind kind);
 
 // Entries of the language section DBOPEN: the program's own sentences that go before an
 // engine's message.

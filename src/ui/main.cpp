@@ -397,14 +397,17 @@ QWidget *TFrmMain::buildMiddlePanel()
     leftLayout->addWidget(PRGBar);
 
     BookPages = new QTabWidget(panel);
-    BookA = buildBookPage(LockA, ZRTableA);
-    BookB = buildBookPage(LockB, ZRTableB);
-    BookC = buildBookPage(LockC, ZRTableC);
-    BookD = buildBookPage(LockD, ZRTableD);
-    BookPages->addTab(BookA, QString());
-    BookPages->addTab(BookB, QString());
-    BookPages->addTab(BookC, QString());
-    BookPages->addTab(BookD, QString());
+    for (QWidget **page : {&BookA, &BookB, &BookC, &BookD}) {
+        *page = new QWidget;
+        BookPages->addTab(*page, QString());
+    }
+    buildBookPage(0);
+    connect(BookPages, &QTabWidget::currentChanged, this, [this](int index) {
+        const QWidget *const pages[] = {BookA, BookB, BookC, BookD};
+        for (int book = 0; book < BookCount; ++book)
+            if (BookPages->widget(index) == pages[book])
+                bookTable(book);
+    });
     ISOCheck = new QWidget;
     ISOTable = referenceGrid(ReferenceCellDelegate::Table::Iso, IsoColumns, IsoRows + 1,
                              rowHeight(), ISOCheck);
@@ -421,10 +424,10 @@ QWidget *TFrmMain::buildMiddlePanel()
     return panel;
 }
 
-QWidget *TFrmMain::buildBookPage(QListWidget *&lock, QTableWidget *&table)
+void TFrmMain::buildBookPage(int book)
 {
-    auto *page = new QWidget;
-    lock = new QListWidget(page);
+    QWidget *page = std::array{BookA, BookB, BookC, BookD}.at(book);
+    auto *lock = new QListWidget(page);
     lock->setFixedWidth(28);
     lock->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int r = 0; r < BookPlaces; ++r) {
@@ -434,8 +437,9 @@ QWidget *TFrmMain::buildBookPage(QListWidget *&lock, QTableWidget *&table)
         // A Qt grid row includes its grid line, so items as high as a row stand level with it.
         item->setSizeHint(QSize(24, rowHeight()));
     }
-    table = referenceGrid(ReferenceCellDelegate::Table::Book, BookColumns, BookPlaces + 1,
-                          rowHeight(), page);
+    QTableWidget *table = referenceGrid(ReferenceCellDelegate::Table::Book, BookColumns,
+                                        BookPlaces + 1, rowHeight(), page);
+    setHeadingRow(table, bookHeaders());
     auto *row = new QHBoxLayout(page);
     row->setContentsMargins(PageMargins);
     auto *lockColumn = new QVBoxLayout;
@@ -444,7 +448,12 @@ QWidget *TFrmMain::buildBookPage(QListWidget *&lock, QTableWidget *&table)
     lockColumn->addWidget(lock, 1);
     row->addLayout(lockColumn);
     row->addWidget(table, 1);
-    return page;
+    // Built on a page already on show, they would appear only after the next pass of events.
+    lock->show();
+    table->show();
+    m_bookLocks[book] = lock;
+    m_bookTables[book] = table;
+    dragAndDropBook(book);
 }
 
 QWidget *TFrmMain::buildBottomPanel()
@@ -471,23 +480,6 @@ void TFrmMain::buildDragDrop()
     const auto started = [this](qint32 code) { DragDropSource = code; };
     new DragSource(SelColGrid, DragCode::ColourList, started);
     new DragSource(JobGrid, DragCode::JobList, started);
-    for (int book = 0; book < BookCount; ++book) {
-        QTableWidget *table = bookTable(book);
-        new DragSource(table, DragCode::FirstBook + book, started);
-        new DropTarget(
-            table->viewport(),
-            [table](qint32 code, QPoint at) {
-                return code == DragCode::JobList ||
-                       (code == DragCode::ColourList &&
-                        isDataRow(RowAtHeight(table, ContentHeight(table, at)), BookPlaces));
-            },
-            [this, table](qint32 code, QPoint at) {
-                if (code == DragCode::JobList)
-                    CopyRefFromJob(table);
-                else
-                    CopyRefFromDB(table, ContentHeight(table, at));
-            });
-    }
     new DropTarget(
         ISOTable->viewport(),
         [this](qint32 code, QPoint at) {
@@ -506,6 +498,26 @@ void TFrmMain::buildDragDrop()
             QMetaObject::invokeMethod(
                 this, [this, table, row = table->currentRow()] { CopyRefToDB(table, row); },
                 Qt::QueuedConnection);
+        });
+}
+
+void TFrmMain::dragAndDropBook(int book)
+{
+    QTableWidget *table = m_bookTables[book];
+    new DragSource(table, DragCode::FirstBook + book,
+                   [this](qint32 code) { DragDropSource = code; });
+    new DropTarget(
+        table->viewport(),
+        [table](qint32 code, QPoint at) {
+            return code == DragCode::JobList ||
+                   (code == DragCode::ColourList &&
+                    isDataRow(RowAtHeight(table, ContentHeight(table, at)), BookPlaces));
+        },
+        [this, table](qint32 code, QPoint at) {
+            if (code == DragCode::JobList)
+                CopyRefFromJob(table);
+            else
+                CopyRefFromDB(table, ContentHeight(table, at));
         });
 }
 
@@ -540,7 +552,9 @@ void TFrmMain::FormCreate()
 
 void TFrmMain::writeTableHeaders()
 {
-    for (QTableWidget *book : {ZRTableA, ZRTableB, ZRTableC, ZRTableD}) {
+    for (QTableWidget *book : m_bookTables) {
+        if (!book)
+            continue;
         setHeadingRow(book, bookHeaders());
         clearDataRows(book);
     }
@@ -686,8 +700,9 @@ void TFrmMain::SetLanguage()
     for (int i = 0; i < 4; ++i)
         BookPages->setTabText(BookPages->indexOf(pages[i]), languageText(pageTexts[i]));
     BookPages->setTabText(BookPages->indexOf(ISOCheck), languageText(T::IsoCheck));
-    for (QTableWidget *book : {ZRTableA, ZRTableB, ZRTableC, ZRTableD})
-        setHeadingRow(book, bookHeaders());
+    for (QTableWidget *book : m_bookTables)
+        if (book)
+            setHeadingRow(book, bookHeaders());
     CalibrateDensity1->setText(languageText(T::CalibrateDensity));
     // The port's name stays once a port was chosen.
     if (!FrmSettings || !FrmSettings->RS || !FrmSettings->RS->isOpen())
@@ -790,14 +805,18 @@ bool TFrmMain::isoPageActive() const
     return BookPages->currentWidget() == ISOCheck;
 }
 
-QTableWidget *TFrmMain::bookTable(int book) const
+QTableWidget *TFrmMain::bookTable(int book)
 {
-    return std::array{ZRTableA, ZRTableB, ZRTableC, ZRTableD}.at(book);
+    if (!m_bookTables.at(book))
+        buildBookPage(book);
+    return m_bookTables[book];
 }
 
-QListWidget *TFrmMain::bookLocks(int book) const
+QListWidget *TFrmMain::bookLocks(int book)
 {
-    return std::array{LockA, LockB, LockC, LockD}.at(book);
+    if (!m_bookLocks.at(book))
+        buildBookPage(book);
+    return m_bookLocks[book];
 }
 
 void TFrmMain::DownLoadbtnClick()

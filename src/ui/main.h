@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/Records.h"
+
 #include <QMainWindow>
 #include <array>
 
@@ -73,8 +75,11 @@ public:
     QProgressBar *PRGBar;
     QTabWidget *BookPages;
     QWidget *BookA, *BookB, *BookC, *BookD, *ISOCheck;
-    QListWidget *LockA, *LockB, *LockC, *LockD;
-    QTableWidget *ZRTableA, *ZRTableB, *ZRTableC, *ZRTableD, *ISOTable;
+    QTableWidget *ISOTable;
+    // A book's grid and its list of locks. Book A is on show from the start; the others are
+    // built the first time they are shown or asked for, which shortens the program's start.
+    QTableWidget *bookTable(int book);
+    QListWidget *bookLocks(int book);
     // Bottom panel
     QLabel *FarbenLabel, *AuftraegeLabel;
     TDDDBGrid *SelColGrid, *JobGrid;
@@ -115,13 +120,17 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    std::array<QTableWidget *, kzr::device::BookCount> m_bookTables{};
+    std::array<QListWidget *, kzr::device::BookCount> m_bookLocks{};
     void FormCreate();
     void buildMenus();
     QWidget *buildTopPanel();
     QWidget *buildMiddlePanel();
     QWidget *buildBottomPanel();
-    QWidget *buildBookPage(QListWidget *&lock, QTableWidget *&table);
+    void buildBookPage(int book);
     void buildDragDrop();
+    // A book's rows are dragged out to the colour list; colours and jobs are dropped on them.
+    void dragAndDropBook(int book);
     void writeTableHeaders();
     // Says what an incomplete or cancelled transfer achieved: `counted` (MESSAGES) and
     // `cancelled` (WAITS) are the entries of its kind that say how many went through.
@@ -132,8 +141,6 @@ private:
     // The four cells of ISO entry k.
     std::array<QString, 4> isoCells(int k) const;
     bool isoPageActive() const;
-    QTableWidget *bookTable(int book) const;
-    QListWidget *bookLocks(int book) const;
     // Makes the file or server database the colour database: configured and shown only when
     // it opened; otherwise the user is told why and the one in use stays.
     void openColorDatabase(const QString &path);

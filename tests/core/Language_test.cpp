@@ -182,3 +182,17 @@ TEST_F(LanguageTest, NameOutsideWindows1252SurvivesTheConfiguration)
 }
 
 } // namespace
+
+TEST_F(LanguageTest, ASectionIsFoundWhereTheLanguageLoadedNowHasIt)
+{
+    const std::pair<QByteArray, int> languages[] = {{"a\nb\nMAINPANEL\n", 2},
+                                                    {"MainPanel\nb\n", 0},
+                                                    {"a\nb\nc\nd\n", -1},
+                                                    {"a\nMAINPANEL\n", 1}};
+    for (const auto &[text, index] : languages) {
+        WriteLanguage("Moved", text);
+        ASSERT_TRUE(LoadLanguage("Moved"));
+        EXPECT_EQ(IndexOf("MAINPANEL"), index) << text.constData();
+        EXPECT_EQ(IndexOf("mainpanel"), index) << text.constData();
+    }
+}

@@ -139,7 +139,7 @@ private:
 
 TEST_F(BooksTest, DownloadSendsOnlyFilledRowsBetweenTheOpeningAndClosingLines)
 {
-    QTableWidget *book = FrmMain->ZRTableA;
+    QTableWidget *book = FrmMain->bookTable(0);
     SetBookRow(book, 1,
                Cells({{ColDisplay, "255"},
                       {ColName, "MAGENTA"},
@@ -162,9 +162,9 @@ TEST_F(BooksTest, DownloadSendsOnlyFilledRowsBetweenTheOpeningAndClosingLines)
                       {ColC, "0.0625"},
                       {ColDescr, "red"}}));
     SetBookRow(book, 4, Cells({{ColName, "NO COLOUR"}, {ColL, "50.0"}}));
-    SetLocked(FrmMain->LockA, 0, true);
-    SetLocked(FrmMain->LockA, 1, true);
-    SetLocked(FrmMain->LockA, 2, false);
+    SetLocked(FrmMain->bookLocks(0), 0, true);
+    SetLocked(FrmMain->bookLocks(0), 1, true);
+    SetLocked(FrmMain->bookLocks(0), 2, false);
     const QStringList before = TableTexts(book);
     QSignalSpy progress(FrmMain->PRGBar, &QProgressBar::valueChanged);
 
@@ -200,8 +200,8 @@ TEST_F(BooksTest, UploadFillsStoredPlacesAndMarksEmptyOnes)
     marked.name = "R\xE9"
                   "D   ";
     sim.setReference(0, 2, marked);
-    QTableWidget *book = FrmMain->ZRTableA;
-    QListWidget *locks = FrmMain->LockA;
+    QTableWidget *book = FrmMain->bookTable(0);
+    QListWidget *locks = FrmMain->bookLocks(0);
     for (int r = 0; r < BookPlaces; ++r) {
         SetBookRow(book, r + 1, Cells({{ColDisplay, "1"}, {ColName, "OLD"}, {ColL, "1.0"}}));
         SetLocked(locks, r, r % 2 == 1);
@@ -254,9 +254,9 @@ TEST_F(BooksTest, DownloadThenUploadShowsTheSameCells)
     sim.setReference(1, 5, blue);
     FrmMain->BookPages->setCurrentWidget(FrmMain->BookB);
     FrmMain->UpLoadbtnClick();
-    const QStringList shown = TableTexts(FrmMain->ZRTableB);
-    ASSERT_EQ(CellText(FrmMain->ZRTableB, 6, ColL), "-3276.8");
-    ASSERT_TRUE(Locked(FrmMain->LockB, 0));
+    const QStringList shown = TableTexts(FrmMain->bookTable(1));
+    ASSERT_EQ(CellText(FrmMain->bookTable(1), 6, ColL), "-3276.8");
+    ASSERT_TRUE(Locked(FrmMain->bookLocks(1), 0));
 
     sim.clearReferences();
     FrmMain->DownLoadbtnClick();
@@ -264,19 +264,19 @@ TEST_F(BooksTest, DownloadThenUploadShowsTheSameCells)
     EXPECT_EQ(sim.reference(1, 5), blue);
 
     FrmMain->ClearTabbtnClick();
-    EXPECT_FALSE(Locked(FrmMain->LockB, 0));
-    EXPECT_EQ(TableTexts(FrmMain->ZRTableB), QStringList(BookPlaces * BookColumns, QString()));
+    EXPECT_FALSE(Locked(FrmMain->bookLocks(1), 0));
+    EXPECT_EQ(TableTexts(FrmMain->bookTable(1)), QStringList(BookPlaces * BookColumns, QString()));
     FrmMain->UpLoadbtnClick();
-    EXPECT_EQ(TableTexts(FrmMain->ZRTableB), shown);
-    EXPECT_TRUE(Locked(FrmMain->LockB, 0));
-    EXPECT_FALSE(Locked(FrmMain->LockB, 5));
+    EXPECT_EQ(TableTexts(FrmMain->bookTable(1)), shown);
+    EXPECT_TRUE(Locked(FrmMain->bookLocks(1), 0));
+    EXPECT_FALSE(Locked(FrmMain->bookLocks(1), 5));
 }
 
 // Names go out in the code page, one byte a letter, and come back as the same letters at the
 // record's fixed places: the description behind an umlaut is not shifted.
 TEST_F(BooksTest, NamesWithUmlautsComeBackFromTheInstrumentAsTheyWent)
 {
-    QTableWidget *book = FrmMain->ZRTableA;
+    QTableWidget *book = FrmMain->bookTable(0);
     SetBookRow(
         book, 1,
         Cells(
@@ -325,16 +325,16 @@ TEST_F(BooksTest, DownloadRefusesAValueTheRecordCannotCarryAndSendsNothing)
     } cases[] = {
         {0,
          [&] {
-             SetBookRow(FrmMain->ZRTableA, 1, valid);
-             SetBookRow(FrmMain->ZRTableA, 3, *huge);
+             SetBookRow(FrmMain->bookTable(0), 1, valid);
+             SetBookRow(FrmMain->bookTable(0), 3, *huge);
          },
          "Book A, row 3: L = \"1000000\" cannot be sent; the instrument holds L only from -3276.8 "
          "to 3276.7. Nothing was sent."},
         {1,
          [&] {
-             SetBookRow(FrmMain->ZRTableB, 2,
+             SetBookRow(FrmMain->bookTable(1), 2,
                         Cells({{ColDisplay, "1"}, {ColName, "X"}, {ColK, "abc"}}));
-             SetBookRow(FrmMain->ZRTableB, 5, Cells({{ColDisplay, "1"}, {ColdE, "30"}}));
+             SetBookRow(FrmMain->bookTable(1), 5, Cells({{ColDisplay, "1"}, {ColdE, "30"}}));
          },
          "Book B, row 2: BLACK = \"abc\" is not a number and cannot be sent; the instrument holds "
          "BLACK as a number from -32.768 to 32.767. Nothing was sent."},
@@ -372,7 +372,7 @@ TEST_F(BooksTest, DownloadRefusesAValueTheRecordCannotCarryAndSendsNothing)
 
     // Put right, the book goes out as usual.
     FrmMain->BookPages->setCurrentIndex(0);
-    SetCell(FrmMain->ZRTableA, 3, ColL, "100.0");
+    SetCell(FrmMain->bookTable(0), 3, ColL, "100.0");
     prompts.clear();
     FrmMain->DownLoadbtnClick();
     EXPECT_TRUE(prompts.shown().isEmpty());
@@ -473,8 +473,8 @@ TEST_F(BooksTest, InstrumentClearAsksFirstAndSaysWhetherTheResetWasConfirmed)
     };
     for (const auto &c : cases) {
         sim.setReference(2, 3, RedReference(0x01));
-        SetCell(FrmMain->ZRTableC, 4, ColName, "KEPT");
-        SetLocked(FrmMain->LockC, 3, true);
+        SetCell(FrmMain->bookTable(2), 4, ColName, "KEPT");
+        SetLocked(FrmMain->bookLocks(2), 3, true);
         sim.setSilent(c.silent);
         if (!c.portOpen)
             FrmSettings->RS->close();
@@ -495,8 +495,8 @@ TEST_F(BooksTest, InstrumentClearAsksFirstAndSaysWhetherTheResetWasConfirmed)
         if (!c.silent) {
             EXPECT_EQ(sim.reference(2, 3).flag == 0, !c.sent.isEmpty());
         }
-        EXPECT_EQ(CellText(FrmMain->ZRTableC, 4, ColName), "KEPT") << "the tables stay";
-        EXPECT_TRUE(Locked(FrmMain->LockC, 3));
+        EXPECT_EQ(CellText(FrmMain->bookTable(2), 4, ColName), "KEPT") << "the tables stay";
+        EXPECT_TRUE(Locked(FrmMain->bookLocks(2), 3));
         if (!c.portOpen)
             connectInstrument();
     }
@@ -505,7 +505,7 @@ TEST_F(BooksTest, InstrumentClearAsksFirstAndSaysWhetherTheResetWasConfirmed)
 TEST_F(BooksTest, InstrumentThatStopsAnsweringHalfwaySkipsTheRestOfEachPlace)
 {
     for (int r = 1; r <= 4; ++r)
-        SetBookRow(FrmMain->ZRTableA, r,
+        SetBookRow(FrmMain->bookTable(0), r,
                    Cells({{ColDisplay, "255"}, {ColName, "P"}, {ColL, "50.0"}, {ColDescr, "d"}}));
     QObject::connect(&sim, &zrsim::Simulator::commandReceived, &sim,
                      [this](const QByteArray &command) {
@@ -539,9 +539,9 @@ TEST_F(BooksTest, InstrumentThatStopsAnsweringHalfwaySkipsTheRestOfEachPlace)
 TEST_F(BooksTest, DownloadKeepsItsBookWhenTheUserTurnsThePage)
 {
     for (int r = 1; r <= 3; ++r)
-        SetBookRow(FrmMain->ZRTableA, r,
+        SetBookRow(FrmMain->bookTable(0), r,
                    Cells({{ColDisplay, "255"}, {ColName, "P"}, {ColL, "50.0"}, {ColDescr, "d"}}));
-    SetBookRow(FrmMain->ZRTableB, 2, Cells({{ColDisplay, "255"}, {ColName, "BOOK B"}}));
+    SetBookRow(FrmMain->bookTable(1), 2, Cells({{ColDisplay, "255"}, {ColName, "BOOK B"}}));
     // The user turns to Book B during the first reference and to the ISO page during the second.
     QObject::connect(&sim, &zrsim::Simulator::commandReceived, &sim, [](const QByteArray &command) {
         if (command.startsWith("RN 00"))
@@ -568,15 +568,15 @@ TEST_F(BooksTest, SilentInstrumentLeavesTheBookAsItWas)
     sim.setReference(3, 0, RedReference(0x81));
     sim.setSilent(true);
     FrmMain->BookPages->setCurrentWidget(FrmMain->BookD);
-    SetBookRow(FrmMain->ZRTableD, 1, Cells({{ColDisplay, "7"}, {ColName, "MINE"}}));
-    SetBookRow(FrmMain->ZRTableD, 2, Cells({{ColDisplay, "EMPTY"}}));
-    SetLocked(FrmMain->LockD, 4, true);
-    const QStringList before = TableTexts(FrmMain->ZRTableD);
+    SetBookRow(FrmMain->bookTable(3), 1, Cells({{ColDisplay, "7"}, {ColName, "MINE"}}));
+    SetBookRow(FrmMain->bookTable(3), 2, Cells({{ColDisplay, "EMPTY"}}));
+    SetLocked(FrmMain->bookLocks(3), 4, true);
+    const QStringList before = TableTexts(FrmMain->bookTable(3));
     prompts.expectError();
     FrmMain->UpLoadbtnClick();
-    EXPECT_EQ(TableTexts(FrmMain->ZRTableD), before);
-    EXPECT_TRUE(Locked(FrmMain->LockD, 4));
-    EXPECT_FALSE(Locked(FrmMain->LockD, 0));
+    EXPECT_EQ(TableTexts(FrmMain->bookTable(3)), before);
+    EXPECT_TRUE(Locked(FrmMain->bookLocks(3), 4));
+    EXPECT_FALSE(Locked(FrmMain->bookLocks(3), 0));
     EXPECT_EQ(FrmMain->PRGBar->value(), 0) << "nothing came";
     EXPECT_EQ(prompts.texts(),
               QStringList(GetLanguageString(IndexOf("MESSAGES") + 16).arg(0).arg(8)));
@@ -624,7 +624,7 @@ void FillBookRows(QTableWidget *book, int rows)
 
 TEST_F(BooksTest, TransfersWithTheInstrumentNotConnectedSaySoAndLeaveTheBarEmpty)
 {
-    FillBookRows(FrmMain->ZRTableA, 3);
+    FillBookRows(FrmMain->bookTable(0), 3);
     FrmSettings->RS->close();
     const QString noInstrument = GetLanguageString(IndexOf("MESSAGES") + 19);
     for (const Shortfall &c : Shortfalls) {
@@ -642,7 +642,7 @@ TEST_F(BooksTest, TransfersWithTheInstrumentNotConnectedSaySoAndLeaveTheBarEmpty
 // unanswered, the message counts those before it and the bar stays at the last answered step.
 TEST_F(BooksTest, LinkLostHalfwayCountsWhatWentThroughAndStopsTheBar)
 {
-    FillBookRows(FrmMain->ZRTableA, 3);
+    FillBookRows(FrmMain->bookTable(0), 3);
     const struct
     {
         const Shortfall &transfer;
@@ -689,7 +689,7 @@ TEST_F(BooksTest, LinkLostHalfwayCountsWhatWentThroughAndStopsTheBar)
 TEST_F(BooksTest, SlowInstrumentEndsAtTheDescribedBarValuesWithoutAMessage)
 {
     sim.setSlowMs(100);
-    FillBookRows(FrmMain->ZRTableA, 2);
+    FillBookRows(FrmMain->bookTable(0), 2);
     const struct
     {
         int page;
@@ -714,7 +714,7 @@ bool AnyStartsWith(const QList<QByteArray> &commands, const QByteArray &start)
 // sent, and the message counts what went through and says the transfer was cancelled.
 TEST_F(BooksTest, CancelEndsATransferAfterTheExchangeUnderWay)
 {
-    FillBookRows(FrmMain->ZRTableA, 3);
+    FillBookRows(FrmMain->bookTable(0), 3);
     const struct
     {
         const Shortfall &transfer;
@@ -764,7 +764,7 @@ TEST_F(BooksTest, CancelEndsATransferAfterTheExchangeUnderWay)
 // exchange under way has timed out, and the book is closed on the instrument all the same.
 TEST_F(BooksTest, CancelAnswersWhileTheInstrumentIsSilent)
 {
-    FillBookRows(FrmMain->ZRTableA, 3);
+    FillBookRows(FrmMain->bookTable(0), 3);
     sim.setSilent(true);
     QTimer presser;
     QObject::connect(&presser, &QTimer::timeout, [&] {
@@ -787,7 +787,7 @@ TEST_F(BooksTest, CancelAnswersWhileTheInstrumentIsSilent)
 // A transfer that misses a place never fills the bar, even when its last place went through.
 TEST_F(BooksTest, IncompleteDownloadNeverFillsTheBar)
 {
-    FillBookRows(FrmMain->ZRTableA, 8);
+    FillBookRows(FrmMain->bookTable(0), 8);
     const QMetaObject::Connection silencer = QObject::connect(
         &sim, &zrsim::Simulator::commandReceived, &sim,
         [this](const QByteArray &command) { sim.setSilent(command.startsWith("RN 00")); });
@@ -842,7 +842,7 @@ TEST_F(BookTablesTest, TablesPaintSwatchesAndDragsSetTheDragCode)
 {
     start();
     FrmMain->show();
-    QTableWidget *book = FrmMain->ZRTableA;
+    QTableWidget *book = FrmMain->bookTable(0);
     SetCell(book, 1, 0, "255");
     SetCell(book, 2, 0, "EMPTY");
     const QImage image = book->viewport()->grab().toImage();
@@ -852,8 +852,8 @@ TEST_F(BookTablesTest, TablesPaintSwatchesAndDragsSetTheDragCode)
     EXPECT_EQ(centre(book, 1, 0), QColor(255, 0, 0));
     EXPECT_NE(centre(book, 2, 0), QColor(255, 0, 0));
 
-    QTableWidget *books[] = {FrmMain->ZRTableA, FrmMain->ZRTableB, FrmMain->ZRTableC,
-                             FrmMain->ZRTableD};
+    QTableWidget *books[] = {FrmMain->bookTable(0), FrmMain->bookTable(1), FrmMain->bookTable(2),
+                             FrmMain->bookTable(3)};
     RecordedDrags drags;
     for (int b = 0; b < BookCount; ++b) {
         FrmMain->BookPages->setCurrentIndex(b);

@@ -81,7 +81,7 @@ TEST_F(JobToBookTest, JobDroppedOnABookRoundTripsThroughTheInstrument)
     EXPECT_EQ(jobs->field("COLOR1").asString(), "MAGENTA1");
     EXPECT_EQ(jobs->field("COLOR3").asString(), "CYAN");
 
-    QTableWidget *book = FrmMain->ZRTableA;
+    QTableWidget *book = FrmMain->bookTable(0);
     ASSERT_TRUE(dropOn(book->viewport(), DragCode::JobList, QPoint(100, 100)));
     FrmMain->DownLoadbtnClick();
     EXPECT_EQ(sim.reference(0, 0).name, "MAGENT");

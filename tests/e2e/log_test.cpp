@@ -147,7 +147,7 @@ TEST_F(LogTest, ChosenJobGoesToBookAAndEveryReadingIsLogged)
     EXPECT_EQ(GetDataFrm->CheckBoxes[0]->text(), "MAGENTA1");
     EXPECT_TRUE(GetDataFrm->CheckBoxes[0]->isChecked());
     EXPECT_EQ(GetDataFrm->Shapes[0]->palette().color(QPalette::Window),
-              SwatchDelegate::ColorOf(CellText(FrmMain->ZRTableA, 1, 0).toLongLong()));
+              SwatchDelegate::ColorOf(CellText(FrmMain->bookTable(0), 1, 0).toLongLong()));
     EXPECT_FALSE(GetDataFrm->CheckBoxes[1]->isChecked()) << "an empty place";
     EXPECT_EQ(GetDataFrm->CheckBoxes[1]->text(), "");
     EXPECT_EQ(GetDataFrm->Shapes[1]->palette().color(QPalette::Window), QColor(Qt::white));
@@ -418,7 +418,7 @@ TEST_F(LogTest, ChosenJobWithAValueTheInstrumentCannotHoldLeavesItsPlaceEmpty)
             names += command;
     EXPECT_TRUE(names.contains("CYAN")) << names.toStdString();
     EXPECT_FALSE(names.contains("HUGE")) << names.toStdString();
-    EXPECT_EQ(CellText(FrmMain->ZRTableA, 2, kzr::device::ColDisplay), "");
+    EXPECT_EQ(CellText(FrmMain->bookTable(0), 2, kzr::device::ColDisplay), "");
     EXPECT_EQ(GetDataFrm->CheckBoxes[0]->text(), "CYAN") << "the job is chosen all the same";
 }
 

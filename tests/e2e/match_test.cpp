@@ -690,8 +690,8 @@ TEST_F(MatchTest, WriteButtonHasItsOwnCaption)
 // many were left out.
 TEST_F(MatchTest, ReferencesBeyondTheGridAreReported)
 {
-    for (QTableWidget *book :
-         {FrmMain->ZRTableA, FrmMain->ZRTableB, FrmMain->ZRTableC, FrmMain->ZRTableD})
+    for (QTableWidget *book : {FrmMain->bookTable(0), FrmMain->bookTable(1), FrmMain->bookTable(2),
+                               FrmMain->bookTable(3)})
         for (int r = 1; r <= 8; ++r) {
             SetCell(book, r, 0, "255");
             SetCell(book, r, 2, "50.0");
@@ -707,11 +707,11 @@ TEST_F(MatchTest, ReferencesBeyondTheGridAreReported)
 // the colour list lands in the row under the point, counted with the grid's scrolling.
 TEST_F(MatchTest, ReferencesFromBooksIsoTableAndColourList)
 {
-    SetCell(FrmMain->ZRTableA, 1, 0, "255");
-    SetCell(FrmMain->ZRTableA, 1, 2, "50.0");
-    SetCell(FrmMain->ZRTableA, 2, 0, "EMPTY");
-    SetCell(FrmMain->ZRTableC, 8, 0, "65280");
-    SetCell(FrmMain->ZRTableC, 8, 3, "-60.0");
+    SetCell(FrmMain->bookTable(0), 1, 0, "255");
+    SetCell(FrmMain->bookTable(0), 1, 2, "50.0");
+    SetCell(FrmMain->bookTable(0), 2, 0, "EMPTY");
+    SetCell(FrmMain->bookTable(2), 8, 0, "65280");
+    SetCell(FrmMain->bookTable(2), 8, 3, "-60.0");
     FrmMain->BookPages->setCurrentIndex(3);
     FrmMain->MatchDevice1->trigger();
     EXPECT_EQ(w->MessGrid->rowCount(), 4);

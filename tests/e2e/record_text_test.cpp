@@ -45,7 +45,7 @@ TEST_F(RecordTextTest, NameWithControlCharactersArrivesAsOneRecordAndResetsNothi
     row[ColName] = "A" + esc + "ER\r\n";
     row[ColL] = "92.0";
     row[ColDescr] = "x" + esc + "D";
-    SetBookRow(FrmMain->ZRTableA, 1, row);
+    SetBookRow(FrmMain->bookTable(0), 1, row);
 
     FrmMain->DownLoad1->trigger();
 

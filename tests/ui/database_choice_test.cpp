@@ -225,6 +225,32 @@ TEST_F(DatabaseChoiceTest, StartFallsBackToTheWorkingDatabase)
     EXPECT_TRUE(FrmColorDB->COLORLIBTAB->isActive());
 }
 
+// At start the configured database is checked on the connection it opens with: whatever is no
+// such database is refused with its reason and left as it was, and the working one is offered.
+TEST_F(DatabaseChoiceTest, StartRefusesWhatIsNoSuchDatabaseAndLeavesItAsItWas)
+{
+    for (const Kind &kind : {Colour, Measurement}) {
+        for (const Wrong &wrong : wrongFiles(kind)) {
+            SCOPED_TRACE(kind.name + (": " + wrong.file).toStdString());
+            if (FrmMain)
+                DestroyWindows();
+            const QByteArray before = bytesOf(wrong.file);
+            setConfig(kind.section, "DATABASE", wrong.file);
+            prompts.clear();
+            prompts.expectQuestion(true);
+            start();
+            ASSERT_EQ(prompts.shown().size(), 1);
+            const QStringList lines = prompts.shown()[0].text.split('\n');
+            ASSERT_EQ(lines.size(), 3) << prompts.shown()[0].text.toStdString();
+            EXPECT_EQ(lines[0], dbOpen(kind.notUsable).arg(QFileInfo(wrong.file).fileName()));
+            EXPECT_TRUE(lines[1].startsWith(wrong.because)) << lines[1].toStdString();
+            EXPECT_TRUE(database(kind)->isConnected());
+            EXPECT_EQ(database(kind)->fileName(), path(kind.workingFile));
+            EXPECT_EQ(bytesOf(wrong.file), before);
+        }
+    }
+}
+
 // Instead of the working database the user may choose another file; the dialog starts in the
 // program folder's database folder. A wrong choice is asked about again.
 TEST_F(DatabaseChoiceTest, StartLetsTheUserChooseAnotherFile)

@@ -29,7 +29,7 @@ namespace {
 // The books' and the ISO table's row height (the design's 36 pixels, scaled to the screen).
 int RowHeight()
 {
-    return FrmMain->ZRTableA->verticalHeader()->defaultSectionSize();
+    return FrmMain->bookTable(0)->verticalHeader()->defaultSectionSize();
 }
 
 // A point in the middle of a grid row, in the viewport's coordinates of an unscrolled table.
@@ -145,8 +145,8 @@ protected:
 TEST_F(DropsTest, EachTargetTakesItsSourcesOnly)
 {
     addJob("J1", {"RED"});
-    const QList<QTableWidget *> books{FrmMain->ZRTableA, FrmMain->ZRTableB, FrmMain->ZRTableC,
-                                      FrmMain->ZRTableD};
+    const QList<QTableWidget *> books{FrmMain->bookTable(0), FrmMain->bookTable(1),
+                                      FrmMain->bookTable(2), FrmMain->bookTable(3)};
     const QList<qint32> bookCodes{3, 4, 5, 6};
     const QList<qint32> allCodes{DragCode::JobList,       DragCode::ColourList, 3, 4, 5, 6,
                                  DragCode::SecondDatabase};
@@ -176,7 +176,7 @@ TEST_F(DropsTest, EachTargetTakesItsSourcesOnly)
     cases.append({"ISO below row 11", iso, 12, {}});
     cases.append({"colour list", FrmMain->SelColGrid->viewport(), 1, bookCodes});
     cases.append({"job list", FrmMain->JobGrid->viewport(), 1, {}});
-    cases.append({"lock list", FrmMain->LockA->viewport(), 1, {}});
+    cases.append({"lock list", FrmMain->bookLocks(0)->viewport(), 1, {}});
     cases.append({"identity card", FrmMain->DeviceIDCard->viewport(), 1, {}});
 
     for (const Case &c : cases)
@@ -187,8 +187,8 @@ TEST_F(DropsTest, EachTargetTakesItsSourcesOnly)
 
 TEST_F(DropsTest, ColourFillsTheBookRowUnderThePoint)
 {
-    QTableWidget *book = FrmMain->ZRTableA;
-    FrmMain->LockA->item(2)->setCheckState(Qt::Checked);
+    QTableWidget *book = FrmMain->bookTable(0);
+    FrmMain->bookLocks(0)->item(2)->setCheckState(Qt::Checked);
     ASSERT_TRUE(colours->locate("Name", "RED"));
     const QStringList empty = RowTexts(book, 1);
 
@@ -197,7 +197,7 @@ TEST_F(DropsTest, ColourFillsTheBookRowUnderThePoint)
 
     ASSERT_TRUE(dropOn(book->viewport(), DragCode::ColourList, RowPoint(3)));
     EXPECT_EQ(RowTexts(book, 3), LibraryRow("RED", "47.5", "68.25", "48"));
-    EXPECT_TRUE(Locked(FrmMain->LockA, 2)) << "the lock stays";
+    EXPECT_TRUE(Locked(FrmMain->bookLocks(0), 2)) << "the lock stays";
     for (int row : {1, 2, 4, 8})
         EXPECT_EQ(RowTexts(book, row), empty) << row;
 
@@ -251,13 +251,13 @@ TEST_F(DropsTest, JobFillsTheBookWithItsLibraryColours)
     ASSERT_TRUE(colours->locate("Name", "BLUE"));
     ASSERT_TRUE(colours->remove()); // slot 3 names a deleted colour
     addJob("J1", {"RED", "GREEN", "BLUE", "", "RED"});
-    QTableWidget *book = FrmMain->ZRTableB;
+    QTableWidget *book = FrmMain->bookTable(1);
     FrmMain->BookPages->setCurrentWidget(FrmMain->BookB);
     for (int r = 0; r < BookPlaces; ++r) {
         SetBookRow(book, r + 1, Filled("OLD"));
-        FrmMain->LockB->item(r)->setCheckState(Qt::Checked);
+        FrmMain->bookLocks(1)->item(r)->setCheckState(Qt::Checked);
     }
-    SetBookRow(FrmMain->ZRTableA, 1, Filled("KEEP"));
+    SetBookRow(FrmMain->bookTable(0), 1, Filled("KEEP"));
 
     ASSERT_TRUE(dropOn(book->viewport(), DragCode::JobList, RowPoint(0)));
 
@@ -267,9 +267,9 @@ TEST_F(DropsTest, JobFillsTheBookWithItsLibraryColours)
         red, LibraryRow("GREEN", "50", "-65", "30"), empty, empty, red, empty, empty, empty};
     for (int r = 0; r < BookPlaces; ++r) {
         EXPECT_EQ(RowTexts(book, r + 1), expected[r]) << "row " << r + 1;
-        EXPECT_FALSE(Locked(FrmMain->LockB, r)) << "row " << r + 1;
+        EXPECT_FALSE(Locked(FrmMain->bookLocks(1), r)) << "row " << r + 1;
     }
-    EXPECT_EQ(CellText(FrmMain->ZRTableA, 1, ColName), "KEEP") << "only the target book";
+    EXPECT_EQ(CellText(FrmMain->bookTable(0), 1, ColName), "KEEP") << "only the target book";
     EXPECT_EQ(colours->field("Name").asString(), "RED") << "the last colour found is current";
 }
 
@@ -280,7 +280,7 @@ TEST_F(DropsTest, ColourThatCannotBeAReferenceStaysOutOfTheBooks)
     addColour("HUGE", 1000000.0, 0.0, 0.0);
     const QString why = "The colour \"HUGE\" was not put into the book:\n"
                         "L: 1000000 lies outside the range from 0.0 to 100.0.";
-    QTableWidget *book = FrmMain->ZRTableA;
+    QTableWidget *book = FrmMain->bookTable(0);
     ASSERT_TRUE(colours->locate("Name", "HUGE"));
     prompts.expectError();
     EXPECT_TRUE(dropOn(book->viewport(), DragCode::ColourList, RowPoint(2)));
@@ -300,7 +300,7 @@ TEST_F(DropsTest, ColourThatCannotBeAReferenceStaysOutOfTheBooks)
 
 TEST_F(DropsTest, BookRowIsSavedUnderTheNameTheUserGives)
 {
-    QTableWidget *book = FrmMain->ZRTableC;
+    QTableWidget *book = FrmMain->bookTable(2);
     FrmMain->BookPages->setCurrentWidget(FrmMain->BookC);
     SetBookRow(book, 2, Filled("NEW   "));
     book->setCurrentCell(2, 1);
@@ -349,7 +349,7 @@ TEST_F(DropsTest, BookRowIsSavedUnderTheNameTheUserGives)
 
 TEST_F(DropsTest, RowsThatHoldNoReferenceAreRefusedBeforeAnythingIsAsked)
 {
-    QTableWidget *book = FrmMain->ZRTableD;
+    QTableWidget *book = FrmMain->bookTable(3);
     FrmMain->BookPages->setCurrentWidget(FrmMain->BookD);
     struct Case
     {
@@ -391,8 +391,8 @@ TEST_F(DropsTest, LockedLibraryIsReportedWithTheFileAndTheReason)
     other.setFileName(file);
     ASSERT_TRUE(other.connect());
     ASSERT_TRUE(other.transaction()); // another workstation is writing
-    SetBookRow(FrmMain->ZRTableA, 1, Filled("NEW"));
-    FrmMain->ZRTableA->setCurrentCell(1, 1);
+    SetBookRow(FrmMain->bookTable(0), 1, Filled("NEW"));
+    FrmMain->bookTable(0)->setCurrentCell(1, 1);
     const QStringList before = libraryNames();
 
     prompts.expectInput("NEW");
@@ -423,10 +423,10 @@ TEST_F(DropsTest, DragsCarryTheirSourceAndThePressedRow)
     const Case cases[] = {
         {"colour list", 0, FrmMain->SelColGrid, DragCode::ColourList},
         {"job list", 0, FrmMain->JobGrid, DragCode::JobList},
-        {"book A", 0, FrmMain->ZRTableA, 3},
-        {"book B", 1, FrmMain->ZRTableB, 4},
-        {"book C", 2, FrmMain->ZRTableC, 5},
-        {"book D", 3, FrmMain->ZRTableD, 6},
+        {"book A", 0, FrmMain->bookTable(0), 3},
+        {"book B", 1, FrmMain->bookTable(1), 4},
+        {"book C", 2, FrmMain->bookTable(2), 5},
+        {"book D", 3, FrmMain->bookTable(3), 6},
     };
     for (const Case &c : cases) {
         FrmMain->BookPages->setCurrentIndex(c.page);

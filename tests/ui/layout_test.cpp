@@ -114,10 +114,10 @@ protected:
         EXPECT_TRUE(status->isVisible());
         EXPECT_LE(status->geometry().bottom(), FrmMain->height() - 1);
         const QWidget *pages[] = {FrmMain->BookA, FrmMain->BookB, FrmMain->BookC, FrmMain->BookD};
-        QTableWidget *const tables[] = {FrmMain->ZRTableA, FrmMain->ZRTableB, FrmMain->ZRTableC,
-                                        FrmMain->ZRTableD};
-        QListWidget *const locks[] = {FrmMain->LockA, FrmMain->LockB, FrmMain->LockC,
-                                      FrmMain->LockD};
+        QTableWidget *const tables[] = {FrmMain->bookTable(0), FrmMain->bookTable(1),
+                                        FrmMain->bookTable(2), FrmMain->bookTable(3)};
+        QListWidget *const locks[] = {FrmMain->bookLocks(0), FrmMain->bookLocks(1),
+                                      FrmMain->bookLocks(2), FrmMain->bookLocks(3)};
         for (int b = 0; b < BookCount; ++b) {
             FrmMain->BookPages->setCurrentIndex(b);
             QApplication::processEvents();
@@ -161,12 +161,12 @@ TEST_F(MainWindowLayoutTest, FitsA1366By768ScreenAndGivesALargerOneToTablesAndLi
     resizeTo(small);
     expectUsable("1366 x 768");
     const int listHeight = FrmMain->JobGrid->height();
-    const int columnWidth = FrmMain->ZRTableA->columnWidth(ColName);
+    const int columnWidth = FrmMain->bookTable(0)->columnWidth(ColName);
 
     resizeTo(startClientSize({1968, 1282}, {1920, 1080}));
     expectUsable("1920 x 1080");
     EXPECT_GT(FrmMain->JobGrid->height(), listHeight + 250);
-    EXPECT_GT(FrmMain->ZRTableA->columnWidth(ColName), columnWidth + 30);
+    EXPECT_GT(FrmMain->bookTable(0)->columnWidth(ColName), columnWidth + 30);
 }
 
 // Numbers stand right-aligned in their cells, so the decimal points of one column line up;
@@ -174,7 +174,7 @@ TEST_F(MainWindowLayoutTest, FitsA1366By768ScreenAndGivesALargerOneToTablesAndLi
 TEST_F(MainWindowLayoutTest, NumbersLineUpAtTheirDecimalPoints)
 {
     resizeTo({1366, 688});
-    QTableWidget *book = FrmMain->ZRTableA;
+    QTableWidget *book = FrmMain->bookTable(0);
     SetCell(book, 1, ColL, " 92.0");
     SetCell(book, 2, ColL, "-3276.8");
     SetCell(book, 1, ColC, "1.450");

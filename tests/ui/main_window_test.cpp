@@ -68,8 +68,8 @@ TEST_F(MainWindowTest, StartsWithoutConfigurationFile)
     EXPECT_TRUE(FrmColorDB->JOBTAB->isActive());
     EXPECT_TRUE(FrmColorDB->CUSTOMERTAB->isActive());
     EXPECT_TRUE(GetDataFrm->KALMIRDBData->isConnected());
-    EXPECT_EQ(FrmMain->ZRTableA->item(0, 1)->text(), "Name");
-    EXPECT_EQ(FrmMain->ZRTableD->item(0, 12)->text(), "Descr");
+    EXPECT_EQ(FrmMain->bookTable(0)->item(0, 1)->text(), "Name");
+    EXPECT_EQ(FrmMain->bookTable(3)->item(0, 12)->text(), "Descr");
     EXPECT_EQ(FrmMain->ISOTable->item(0, 8)->text(), "%Tol");
     EXPECT_TRUE(prompts.shown().isEmpty());
 }
@@ -195,10 +195,10 @@ TEST_F(MainWindowTest, MissingBareNameFallsBackToDefault)
 TEST_F(MainWindowTest, SecondActivationDoesNothing)
 {
     start();
-    FrmMain->ZRTableA->item(3, 1)->setText("CYAN");
+    FrmMain->bookTable(0)->item(3, 1)->setText("CYAN");
     FrmColorDB->KALMIRDB->disconnect();
     FrmMain->FormActivate();
-    EXPECT_EQ(FrmMain->ZRTableA->item(3, 1)->text(), "CYAN");
+    EXPECT_EQ(FrmMain->bookTable(0)->item(3, 1)->text(), "CYAN");
     EXPECT_FALSE(FrmColorDB->KALMIRDB->isConnected());
 }
 

@@ -126,9 +126,9 @@ TEST_F(WindowFitTest, MainWindowTablesShowEveryHeadingAndNameWhole)
         for (int i = 0; i < 9; ++i)
             row[ColL + i] = QString::number(values[i], 'f', 2);
         row[ColStatus] = "0";
-        kzr::ui::SetBookRow(FrmMain->ZRTableA, place + 1, row);
+        kzr::ui::SetBookRow(FrmMain->bookTable(0), place + 1, row);
     }
-    ASSERT_EQ(kzr::ui::CellText(FrmMain->ZRTableA, 6, ColName), "Leaf Green");
+    ASSERT_EQ(kzr::ui::CellText(FrmMain->bookTable(0), 6, ColName), "Leaf Green");
     FrmMain->show();
     for (const char *language : {"English", "German"}) {
         kzr::ui::switchLanguage(language);
