@@ -402,19 +402,16 @@ QWidget *TFrmMain::buildMiddlePanel()
         BookPages->addTab(*page, QString());
     }
     buildBookPage(0);
+    ISOCheck = new QWidget;
+    BookPages->addTab(ISOCheck, QString());
     connect(BookPages, &QTabWidget::currentChanged, this, [this](int index) {
         const QWidget *const pages[] = {BookA, BookB, BookC, BookD};
         for (int book = 0; book < BookCount; ++book)
             if (BookPages->widget(index) == pages[book])
                 bookTable(book);
+        if (BookPages->widget(index) == ISOCheck)
+            isoTable();
     });
-    ISOCheck = new QWidget;
-    ISOTable = referenceGrid(ReferenceCellDelegate::Table::Iso, IsoColumns, IsoRows + 1,
-                             rowHeight(), ISOCheck);
-    auto *isoLayout = new QVBoxLayout(ISOCheck);
-    isoLayout->setContentsMargins(PageMargins);
-    isoLayout->addWidget(ISOTable);
-    BookPages->addTab(ISOCheck, QString());
 
     auto *row = new QHBoxLayout(panel);
     row->addWidget(left);
@@ -481,13 +478,6 @@ void TFrmMain::buildDragDrop()
     new DragSource(SelColGrid, DragCode::ColourList, started);
     new DragSource(JobGrid, DragCode::JobList, started);
     new DropTarget(
-        ISOTable->viewport(),
-        [this](qint32 code, QPoint at) {
-            return code == DragCode::ColourList &&
-                   isDataRow(RowAtHeight(ISOTable, ContentHeight(ISOTable, at)), IsoRows);
-        },
-        [this](qint32, QPoint at) { CopyISOFromDB(ContentHeight(ISOTable, at)); });
-    new DropTarget(
         SelColGrid->viewport(),
         [](qint32 code, QPoint) {
             return code >= DragCode::FirstBook && code <= DragCode::LastBook;
@@ -499,6 +489,25 @@ void TFrmMain::buildDragDrop()
                 this, [this, table, row = table->currentRow()] { CopyRefToDB(table, row); },
                 Qt::QueuedConnection);
         });
+}
+
+void TFrmMain::buildIsoPage()
+{
+    QTableWidget *table = referenceGrid(ReferenceCellDelegate::Table::Iso, IsoColumns, IsoRows + 1,
+                                        rowHeight(), ISOCheck);
+    setHeadingRow(table, ISOHeaders);
+    auto *isoLayout = new QVBoxLayout(ISOCheck);
+    isoLayout->setContentsMargins(PageMargins);
+    isoLayout->addWidget(table);
+    table->show();
+    m_isoTable = table;
+    new DropTarget(
+        table->viewport(),
+        [table](qint32 code, QPoint at) {
+            return code == DragCode::ColourList &&
+                   isDataRow(RowAtHeight(table, ContentHeight(table, at)), IsoRows);
+        },
+        [this, table](qint32, QPoint at) { CopyISOFromDB(ContentHeight(table, at)); });
 }
 
 void TFrmMain::dragAndDropBook(int book)
@@ -558,7 +567,8 @@ void TFrmMain::writeTableHeaders()
         setHeadingRow(book, bookHeaders());
         clearDataRows(book);
     }
-    setHeadingRow(ISOTable, ISOHeaders);
+    if (m_isoTable)
+        setHeadingRow(m_isoTable, ISOHeaders);
 }
 
 void TFrmMain::FormActivate()
@@ -713,14 +723,14 @@ void TFrmMain::SaveISOToINI()
 {
     QList<QPair<QString, QString>> values;
     for (const IsoProfileKey &key : isoProfileKeys())
-        values.append({key.name, CellText(ISOTable, key.row, key.column)});
+        values.append({key.name, CellText(isoTable(), key.row, key.column)});
     storeSettings(this, "ISOREF", values);
 }
 
 void TFrmMain::LoadISOfromINI()
 {
     for (const IsoProfileKey &key : isoProfileKeys())
-        SetCell(ISOTable, key.row, key.column,
+        SetCell(isoTable(), key.row, key.column,
                 GetPrivateProfileString("ISOREF", key.name, "", 30, cf_inifile));
 }
 
@@ -736,7 +746,7 @@ void TFrmMain::CopyRefFromDB(QTableWidget *ZRRefGrid, int Y)
 
 void TFrmMain::CopyISOFromDB(int Y)
 {
-    const int row = RowAtHeight(ISOTable, Y);
+    const int row = RowAtHeight(isoTable(), Y);
     if (!isDataRow(row, IsoRows))
         return;
     const std::optional<BookRow> cells = currentReference(this);
@@ -745,7 +755,7 @@ void TFrmMain::CopyISOFromDB(int Y)
     // The tone values of columns 5 to 8 stay.
     const int columns[] = {ColDisplay, ColL, Cola, Colb, ColdE};
     for (int c = 0; c < int(std::size(columns)); ++c)
-        SetCell(ISOTable, row, c, (*cells)[columns[c]]);
+        SetCell(isoTable(), row, c, (*cells)[columns[c]]);
 }
 
 void TFrmMain::CopyRefFromJob(QTableWidget *ZRRefGrid)
@@ -810,6 +820,13 @@ QTableWidget *TFrmMain::bookTable(int book)
     if (!m_bookTables.at(book))
         buildBookPage(book);
     return m_bookTables[book];
+}
+
+QTableWidget *TFrmMain::isoTable()
+{
+    if (!m_isoTable)
+        buildIsoPage();
+    return m_isoTable;
 }
 
 QListWidget *TFrmMain::bookLocks(int book)
@@ -907,12 +924,12 @@ bool TFrmMain::downloadRefused()
     return true;
 }
 
-IsoFields TFrmMain::isoCells(int k) const
+IsoFields TFrmMain::isoCells(int k)
 {
     const IsoPlace place = isoEntryPlace(k);
     IsoFields cells;
     for (int i = 0; i < 4; ++i)
-        cells[i] = CellText(ISOTable, place.row, place.column + i);
+        cells[i] = CellText(isoTable(), place.row, place.column + i);
     return cells;
 }
 
@@ -933,7 +950,7 @@ void TFrmMain::UpLoadbtnClick()
     const bool iso = isoPageActive();
     const TransferTexts texts = iso ? IsoUploadTexts : BookUploadTexts;
     if (iso) {
-        clearDataRows(ISOTable);
+        clearDataRows(isoTable());
         for (int k = 0; k < IsoEntries; ++k) {
             notice.waitFor(waitText(texts.waiting).arg(k + 1));
             tally.attempt([&] { return UploadISOCheck(k); });
@@ -978,9 +995,9 @@ bool TFrmMain::UploadISOCheck(int ref)
         return false;
     const IsoPlace place = isoEntryPlace(ref);
     for (int i = 0; i < 4; ++i)
-        SetCell(ISOTable, place.row, place.column + i, record->cells[i]);
+        SetCell(isoTable(), place.row, place.column + i, record->cells[i]);
     if (record->displayColour)
-        SetCell(ISOTable, place.row, 0, *record->displayColour);
+        SetCell(isoTable(), place.row, 0, *record->displayColour);
     PRGBar->setValue(isoProgress(ref));
     return true;
 }
@@ -1017,7 +1034,7 @@ void TFrmMain::ZRClearbtnClick()
 void TFrmMain::ClearTabbtnClick()
 {
     if (isoPageActive()) {
-        clearDataRows(ISOTable); // the values stored in the configuration stay
+        clearDataRows(isoTable()); // the values stored in the configuration stay
         return;
     }
     const int book = BookPages->currentIndex();
@@ -1052,8 +1069,8 @@ void TFrmMain::MatchDevice1Click()
     if (isoPageActive()) {
         QList<MatchReference> isoRows;
         for (int r = 1; r <= IsoRows; ++r)
-            isoRows.append({CellText(ISOTable, r, 0), CellText(ISOTable, r, 1),
-                            CellText(ISOTable, r, 2), CellText(ISOTable, r, 3)});
+            isoRows.append({CellText(isoTable(), r, 0), CellText(isoTable(), r, 1),
+                            CellText(isoTable(), r, 2), CellText(isoTable(), r, 3)});
         rows = matchRowsFromIso(isoRows);
     } else {
         QList<MatchReference> places;

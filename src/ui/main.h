@@ -75,11 +75,12 @@ public:
     QProgressBar *PRGBar;
     QTabWidget *BookPages;
     QWidget *BookA, *BookB, *BookC, *BookD, *ISOCheck;
-    QTableWidget *ISOTable;
-    // A book's grid and its list of locks. Book A is on show from the start; the others are
-    // built the first time they are shown or asked for, which shortens the program's start.
+    // A book's grid and its list of locks, and the ISO table. Book A is on show from the start;
+    // the others are built the first time they are shown or asked for, which shortens the
+    // program's start.
     QTableWidget *bookTable(int book);
     QListWidget *bookLocks(int book);
+    QTableWidget *isoTable();
     // Bottom panel
     QLabel *FarbenLabel, *AuftraegeLabel;
     TDDDBGrid *SelColGrid, *JobGrid;
@@ -122,6 +123,7 @@ protected:
 private:
     std::array<QTableWidget *, kzr::device::BookCount> m_bookTables{};
     std::array<QListWidget *, kzr::device::BookCount> m_bookLocks{};
+    QTableWidget *m_isoTable = nullptr;
     void FormCreate();
     void buildMenus();
     QWidget *buildTopPanel();
@@ -131,6 +133,7 @@ private:
     void buildDragDrop();
     // A book's rows are dragged out to the colour list; colours and jobs are dropped on them.
     void dragAndDropBook(int book);
+    void buildIsoPage();
     void writeTableHeaders();
     // Says what an incomplete or cancelled transfer achieved: `counted` (MESSAGES) and
     // `cancelled` (WAITS) are the entries of its kind that say how many went through.
@@ -139,7 +142,7 @@ private:
     // message shown, when a cell cannot be sent.
     bool downloadRefused();
     // The four cells of ISO entry k.
-    std::array<QString, 4> isoCells(int k) const;
+    std::array<QString, 4> isoCells(int k);
     bool isoPageActive() const;
     // Makes the file or server database the colour database: configured and shown only when
     // it opened; otherwise the user is told why and the one in use stays.

@@ -340,15 +340,15 @@ TEST_F(BooksTest, DownloadRefusesAValueTheRecordCannotCarryAndSendsNothing)
          "BLACK as a number from -32.768 to 32.767. Nothing was sent."},
         {4,
          [&] {
-             SetCell(FrmMain->ISOTable, 1, 1, "92.0");
-             SetCell(FrmMain->ISOTable, 4, 4, "30");
+             SetCell(FrmMain->isoTable(), 1, 1, "92.0");
+             SetCell(FrmMain->isoTable(), 4, 4, "30");
          },
          "ISO check, row 4: dE = \"30\" cannot be sent; the instrument holds dE only from 0.0 to "
          "25.5. Nothing was sent."},
         {4,
          [&] {
-             SetCell(FrmMain->ISOTable, 4, 4, "");
-             SetCell(FrmMain->ISOTable, 3, 8, "300");
+             SetCell(FrmMain->isoTable(), 4, 4, "");
+             SetCell(FrmMain->isoTable(), 3, 8, "300");
          },
          "ISO check, row 3: %Tol = \"300\" cannot be sent; the instrument holds %Tol only from 0 "
          "to 255. Nothing was sent."},
@@ -405,7 +405,7 @@ TEST_F(BooksTest, IsoDownloadOfAnEmptyTableSendsZerosAndStoresEmptyKeys)
 TEST_F(BooksTest, IsoValuesGoToTheInstrumentAndComeBackAfterARestart)
 {
     showIsoPage();
-    QTableWidget *iso = FrmMain->ISOTable;
+    QTableWidget *iso = FrmMain->isoTable();
     const QStringList colour = {"123", "92.0", "-1.5", "2.6", "2.0"};
     for (int c = 0; c < 5; ++c)
         SetCell(iso, 1, c, colour[c]);
@@ -441,7 +441,7 @@ TEST_F(BooksTest, IsoValuesGoToTheInstrumentAndComeBackAfterARestart)
 
     FrmMain->ClearTabbtnClick();
     restart();
-    iso = FrmMain->ISOTable;
+    iso = FrmMain->isoTable();
     for (int c = 0; c < 5; ++c)
         EXPECT_EQ(CellText(iso, 1, c), colour[c]) << c;
     for (int c = 0; c < 3; ++c)
@@ -587,11 +587,11 @@ TEST_F(BooksTest, SilentInstrumentEmptiesTheIsoTableOnUpload)
     sim.setIsoEntry(0, {0x0398, 0, 0, 0});
     sim.setSilent(true);
     showIsoPage();
-    SetCell(FrmMain->ISOTable, 1, 1, "92.0");
-    SetCell(FrmMain->ISOTable, 2, 5, "17");
+    SetCell(FrmMain->isoTable(), 1, 1, "92.0");
+    SetCell(FrmMain->isoTable(), 2, 5, "17");
     prompts.expectError();
     FrmMain->UpLoadbtnClick();
-    EXPECT_EQ(TableTexts(FrmMain->ISOTable), QStringList(IsoRows * IsoColumns, QString()));
+    EXPECT_EQ(TableTexts(FrmMain->isoTable()), QStringList(IsoRows * IsoColumns, QString()));
     EXPECT_EQ(FrmMain->PRGBar->value(), 0);
     EXPECT_EQ(prompts.texts(),
               QStringList(GetLanguageString(IndexOf("MESSAGES") + 18).arg(0).arg(15)));

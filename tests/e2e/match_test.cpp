@@ -722,7 +722,7 @@ TEST_F(MatchTest, ReferencesFromBooksIsoTableAndColourList)
 
     for (int r = 1; r <= 11; ++r)
         for (int c = 0; c < 4; ++c)
-            SetCell(FrmMain->ISOTable, r, c, QString::number(r * 10 + c));
+            SetCell(FrmMain->isoTable(), r, c, QString::number(r * 10 + c));
     FrmMain->BookPages->setTabVisible(4, true);
     FrmMain->BookPages->setCurrentIndex(4);
     FrmMain->MatchDevice1->trigger();

@@ -169,7 +169,7 @@ TEST_F(DropsTest, EachTargetTakesItsSourcesOnly)
                           {DragCode::JobList, DragCode::ColourList}});
         cases.append({name + " below row 8", viewport, 9, {DragCode::JobList}});
     }
-    QWidget *iso = FrmMain->ISOTable->viewport();
+    QWidget *iso = FrmMain->isoTable()->viewport();
     cases.append({"ISO header", iso, 0, {}});
     for (int row : {1, 11})
         cases.append({"ISO row " + QString::number(row), iso, row, {DragCode::ColourList}});
@@ -210,7 +210,7 @@ TEST_F(DropsTest, ColourFillsTheBookRowUnderThePoint)
 
 TEST_F(DropsTest, ColourFillsTheScrolledIsoRowUnderThePoint)
 {
-    QTableWidget *iso = FrmMain->ISOTable;
+    QTableWidget *iso = FrmMain->isoTable();
     FrmMain->BookPages->setCurrentWidget(FrmMain->ISOCheck);
     iso->setFixedHeight(5 * RowHeight());
     QCoreApplication::processEvents();
@@ -286,8 +286,8 @@ TEST_F(DropsTest, ColourThatCannotBeAReferenceStaysOutOfTheBooks)
     EXPECT_TRUE(dropOn(book->viewport(), DragCode::ColourList, RowPoint(2)));
     EXPECT_EQ(CellText(book, 2, ColDisplay), "");
     prompts.expectError();
-    EXPECT_TRUE(dropOn(FrmMain->ISOTable->viewport(), DragCode::ColourList, RowPoint(1)));
-    EXPECT_EQ(CellText(FrmMain->ISOTable, 1, 1), "");
+    EXPECT_TRUE(dropOn(FrmMain->isoTable()->viewport(), DragCode::ColourList, RowPoint(1)));
+    EXPECT_EQ(CellText(FrmMain->isoTable(), 1, 1), "");
 
     addJob("J1", {"RED", "HUGE", "BLUE"});
     prompts.expectError();
@@ -444,7 +444,7 @@ TEST_F(DropsTest, DragsCarryTheirSourceAndThePressedRow)
     FrmMain->BookPages->setCurrentWidget(FrmMain->ISOCheck);
     QCoreApplication::processEvents();
     drags.codes.clear();
-    dragFrom(FrmMain->ISOTable, RowPoint(2));
+    dragFrom(FrmMain->isoTable(), RowPoint(2));
     EXPECT_TRUE(drags.codes.isEmpty()) << "the ISO table is no drag source";
 }
 

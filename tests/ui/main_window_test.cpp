@@ -70,7 +70,7 @@ TEST_F(MainWindowTest, StartsWithoutConfigurationFile)
     EXPECT_TRUE(GetDataFrm->KALMIRDBData->isConnected());
     EXPECT_EQ(FrmMain->bookTable(0)->item(0, 1)->text(), "Name");
     EXPECT_EQ(FrmMain->bookTable(3)->item(0, 12)->text(), "Descr");
-    EXPECT_EQ(FrmMain->ISOTable->item(0, 8)->text(), "%Tol");
+    EXPECT_EQ(FrmMain->isoTable()->item(0, 8)->text(), "%Tol");
     EXPECT_TRUE(prompts.shown().isEmpty());
 }
 
@@ -158,7 +158,7 @@ TEST_F(MainWindowTest, IsoTableComesBackFromConfiguration)
     setConfig("ISOREF", "ISO_751", "78");
     setConfig("ISOREF", "ISO_254", "21");
     start();
-    const QTableWidget *iso = FrmMain->ISOTable;
+    const QTableWidget *iso = FrmMain->isoTable();
     EXPECT_EQ(iso->item(1, 1)->text(), "92.0"); // the profile reader trims blanks
     EXPECT_EQ(iso->item(11, 0)->text(), "16777215");
     EXPECT_EQ(iso->item(7, 4)->text(), "2.5");

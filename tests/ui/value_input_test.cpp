@@ -87,7 +87,7 @@ TEST_F(ValueInputTest, TypedCellsTakeNumbersOfTheirRange)
         const char *after;
         const char *refusal; // empty: none
     };
-    QTableWidget *iso = FrmMain->ISOTable;
+    QTableWidget *iso = FrmMain->isoTable();
     QTableWidget *avg = FrmMess->AVGGrid;
     QTableWidget *reading = FrmMess->MessGrid;
     MatchFrm->ensureBuilt();
@@ -115,8 +115,7 @@ TEST_F(ValueInputTest, TypedCellsTakeNumbersOfTheirRange)
         {"matching b-Ref", match, match->model()->index(2, 4), "", "-200", "-200", "",
          "b-Ref: -200 lies outside the range from -150.0 to 150.0."},
         {"matching L-Ref", match, match->model()->index(2, 2), "", "92,5", "92,5", "92,5", ""},
-        {"density target", targets, targets->model()->index(2, 2), "", "x1.5y", "1.5", "1.5",
-         ""},
+        {"density target", targets, targets->model()->index(2, 2), "", "x1.5y", "1.5", "1.5", ""},
         {"density target", targets, targets->model()->index(4, 2), "", "7", "7", "",
          "BLACK: 7 lies outside the range from 0.000 to 5.000."},
     };
