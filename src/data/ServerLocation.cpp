@@ -63,6 +63,9 @@ std::optional<ServerLocation> serverLocationOf(const QString &text)
 
 bool holdsPassword(const QString &text)
 {
+    // Both forms need one of these; a file's path seldom has either, and is spared the patterns.
+    if (!text.contains(QLatin1Char('=')) && !text.contains(QLatin1Char('@')))
+        return false;
     static const QRegularExpression keyword(QStringLiteral("password\\s*="),
                                             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression userPassword(
