@@ -229,25 +229,27 @@ TEST_F(DatabaseChoiceTest, StartFallsBackToTheWorkingDatabase)
 // such database is refused with its reason and left as it was, and the working one is offered.
 TEST_F(DatabaseChoiceTest, StartRefusesWhatIsNoSuchDatabaseAndLeavesItAsItWas)
 {
-    for (const Kind &kind : {Colour, Measurement}) {
-        for (const Wrong &wrong : wrongFiles(kind)) {
-            SCOPED_TRACE(kind.name + (": " + wrong.file).toStdString());
-            if (FrmMain)
-                DestroyWindows();
-            const QByteArray before = bytesOf(wrong.file);
-            setConfig(kind.section, "DATABASE", wrong.file);
-            prompts.clear();
-            prompts.expectQuestion(true);
-            start();
-            ASSERT_EQ(prompts.shown().size(), 1);
-            const QStringList lines = prompts.shown()[0].text.split('\n');
-            ASSERT_EQ(lines.size(), 3) << prompts.shown()[0].text.toStdString();
-            EXPECT_EQ(lines[0], dbOpen(kind.notUsable).arg(QFileInfo(wrong.file).fileName()));
-            EXPECT_TRUE(lines[1].startsWith(wrong.because)) << lines[1].toStdString();
-            EXPECT_TRUE(database(kind)->isConnected());
-            EXPECT_EQ(database(kind)->fileName(), path(kind.workingFile));
-            EXPECT_EQ(bytesOf(wrong.file), before);
-        }
+    start(); // the reasons are worded in the language it loads
+    QList<std::pair<Kind, Wrong>> cases;
+    for (const Kind &kind : {Colour, Measurement})
+        for (const Wrong &wrong : wrongFiles(kind))
+            cases.append({kind, wrong});
+    for (const auto &[kind, wrong] : cases) {
+        SCOPED_TRACE(kind.name + (": " + wrong.file).toStdString());
+        DestroyWindows();
+        const QByteArray before = bytesOf(wrong.file);
+        setConfig(kind.section, "DATABASE", wrong.file);
+        prompts.clear();
+        prompts.expectQuestion(true);
+        start();
+        ASSERT_EQ(prompts.shown().size(), 1);
+        const QStringList lines = prompts.shown()[0].text.split('\n');
+        ASSERT_EQ(lines.size(), 3) << prompts.shown()[0].text.toStdString();
+        EXPECT_EQ(lines[0], dbOpen(kind.notUsable).arg(QFileInfo(wrong.file).fileName()));
+        EXPECT_TRUE(lines[1].startsWith(wrong.because)) << lines[1].toStdString();
+        EXPECT_TRUE(database(kind)->isConnected());
+        EXPECT_EQ(database(kind)->fileName(), path(kind.workingFile));
+        EXPECT_EQ(bytesOf(wrong.file), before);
     }
 }
 
