@@ -44,14 +44,12 @@ void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     }
     const QWidget *widget = opt.widget;
     const QStyle *style = widget ? widget->style() : QApplication::style();
-    // The text goes where the style puts it: inside the focus margin, at its left edge; a text
-    // aligned otherwise (the style places it to a fraction of a pixel) or too wide for its cell
-    // (wrapped or elided) is left to the style.
+    // The text goes where the style puts it, inside the focus margin; a text too wide for its
+    // cell (wrapped or elided) is left to the style.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect room = opt.rect.adjusted(margin, 0, -margin, 0);
     const QStaticText *laid = text.isEmpty() ? nullptr : &laidOut(text, opt.font);
-    const Qt::Alignment across = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
-    if (laid && (laid->size().width() > room.width() || !(across & Qt::AlignLeft))) {
+    if (laid && laid->size().width() > room.width()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -70,16 +68,21 @@ void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
         group = QPalette::Inactive;
-    // Placed by the laid-out size cut to whole pixels, as the style does.
-    const QRect place =
-        QStyle::alignedRect(opt.direction, opt.displayAlignment,
-                            QSize(int(laid->size().width()), int(laid->size().height())), room);
+    // Placed as the style's text layout places its line: a line as wide as the room, its top
+    // on a whole pixel, the text moved across within it to a fraction of a pixel (in the
+    // layout's 1/64 steps) when it is not aligned to the left.
+    const QRect line = QStyle::alignedRect(opt.direction, opt.displayAlignment,
+                                           QSize(room.width(), int(laid->size().height())), room);
+    const Qt::Alignment across = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
+    const int spare = room.width() * 64 - qRound(laid->size().width() * 64);
+    const int shift = across & Qt::AlignRight ? spare : across & Qt::AlignHCenter ? spare / 2 : 0;
+    const QPointF place(line.left() + shift / 64.0, line.top());
     painter->save();
     painter->setClipRect(room, Qt::IntersectClip);
     painter->setFont(opt.font);
     painter->setPen(opt.palette.color(
         group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->drawStaticText(place.topLeft(), *laid);
+    painter->drawStaticText(place, *laid);
     painter->restore();
 }
 

@@ -9,8 +9,8 @@ namespace kzr::ui {
 
 // Paints a cell as the style does, but its text from a cache of laid-out texts: the style lays a
 // cell's text out twice on every paint, which made a grid jumping to another part of a large
-// table slow to repaint. Cells with a decoration, a check box, several lines, a text wider than
-// the cell or not aligned to the left are left to the style.
+// table slow to repaint. Cells with a decoration, a check box, several lines or a text wider
+// than the cell are left to the style.
 class TextCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
