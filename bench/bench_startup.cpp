@@ -2,6 +2,7 @@
 // against a bare Qt Widgets program started the same way. Both run headless.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <spawn.h>
@@ -60,8 +61,49 @@ void BM_StartBareQtWidgetsWithText(benchmark::State &state)
     measure(state, {KZR_BARE_QT, "--text"});
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The program and the bare window with text started in turn, so that the machine's drift over
+// the run weighs on both alike; the ratio of their medians is the figure the target names.
+void BM_StartAgainstBareQtInTurn(benchmark::State &state)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::vector<double> bare, program;
+    bool bareFirst = true;
+    for (auto _ : state) {
+        // Which goes first changes every time, so that neither always follows the other.
+        const auto bareRun = [] { return runOnce({KZR_BARE_QT, "--text"}); };
+        const auto programRun = [] {
+            return runOnce({KZR_PROGRAM, "--home", KZR_HOME_DIR, "--exit-after-start"});
+        };
+        const double first = bareFirst ? bareRun() : programRun();
+        const double second = bareFirst ? programRun() : bareRun();
+        const double b = bareFirst ? first : second;
+        const double p = bareFirst ? second : first;
+        bareFirst = !bareFirst;
+        if (b < 0 || p < 0) {
+            state.SkipWithError("a program did not start and end cleanly");
+            return;
+        }
+        bare.push_back(b);
+        program.push_back(p);
+        state.SetIterationTime(p);
+    }
+    state.counters["bare_ms"] = median(bare) * 1000;
+    state.counters["program_ms"] = median(program) * 1000;
+    state.counters["ratio"] = median(program) / median(bare);
+}
+
 } // namespace
 
+BENCHMARK(BM_StartAgainstBareQtInTurn)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
 BENCHMARK(BM_StartBareQtWidgets)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
