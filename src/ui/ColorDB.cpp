@@ -557,20 +557,26 @@ bool TFrmColorDB::connectWorking(const QString &location, bool checkSchema, QStr
 {
     KALMIRDB->disconnect();
     KALMIRDB->setLocation(location);
-    QString refused;
-    const bool opened =
-        KALMIRDB->connect() &&
-        (!checkSchema || (refused = schemaRefusal(*KALMIRDB, DatabaseKind::Colour)).isEmpty()) &&
-        COLORLIBTAB->open() && JOBTAB->open() && CUSTOMERTAB->open();
-    if (!opened) {
-        *error = !refused.isEmpty()         ? refused
-                 : !KALMIRDB->isConnected() ? openFailure(*KALMIRDB)
-                 : !COLORLIBTAB->isActive() ? COLORLIBTAB->lastError()
-                 : !JOBTAB->isActive()      ? JOBTAB->lastError()
-                                            : CUSTOMERTAB->lastError();
+    if (!KALMIRDB->connect()) {
+        *error = openFailure(*KALMIRDB);
         KALMIRDB->disconnect();
+        return false;
     }
-    return opened;
+    if (checkSchema) {
+        *error = schemaRefusal(*KALMIRDB, DatabaseKind::Colour);
+        if (!error->isEmpty()) {
+            KALMIRDB->disconnect();
+            return false;
+        }
+    }
+    if (COLORLIBTAB->open() && JOBTAB->open() && CUSTOMERTAB->open())
+        return true;
+    *error = !KALMIRDB->isConnected()   ? openFailure(*KALMIRDB)
+             : !COLORLIBTAB->isActive() ? COLORLIBTAB->lastError()
+             : !JOBTAB->isActive()      ? JOBTAB->lastError()
+                                        : CUSTOMERTAB->lastError();
+    KALMIRDB->disconnect();
+    return false;
 }
 
 void TFrmColorDB::ShowPage(int page)
