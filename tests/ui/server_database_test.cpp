@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
@@ -70,6 +71,19 @@ protected:
             addColour(name);
         FrmColorDB->ShowPage(0);
         return server;
+    }
+
+    // Once the server is back: Edit, a new description and Post work without a word.
+    void editAndPostDescription(const QString &description)
+    {
+        TFrmColorDB *w = FrmColorDB;
+        prompts.clear();
+        w->ColorDBNavigator->click(NavigatorBar::Button::Edit);
+        ASSERT_EQ(w->COLORLIBTAB->state(), Table::State::Edit);
+        ASSERT_TRUE(w->COLORLIBTAB->field("Descr").setString(description));
+        w->ColorDBNavigator->click(NavigatorBar::Button::Post);
+        EXPECT_TRUE(prompts.shown().isEmpty());
+        EXPECT_EQ(w->COLORLIBTAB->state(), Table::State::Browse);
     }
 };
 
@@ -147,11 +161,7 @@ TEST_F(ServerDatabaseTest, StoppedServerIsToldOnRefreshAndOutlived)
     const QString server = libraryOnNewServer({"Red", "Blue"});
     TFrmColorDB *w = FrmColorDB;
     auto &postgres = kzr::test::PostgresServer::instance();
-    const struct Restart
-    {
-        kzr::test::PostgresServer &server;
-        ~Restart() { server.startAgain(); }
-    } restart{postgres};
+    const auto restart = qScopeGuard([&postgres] { postgres.startAgain(); });
     ASSERT_TRUE(postgres.shutDown());
 
     prompts.clear();
@@ -164,13 +174,7 @@ TEST_F(ServerDatabaseTest, StoppedServerIsToldOnRefreshAndOutlived)
     EXPECT_EQ(w->COLORLIBTAB->recordCount(), 2);
 
     ASSERT_TRUE(postgres.startAgain()) << postgres.error().toStdString();
-    prompts.clear();
-    w->ColorDBNavigator->click(NavigatorBar::Button::Edit);
-    EXPECT_EQ(w->COLORLIBTAB->state(), Table::State::Edit);
-    ASSERT_TRUE(w->COLORLIBTAB->field("Descr").setString("after the stop"));
-    w->ColorDBNavigator->click(NavigatorBar::Button::Post);
-    EXPECT_TRUE(prompts.shown().isEmpty());
-    EXPECT_EQ(w->COLORLIBTAB->state(), Table::State::Browse);
+    editAndPostDescription("after the stop");
 }
 
 // The library on a server that stalls: the windows keep answering while Refresh waits, a prompt
@@ -181,11 +185,7 @@ TEST_F(ServerDatabaseTest, StalledServerShowsAPromptWhoseCancelEndsTheWait)
     const QString server = libraryOnNewServer({"Red"});
     TFrmColorDB *w = FrmColorDB;
     auto &postgres = kzr::test::PostgresServer::instance();
-    const struct Resume
-    {
-        kzr::test::PostgresServer &server;
-        ~Resume() { server.resume(); }
-    } resume{postgres};
+    const auto resume = qScopeGuard([&postgres] { postgres.resume(); });
 
     // What the user sees and does while Refresh waits: the prompt comes, and is cancelled.
     QStringList seen;
@@ -222,13 +222,7 @@ TEST_F(ServerDatabaseTest, StalledServerShowsAPromptWhoseCancelEndsTheWait)
     EXPECT_EQ(w->COLORLIBTAB->recordCount(), 1);
 
     ASSERT_TRUE(postgres.resume());
-    prompts.clear();
-    w->ColorDBNavigator->click(NavigatorBar::Button::Edit);
-    ASSERT_EQ(w->COLORLIBTAB->state(), Table::State::Edit);
-    ASSERT_TRUE(w->COLORLIBTAB->field("Descr").setString("after the stall"));
-    w->ColorDBNavigator->click(NavigatorBar::Button::Post);
-    EXPECT_TRUE(prompts.shown().isEmpty());
-    EXPECT_EQ(w->COLORLIBTAB->state(), Table::State::Browse);
+    editAndPostDescription("after the stall");
 }
 
 // The open library moves to the server in one step, and the copy opens there.
